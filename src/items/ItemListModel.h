@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+// The ordered item texts behind ListView1. Items are only appended at the end
+// and removed singly or all at once. The single column exists once its header
+// has been added at start-up.
+class ItemListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit ItemListModel(QObject* parent = nullptr);
+
+    // Adds the single column with its header caption.
+    void addColumn(const QString& caption);
+
+    qsizetype count() const { return m_texts.size(); }
+    // Text at a position counting from 1.
+    const QString& textAt(qsizetype position) const { return m_texts.at(position - 1); }
+    const QStringList& texts() const { return m_texts; }
+
+    void append(const QString& text);
+    void append(const QStringList& texts);
+    void removeAt(qsizetype position);
+    void clear();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QStringList m_texts;
+    QString m_caption;
+    bool m_hasColumn = false;
+};

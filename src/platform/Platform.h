@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every modal interaction and every call into the desktop goes through this
+// interface, so tests can answer dialogs with planned replies and inject
+// failures. A failing call throws StatementFailure.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // Message box: OK only, no icon.
+    virtual void showMessage(QWidget* owner, const QString& title, const QString& text) = 0;
+    // Message box: OK only, warning icon.
+    virtual void showWarning(QWidget* owner, const QString& title, const QString& text) = 0;
+    // One-line input prompt with OK and Cancel; Cancel gives the empty text.
+    virtual QString inputText(QWidget* owner, const QString& title, const QString& prompt) = 0;
+    // File-open dialog with multiple selection; full paths in the dialog's order,
+    // an empty list on Cancel. Filters use Qt's ";;" form.
+    virtual QStringList openFileNames(QWidget* owner, const QString& title,
+                                      const QString& filters) = 0;
+    // Folder-browse dialog showing folders only; the empty text on Cancel.
+    virtual QString browseForFolder(QWidget* owner, const QString& title) = 0;
+    // Opens a file with the desktop's associated program; the outcome is not
+    // reported. The file may be enclosed in double quotes.
+    virtual void openDocument(const QString& file) = 0;
+    // The user's desktop folder, or the empty text when there is none.
+    virtual QString desktopFolder() = 0;
+    // Ends the whole application at once: no further events, no cleanup.
+    virtual void endApplication() = 0;
+};
+
+// The platform in use; the Qt one unless a test installed another.
+Platform& platform();
+// Installs a platform (not owned) or, with nullptr, returns to the Qt one.
+void setPlatform(Platform* replacement);

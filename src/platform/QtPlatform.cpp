@@ -1,0 +1,75 @@
+#include "platform/QtPlatform.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace
+
+void QtPlatform::showMessage(QWidget* owner, const QString& title, const QString& text)
+{
+    showBox(owner, QMessageBox::NoIcon, title, text);
+}
+
+void QtPlatform::showWarning(QWidget* owner, const QString& title, const QString& text)
+{
+    showBox(owner, QMessageBox::Warning, title, text);
+}
+
+QString QtPlatform::inputText(QWidget* owner, const QString& title, const QString& prompt)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, {}, &ok);
+    return ok ? answer : QString();
+}
+
+QStringList QtPlatform::openFileNames(QWidget* owner, const QString& title, const QString& filters)
+{
+    return QFileDialog::getOpenFileNames(owner, title, QString(), filters);
+}
+
+QString QtPlatform::browseForFolder(QWidget* owner, const QString& title)
+{
+    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+}
+
+void QtPlatform::openDocument(const QString& file)
+{
+    // The file may come enclosed in double quotes, as a shell takes it.
+    QString path = file;
+    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+        path = path.mid(1, path.size() - 2);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString QtPlatform::desktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty())
+        return QDir::toNativeSeparators(desktop);
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+void QtPlatform::endApplication()
+{
+    // Every setting was written when it changed, so there is nothing to save.
+    // _exit skips destructors: a running encoder is neither stopped nor waited for.
+    std::fflush(nullptr);
+    ::_exit(0);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Per-user text values addressed by application name, section and key, kept in
+// one INI file per application name in the settings folder.
+
+// The key's value when it has one, even the empty text; otherwise the default.
+// Never creates a key. Throws StatementFailure when the store cannot be read.
+QString ReadSetting(const QString& application, const QString& section, const QString& key,
+                    const QString& defaultValue);
+
+// Stores the value and has it on disk, atomically, before returning. Throws
+// StatementFailure when the store cannot be written.
+void WriteSetting(const QString& application, const QString& section, const QString& key,
+                  const QString& value);
+
+// The folder that holds the settings files: the one set by setSettingsFolder,
+// else $VARNHOLT_SETTINGS_DIR, else the user's configuration folder.
+QString settingsFolder();
+// Redirects the store to another folder (tests); the empty text restores the default.
+void setSettingsFolder(const QString& folder);
+
+// The INI file of one application name.
+QString settingsFilePath(const QString& application);
+
+// The application name and section under which this program keeps its values.
+inline const QString kSettingsApplication = QStringLiteral("Ostrevin");
+inline const QString kSettingsSection = QStringLiteral("Varnholt");
+
+// ReadSetting/WriteSetting under this program's application name and section.
+QString readOwnSetting(const QString& key, const QString& defaultValue);
+void writeOwnSetting(const QString& key, const QString& value);

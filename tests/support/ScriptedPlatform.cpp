@@ -1,0 +1,94 @@
+#include "ScriptedPlatform.h"
+
+#include "app/StatementFailure.h"
+
+ScriptedPlatform::ScriptedPlatform()
+{
+    setPlatform(this);
+}
+
+ScriptedPlatform::~ScriptedPlatform()
+{
+    setPlatform(nullptr);
+}
+
+void ScriptedPlatform::failNext(Kind kind, const QString& description)
+{
+    m_failures.append({kind, description});
+}
+
+QList<ScriptedPlatform::Shown> ScriptedPlatform::ofKind(Kind kind) const
+{
+    QList<Shown> result;
+    for (const Shown& s : shown)
+        if (s.kind == kind)
+            result.append(s);
+    return result;
+}
+
+QStringList ScriptedPlatform::texts(Kind kind) const
+{
+    QStringList result;
+    for (const Shown& s : ofKind(kind))
+        result.append(s.text);
+    return result;
+}
+
+void ScriptedPlatform::record(Kind kind, const QString& title, const QString& text,
+                              const QString& filters)
+{
+    for (qsizetype i = 0; i < m_failures.size(); ++i) {
+        if (m_failures[i].first == kind) {
+            const QString description = m_failures.takeAt(i).second;
+            throw StatementFailure(description);
+        }
+    }
+    shown.append({kind, title, text, filters});
+    if (onShow && (kind == Kind::Message || kind == Kind::Warning))
+        onShow(shown.last());
+}
+
+void ScriptedPlatform::showMessage(QWidget*, const QString& title, const QString& text)
+{
+    record(Kind::Message, title, text);
+}
+
+void ScriptedPlatform::showWarning(QWidget*, const QString& title, const QString& text)
+{
+    record(Kind::Warning, title, text);
+}
+
+QString ScriptedPlatform::inputText(QWidget*, const QString& title, const QString& prompt)
+{
+    record(Kind::Input, title, prompt);
+    return inputAnswers.isEmpty() ? QString() : inputAnswers.dequeue();
+}
+
+QStringList ScriptedPlatform::openFileNames(QWidget*, const QString& title,
+                                            const QString& filters)
+{
+    record(Kind::OpenFiles, title, title, filters);
+    return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
+}
+
+QString ScriptedPlatform::browseForFolder(QWidget*, const QString& title)
+{
+    record(Kind::BrowseFolder, title, title);
+    return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
+}
+
+void ScriptedPlatform::openDocument(const QString& file)
+{
+    record(Kind::OpenDocument, QString(), file);
+}
+
+QString ScriptedPlatform::desktopFolder()
+{
+    return desktop;
+}
+
+void ScriptedPlatform::endApplication()
+{
+    ended = true;
+    shown.append({Kind::End, QString(), QString(), QString()});
+}

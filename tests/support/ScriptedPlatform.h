@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// A platform for tests: records every interaction and answers from planned
+// replies. A planned failure makes the next call of that kind throw.
+class ScriptedPlatform final : public Platform
+{
+public:
+    enum class Kind { Message, Warning, Input, OpenFiles, BrowseFolder, OpenDocument, End };
+
+    struct Shown
+    {
+        Kind kind;
+        QString title;
+        QString text; // message text, prompt, dialog title or document path
+        QString filters;
+    };
+
+    ScriptedPlatform();  // installs itself
+    ~ScriptedPlatform() override; // puts the Qt platform back
+
+    QList<Shown> shown;
+    QQueue<QString> inputAnswers;        // empty text when none is planned
+    QQueue<QStringList> fileAnswers;     // empty list when none is planned
+    QQueue<QString> folderAnswers;       // empty text when none is planned
+    QString desktop = QStringLiteral("/home/tester/Desktop");
+    bool ended = false;
+
+    // The next call of this kind throws StatementFailure with the description.
+    void failNext(Kind kind, const QString& description);
+    // Called while a message or warning is "on screen", before it returns.
+    std::function<void(const Shown&)> onShow;
+
+    QList<Shown> ofKind(Kind kind) const;
+    QStringList texts(Kind kind) const;
+
+    void showMessage(QWidget* owner, const QString& title, const QString& text) override;
+    void showWarning(QWidget* owner, const QString& title, const QString& text) override;
+    QString inputText(QWidget* owner, const QString& title, const QString& prompt) override;
+    QStringList openFileNames(QWidget* owner, const QString& title,
+                              const QString& filters) override;
+    QString browseForFolder(QWidget* owner, const QString& title) override;
+    void openDocument(const QString& file) override;
+    QString desktopFolder() override;
+    void endApplication() override;
+
+private:
+    void record(Kind kind, const QString& title, const QString& text,
+                const QString& filters = QString());
+
+    QList<QPair<Kind, QString>> m_failures;
+};
