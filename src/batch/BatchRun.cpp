@@ -1,9 +1,201 @@
 #include "batch/BatchRun.h"
 
+#include "app/ApplicationInfo.h"
 #include "app/Form1.h"
+#include "app/ProcedureError.h"
+#include "app/StatementFailure.h"
+#include "app/SupportInfo.h"
+#include "batch/CommandLine.h"
+#include "batch/Creep.h"
+#include "batch/FileNameRule.h"
+#include "batch/ImageCopy.h"
+#include "batch/ProgressDisplay.h"
+#include "batch/RunAndWait.h"
+#include "items/ItemListModel.h"
+#include "platform/Platform.h"
+#include "util/FileHelpers.h"
+#include "util/Pause.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace batch {
 
-void PushButton17_Click(Form1&) {}
+namespace {
+
+std::chrono::milliseconds waitCycle = kWaitCycle;
+
+constexpr int kPolls = 10;
+constexpr double kPollPause = 0.1;
+
+// The item text at a position; a position past the end fails as the list's
+// own index check would.
+QString itemText(const Form1& form, qsizetype position)
+{
+    if (position < 1 || position > form.items->count())
+        throw StatementFailure(QStringLiteral("Index out of bounds"));
+    return form.items->textAt(position);
+}
+
+void tell(Form1& form, const QString& text)
+{
+    platform().showMessage(&form, applicationTitle(), text);
+}
+
+QString notEncodedMessage(const QString& text)
+{
+    return QStringLiteral("String ") + text + QStringLiteral(" could not be encoded. Please email ")
+           + supportAddress() + QStringLiteral(" a screenshot of this message.");
+}
+
+// A private folder for the run's temporary images (mode 0700, removed at the
+// end of the run): nobody else can plant or read them.
+std::unique_ptr<QTemporaryDir> makeRunFolder()
+{
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid())
+        throw StatementFailure(folder->errorString());
+    return folder;
+}
+
+} // namespace
+
+std::chrono::milliseconds encoderWaitCycle()
+{
+    return waitCycle;
+}
+
+void setEncoderWaitCycle(std::chrono::milliseconds cycle)
+{
+    waitCycle = cycle;
+}
+
+void PushButton17_Click(Form1& form)
+{
+    if (form.busy)
+        return; // 100: a run is in progress
+    GuardedHandler guard(&form, QStringLiteral("PushButton17_Click"));
+    QProgressBar* bar = form.ProgressBar1;
+    // Closing the window ends the program; where it only ends the window (in
+    // tests) the run stops at its next step, without another image or message.
+    auto closed = [&form] { return form.unloaded(); };
+    auto yield = [] { QCoreApplication::processEvents(); };
+
+    guard.run(102, [&] { form.busy = true; });
+    if (guard.test(104, [&] { return form.items->count() == 0; })) {
+        guard.run(210, [&] { tell(form, QStringLiteral("Please add text first.")); });
+        if (!closed())
+            guard.run(212, [&] { form.busy = false; });
+        return;
+    }
+    if (guard.test(106, [&] { return !IsFolder(form.Text2->text()); })) {
+        guard.run(208, [&] {
+            tell(form, QStringLiteral("Folder does not exist. Please select another folder."));
+        });
+        if (!closed())
+            guard.run(212, [&] { form.busy = false; });
+        return;
+    }
+    guard.run(108, [&] { form.setWindowPointer(WindowPointer::Hourglass); });
+
+    // Every item gets a temporary image of its own, so a late write of one
+    // item can never be taken for another's image.
+    std::unique_ptr<QTemporaryDir> runFolder;
+    guard.run(110, [&] { runFolder = makeRunFolder(); });
+    auto temporaryImage = [&runFolder](qsizetype position) {
+        if (!runFolder)
+            return QString();
+        return runFolder->filePath(QStringLiteral("temp%1.jpg").arg(position));
+    };
+
+    qsizetype count = 0;
+    guard.run(116, [&] { count = form.items->count(); });
+    QString encodingWord;
+    RunFileNames names;
+    for (qsizetype i = 1; i <= count; ++i) {
+        guard.run(118, yield);
+        if (closed())
+            return;
+        guard.run(120, [&] {
+            setProgressValue(bar, roundHalfEven(double(i) / double(form.items->count()) * 100.0));
+        });
+        QString text;
+        guard.run(122, [&] { text = itemText(form, i); });
+        guard.run(124, [&] {
+            setProgressText(bar, QStringLiteral("Processing: ") + FileNamePart(text));
+        });
+        guard.run(126, yield);
+        if (closed())
+            return;
+
+        const QString temporary = temporaryImage(i);
+        bool stale = false;
+        guard.run(128, [&] {
+            DeleteFileQuietly(temporary);
+            // A file that is still there was not written by this item's encoder.
+            stale = FileExists(temporary);
+        });
+        if (closed())
+            return;
+        guard.run(130, [&] { encodingWord = encodingWordFor(form.Combo1->currentText(), encodingWord); });
+
+        EncoderRequest request;
+        guard.run(142, [&] { request.dataValue = dataValue(itemText(form, i)); });
+        QString head;
+        guard.run(144, [&] { head = encoderCommandHead(applicationFolder()); });
+        QString tail;
+        guard.run(146, [&] {
+            request.encodingWord = encodingWord;
+            request.version = form.Combo3->currentText();
+            request.correctionLevel = form.Combo2->currentText();
+            request.moduleSize = form.Text1->text();
+            request.outputFile = temporary;
+            tail = encoderCommandTail(request);
+        });
+        QString commandLine;
+        guard.run(148, [&] { commandLine = head + u' ' + tail; });
+        guard.run(150, [&] {
+            RunAndWait(commandLine, 0, bar, progressText(bar), bar->value(),
+                       int(form.items->count()), waitCycle);
+        });
+        if (closed())
+            return;
+
+        QString fileName;
+        guard.run(152, [&] { fileName = fileNameFor(text, i); });
+        QString target;
+        guard.run(180, [&] { target = names.targetFor(form.Text2->text(), fileName, text); });
+
+        // Up to ten short pauses for the image; one that is there costs no wait.
+        for (int polls = 0; polls < kPolls && !FileExists(temporary); ++polls) {
+            Pause(kPollPause);
+            if (closed())
+                return;
+        }
+        if (guard.test(192, [&] { return !stale && FileExists(temporary); })) {
+            if (guard.run(194, [&] { copyReplacing(temporary, target); }))
+                names.claim(target, text);
+        } else {
+            guard.run(196, [&] { tell(form, notEncodedMessage(itemText(form, i))); });
+            if (closed())
+                return;
+        }
+        QFile::remove(temporary); // 198: copied or not, it is no longer needed
+    }
+
+    guard.run(200, [&] { form.setWindowPointer(WindowPointer::Default); });
+    guard.run(202, [&] { setProgressValue(bar, 0); });
+    guard.run(204, [&] { setProgressText(bar, QStringLiteral("Progress Bar")); });
+    guard.run(206, [&] { tell(form, QStringLiteral("Done.")); });
+    if (closed())
+        return;
+    guard.run(212, [&] { form.busy = false; });
+}
 
 } // namespace batch

@@ -2,10 +2,44 @@
 
 #include "app/Form1.h"
 #include "app/ProcedureError.h"
+#include "platform/Platform.h"
+#include "settings/SettingsStore.h"
+
+#include <QDir>
+#include <QLineEdit>
 
 namespace batch {
 
-void restoreOutputFolder(Form1&, GuardedHandler&) {}
-void PushButton10_Click(Form1&) {}
+QString DefaultOutputFolder()
+{
+    QString desktop = platform().desktopFolder();
+    if (desktop.isEmpty())
+        desktop = QDir::homePath();
+    return desktop + kFolderSeparator;
+}
+
+void restoreOutputFolder(Form1& form, GuardedHandler& guard)
+{
+    guard.run(156, [&] {
+        const QString folder = readOwnSetting(QStringLiteral("Text2"), DefaultOutputFolder());
+        form.Text2->setText(folder);
+    });
+}
+
+void PushButton10_Click(Form1& form)
+{
+    GuardedHandler guard(&form, QStringLiteral("PushButton10_Click"));
+    QString chosen;
+    guard.run(100, [&] {
+        chosen = platform().browseForFolder(&form, QStringLiteral("Save images to this folder"));
+    });
+    if (chosen.isEmpty())
+        return; // 102: cancelled, nothing changes
+    guard.run(104, [&] { writeOwnSetting(QStringLiteral("LastFolderDot"), chosen); });
+    if (!chosen.endsWith(kFolderSeparator))
+        guard.run(106, [&] { form.Text2->setText(chosen + kFolderSeparator); });
+    else
+        guard.run(108, [&] { form.Text2->setText(chosen); });
+}
 
 } // namespace batch

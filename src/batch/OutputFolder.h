@@ -1,9 +1,18 @@
 #pragma once
 
+#include <QString>
+
 class Form1;
 class GuardedHandler;
 
 namespace batch {
+
+// The separator that the default and every browsed output folder end with.
+inline constexpr char16_t kFolderSeparator = u'/';
+
+// The desktop folder followed by one separator (the home folder when the
+// platform knows no desktop). Throws StatementFailure when the platform fails.
+QString DefaultOutputFolder();
 
 // Start-up statement 156: restore the output folder.
 void restoreOutputFolder(Form1& form, GuardedHandler& guard);

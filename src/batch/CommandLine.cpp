@@ -1,0 +1,165 @@
+#include "batch/CommandLine.h"
+
+namespace batch {
+
+namespace {
+
+constexpr QChar kQuote = u'"';
+constexpr QChar kBackslash = u'\\';
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+} // namespace
+
+QString dataValue(const QString& itemText)
+{
+    QString value = itemText;
+    value.replace(u'=', QStringLiteral("%3D"));
+    return value;
+}
+
+QString encodingWordFor(const QString& datatype, const QString& previousWord)
+{
+    if (datatype == QLatin1String("Binary/byte"))
+        return QStringLiteral("Byte");
+    if (datatype == QLatin1String("Alphanumeric"))
+        return QStringLiteral("AlphaNumeric");
+    if (datatype == QLatin1String("Numeric only"))
+        return QStringLiteral("Numeric");
+    return previousWord;
+}
+
+QString quoteArgumentValue(const QString& value)
+{
+    QString quoted;
+    quoted.reserve(value.size() + 8);
+    qsizetype backslashes = 0;
+    for (const QChar c : value) {
+        if (c == kBackslash) {
+            ++backslashes;
+            continue;
+        }
+        if (c == kQuote) {
+            // 2n+1 backslashes and the quote read back as n backslashes and a quote.
+            quoted.append(QString(backslashes * 2 + 1, kBackslash));
+            quoted.append(kQuote);
+        } else {
+            quoted.append(QString(backslashes, kBackslash));
+            quoted.append(c);
+        }
+        backslashes = 0;
+    }
+    // Before the closing quote 2n backslashes read back as n.
+    quoted.append(QString(backslashes * 2, kBackslash));
+    return quoted;
+}
+
+QStringList splitCommandLine(const QString& commandLine)
+{
+    QStringList arguments;
+    const qsizetype size = commandLine.size();
+    qsizetype at = 0;
+
+    // The program path: up to the next quote when it starts with one, else up
+    // to the first blank; backslashes have no special meaning in it.
+    QString program;
+    if (at < size && commandLine[at] == kQuote) {
+        ++at;
+        while (at < size && commandLine[at] != kQuote)
+            program.append(commandLine[at++]);
+        if (at < size)
+            ++at; // the closing quote
+    } else {
+        while (at < size && !isBlank(commandLine[at]))
+            program.append(commandLine[at++]);
+    }
+    arguments.append(program);
+
+    // The arguments. `quotes` counts the quotes of the current quoted run:
+    // 0 outside quotes, 1 inside; three quotes in a row inside give one
+    // literal quote, and a doubled quote ends the run.
+    while (at < size && isBlank(commandLine[at]))
+        ++at;
+    if (at >= size)
+        return arguments;
+    QString argument;
+    int quotes = 0;
+    qsizetype backslashes = 0;
+    while (at < size) {
+        const QChar c = commandLine[at];
+        if (isBlank(c) && quotes == 0) {
+            argument.append(QString(backslashes, kBackslash));
+            backslashes = 0;
+            arguments.append(argument);
+            argument.clear();
+            while (at < size && isBlank(commandLine[at]))
+                ++at;
+            if (at >= size)
+                return arguments;
+            continue;
+        }
+        if (c == kBackslash) {
+            ++backslashes;
+            ++at;
+            continue;
+        }
+        if (c == kQuote) {
+            argument.append(QString(backslashes / 2, kBackslash));
+            if (backslashes % 2 == 0)
+                ++quotes; // a quote that opens or closes
+            else
+                argument.append(kQuote); // an escaped quote
+            backslashes = 0;
+            ++at;
+            while (at < size && commandLine[at] == kQuote) {
+                if (++quotes == 3) {
+                    argument.append(kQuote);
+                    quotes = 0;
+                }
+                ++at;
+            }
+            if (quotes == 2)
+                quotes = 0;
+            continue;
+        }
+        argument.append(QString(backslashes, kBackslash));
+        backslashes = 0;
+        argument.append(c);
+        ++at;
+    }
+    argument.append(QString(backslashes, kBackslash));
+    arguments.append(argument);
+    return arguments;
+}
+
+QString encoderPath(const QString& applicationFolder)
+{
+    return applicationFolder + QStringLiteral("/QRCode");
+}
+
+QString encoderCommandHead(const QString& applicationFolder)
+{
+    return kQuote + encoderPath(applicationFolder) + kQuote;
+}
+
+QString encoderCommandTail(const EncoderRequest& request)
+{
+    // The output path is quoted by the same rules as the data value, so any
+    // path reaches the encoder whole.
+    return QStringLiteral("type=encode data=") + kQuote + quoteArgumentValue(request.dataValue)
+           + kQuote + QStringLiteral(" encoding=") + request.encodingWord
+           + QStringLiteral(" version=") + request.version + QStringLiteral(" correctionlevel=")
+           + request.correctionLevel + QStringLiteral(" size=") + request.moduleSize
+           + QStringLiteral(" output=") + kQuote + quoteArgumentValue(request.outputFile)
+           + kQuote;
+}
+
+QString encoderCommandLine(const EncoderRequest& request)
+{
+    return encoderCommandHead(request.applicationFolder) + u' ' + encoderCommandTail(request);
+}
+
+} // namespace batch

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace batch {
+
+// The item text as the encoder's data value: every "=" becomes "%3D".
+QString dataValue(const QString& itemText);
+
+// The encoder's word for a datatype text; a text that matches no row keeps
+// the previous word.
+QString encodingWordFor(const QString& datatype, const QString& previousWord);
+
+// Escapes a value for use between double quotes on a command line by the
+// standard Windows rules: a double quote gets a backslash before it, and every
+// run of backslashes before a double quote or at the very end is doubled.
+QString quoteArgumentValue(const QString& value);
+
+// Splits a command line into program and arguments by the standard Windows
+// rules (those of CommandLineToArgvW): the exact inverse of quoteArgumentValue.
+QStringList splitCommandLine(const QString& commandLine);
+
+// What one encoder call needs.
+struct EncoderRequest
+{
+    QString applicationFolder;
+    QString dataValue;
+    QString encodingWord;
+    QString version;
+    QString correctionLevel;
+    QString moduleSize;
+    QString outputFile;
+};
+
+// The encoder's path inside an application folder.
+QString encoderPath(const QString& applicationFolder);
+
+// The quoted encoder path (the command line's head).
+QString encoderCommandHead(const QString& applicationFolder);
+// Everything after the blank that follows the head.
+QString encoderCommandTail(const EncoderRequest& request);
+// The whole encoder command line: head, one blank, tail.
+QString encoderCommandLine(const EncoderRequest& request);
+
+} // namespace batch

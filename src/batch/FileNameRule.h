@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace batch {
+
+// The characters taken out of an item text to make its file name, in order.
+inline constexpr char16_t kRemovedFromFileName[] = u"/\\:*?\"<>|=#'";
+
+// The item text without the removed characters; "QRCode" and the position
+// when nothing is left.
+QString fileNameFor(const QString& itemText, qsizetype position);
+
+// The image path for a file name in an output folder. The folder text is
+// used as typed; one that ends with a separator gives a doubled one.
+QString targetPathFor(const QString& folder, const QString& fileName);
+
+// Keeps one run's images apart. Two different texts whose file names are the
+// same would otherwise overwrite each other; the later one gets " (2)",
+// " (3)" ... added. The same text again keeps its own name, and files from
+// earlier runs are replaced as before.
+class RunFileNames
+{
+public:
+    // The path under which this item's image is saved.
+    QString targetFor(const QString& folder, const QString& fileName,
+                      const QString& itemText) const;
+    // Notes that an image for the item text was saved at the path.
+    void claim(const QString& targetPath, const QString& itemText);
+
+private:
+    QHash<QString, QString> m_textOfPath; // cleaned target path -> item text
+};
+
+} // namespace batch

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace batch {
+
+// Copies an image to its target path, replacing an earlier file there. The
+// copy is written under a temporary name beside the target and renamed over
+// it, so a failed copy leaves an earlier file whole and no partial file
+// behind. A target marked read-only is not replaced. Throws StatementFailure
+// with the system's reason.
+void copyReplacing(const QString& source, const QString& target);
+
+} // namespace batch

@@ -1,0 +1,87 @@
+#include "batch/RunAndWait.h"
+
+#include "batch/CommandLine.h"
+#include "batch/Creep.h"
+#include "batch/ProgressDisplay.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+
+namespace batch {
+
+int settledWindowStyle(std::optional<int> windowStyle)
+{
+    if (!windowStyle || *windowStyle < 0 || *windowStyle > 6)
+        return 6;
+    return *windowStyle;
+}
+
+int startFailureResult(int errorNumber)
+{
+    return static_cast<int>(static_cast<qint64>(errorNumber) - 2147221504LL);
+}
+
+int startErrorNumber(const QProcess& process)
+{
+    // QProcess reports the child's failed exec as "<call>: <system reason>".
+    const QString reason = process.errorString();
+    for (int number = 1; number < 256; ++number) {
+        if (reason.endsWith(QStringLiteral(": ") + qt_error_string(number)))
+            return number;
+    }
+    const QFileInfo program(process.program());
+    return program.exists() ? EACCES : ENOENT;
+}
+
+int RunAndWait(const QString& command, std::optional<int> windowStyle, QProgressBar* bar,
+               const QString& savedText, int value, int count, std::chrono::milliseconds cycle)
+{
+    settledWindowStyle(windowStyle);
+
+    QStringList arguments = splitCommandLine(command);
+    const QString program = arguments.takeFirst();
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments, QIODevice::NotOpen);
+    if (!process.waitForStarted(-1))
+        return startFailureResult(startErrorNumber(process));
+
+    auto yield = [] { QCoreApplication::processEvents(); };
+    int cycles = 0;
+    for (;;) {
+        const QDeadlineTimer cycleEnd(cycle, Qt::PreciseTimer);
+        const bool stillActive = process.state() != QProcess::NotRunning;
+        yield();
+        // The cycle's sleep, cut short when the program ends.
+        if (process.state() != QProcess::NotRunning)
+            process.waitForFinished(int(cycleEnd.remainingTime()));
+        if (bar) {
+            yield();
+            ++cycles;
+            if (cycles >= kFirstWaitingCycle) {
+                yield();
+                setProgressText(bar, waitingText(savedText, cycles));
+                if (const std::optional<int> creep = creepValue(count, value, cycles))
+                    setProgressValue(bar, *creep);
+                yield();
+            }
+            yield();
+        }
+        yield();
+        if (!stillActive)
+            break;
+    }
+
+    if (bar)
+        setProgressText(bar, savedText.isEmpty() ? QStringLiteral("Progress Bar") : savedText);
+    if (process.exitStatus() == QProcess::CrashExit)
+        return 128 + process.exitCode();
+    return process.exitCode();
+}
+
+} // namespace batch
