@@ -14,7 +14,17 @@ void setProgressText(QProgressBar* bar, const QString& text)
 
 QString progressText(const QProgressBar* bar)
 {
-    return bar->text();
+    // The format as set, "%%" read back as "%"; the bar's own text() is empty
+    // while its value is below the range.
+    const QString format = bar->format();
+    QString text;
+    text.reserve(format.size());
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        text.append(format[i]);
+        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'%')
+            ++i;
+    }
+    return text;
 }
 
 void setProgressValue(QProgressBar* bar, int value)

@@ -1,0 +1,78 @@
+#include "BatchTestSupport.h"
+
+#include "TestEnvironment.h"
+#include "app/Form1.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+
+void fillOptionsIfEmpty(Form1& form)
+{
+    if (form.Combo1->count() == 0) {
+        form.Combo1->addItems({QStringLiteral("Binary/byte"), QStringLiteral("Alphanumeric"),
+                               QStringLiteral("Numeric only")});
+        form.Combo1->setCurrentText(QStringLiteral("Binary/byte"));
+    }
+    if (form.Combo2->count() == 0) {
+        form.Combo2->addItems({QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("Q"),
+                               QStringLiteral("H")});
+        form.Combo2->setCurrentText(QStringLiteral("M"));
+    }
+    if (form.Combo3->count() == 0) {
+        for (int version = 2; version <= 40; ++version)
+            form.Combo3->addItem(QString::number(version));
+        form.Combo3->setCurrentText(QStringLiteral("7"));
+        form.Text1->setText(QStringLiteral("4"));
+    }
+}
+
+void useFakeEncoder(const TestEnvironment& env, const QString& mode)
+{
+    const QString encoder = env.appDir() + QStringLiteral("/QRCode");
+    QFile::remove(encoder);
+    QFile::link(QStringLiteral(FAKE_ENCODER_DIR "/") + mode, encoder);
+}
+
+FakeEncoderDir::FakeEncoderDir()
+{
+    qputenv("VARNHOLT_FAKE_DIR", m_dir.path().toLocal8Bit());
+}
+
+FakeEncoderDir::~FakeEncoderDir()
+{
+    qunsetenv("VARNHOLT_FAKE_DIR");
+}
+
+QList<QStringList> FakeEncoderDir::recordedCalls() const
+{
+    QList<QStringList> calls;
+    QFile log(m_dir.filePath(QStringLiteral("args.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return calls;
+    while (!log.atEnd()) {
+        const int count = log.readLine().trimmed().toInt();
+        QStringList args;
+        for (int i = 0; i < count; ++i) {
+            const int size = log.readLine().trimmed().toInt();
+            args.append(QString::fromUtf8(log.read(size)));
+            log.read(1); // the line end after the argument
+        }
+        calls.append(args);
+    }
+    return calls;
+}
+
+void FakeEncoderDir::openGate() const
+{
+    QFile gate(m_dir.filePath(QStringLiteral("go")));
+    gate.open(QIODevice::WriteOnly);
+}
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}

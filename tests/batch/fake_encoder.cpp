@@ -1,0 +1,119 @@
+// Stand-ins for the encoder, one program per behaviour (FAKE_MODE), for
+// testing how the window runs the encoder and takes its images:
+//   record    appends its arguments to $VARNHOLT_FAKE_DIR/args.log, then writes
+//   sleep     sleeps $VARNHOLT_FAKE_SLEEP_MS, then writes
+//   gated     waits until $VARNHOLT_FAKE_DIR/go exists, then writes
+//   crash     dies by a signal without writing
+//   silent    exits with status 3 without writing
+//   late      exits at once; a detached child writes after $VARNHOLT_FAKE_DELAY_MS
+//   scripted  takes its behaviour from the data value: "none", "crash",
+//             "late", "sleep-none" (sleeps, writes nothing), else writes
+// "Writes" means: the file named by output= gets "image:" and the data value.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string valueOf(const std::vector<std::string>& args, const std::string& key)
+{
+    for (const std::string& a : args)
+        if (a.compare(0, key.size(), key) == 0)
+            return a.substr(key.size());
+    return {};
+}
+
+std::string fakeFile(const char* name)
+{
+    const char* dir = std::getenv("VARNHOLT_FAKE_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+int milliseconds(const char* variable, int fallback)
+{
+    const char* text = std::getenv(variable);
+    return text ? std::atoi(text) : fallback;
+}
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int writeImage(const std::vector<std::string>& args)
+{
+    std::ofstream out(valueOf(args, "output="), std::ios::binary);
+    out << "image:" << valueOf(args, "data=");
+    return out ? 0 : 1;
+}
+
+void record(const std::vector<std::string>& args)
+{
+    std::ofstream log(fakeFile("args.log"), std::ios::binary | std::ios::app);
+    log << args.size() << '\n';
+    for (const std::string& a : args)
+        log << a.size() << '\n' << a << '\n';
+}
+
+[[noreturn]] void crash()
+{
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    std::raise(SIGSEGV);
+    std::abort();
+}
+
+int writeLate(const std::vector<std::string>& args)
+{
+    if (fork() == 0) {
+        setsid();
+        sleepMs(milliseconds("VARNHOLT_FAKE_DELAY_MS", 1500));
+        writeImage(args);
+        _exit(0);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string mode = FAKE_MODE;
+    if (mode == "scripted") {
+        const std::string data = valueOf(args, "data=");
+        mode = (data == "none" || data == "crash" || data == "late" || data == "sleep-none")
+                   ? data
+                   : "write";
+    }
+    if (mode == "record") {
+        record(args);
+        return writeImage(args);
+    }
+    if (mode == "sleep") {
+        sleepMs(milliseconds("VARNHOLT_FAKE_SLEEP_MS", 1000));
+        return writeImage(args);
+    }
+    if (mode == "gated") {
+        while (access(fakeFile("go").c_str(), F_OK) != 0)
+            sleepMs(1);
+        return writeImage(args);
+    }
+    if (mode == "crash")
+        crash();
+    if (mode == "silent" || mode == "none")
+        return 3;
+    if (mode == "sleep-none") {
+        sleepMs(milliseconds("VARNHOLT_FAKE_SLEEP_MS", 1000));
+        return 0;
+    }
+    if (mode == "late")
+        return writeLate(args);
+    return writeImage(args);
+}
