@@ -2,10 +2,12 @@
 
 #include "TestEnvironment.h"
 #include "app/Form1.h"
+#include "batch/ProgressDisplay.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 
 void fillOptionsIfEmpty(Form1& form)
 {
@@ -75,4 +77,20 @@ QByteArray readWholeFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+BarWatcher::BarWatcher(QProgressBar* bar) : m_bar(bar)
+{
+    connect(bar, &QProgressBar::valueChanged, this, [this](int value) {
+        valueChanges.append({value, batch::progressText(m_bar)});
+    });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const QString text = batch::progressText(m_bar);
+        if (texts.isEmpty() || texts.last() != text) {
+            texts.append(text);
+            if (onText)
+                onText(text);
+        }
+    });
+    m_timer.start(0);
 }

@@ -4,8 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 class Form1;
+class QProgressBar;
 class TestEnvironment;
 
 // Fills the three option lists and the module size when start-up left them
@@ -34,3 +38,20 @@ private:
 };
 
 QByteArray readWholeFile(const QString& path);
+
+// Watches a bar while the event loop runs: every text it shows, and the text
+// at every change of its value.
+class BarWatcher : public QObject
+{
+public:
+    explicit BarWatcher(QProgressBar* bar);
+
+    QStringList texts;
+    QList<QPair<int, QString>> valueChanges;
+    // Called with every new text.
+    std::function<void(const QString&)> onText;
+
+private:
+    QProgressBar* m_bar;
+    QTimer m_timer;
+};

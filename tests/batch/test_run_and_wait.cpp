@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
-#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -31,36 +30,6 @@ QString commandFor(const QString& program, const QString& output)
     return u'"' + program + QStringLiteral("\" type=encode data=\"x\" output=\"") + output
            + u'"';
 }
-
-// Watches a bar while a call runs: every text it shows, and the text at
-// every change of its value.
-class BarWatcher : public QObject
-{
-public:
-    explicit BarWatcher(QProgressBar* bar) : m_bar(bar)
-    {
-        connect(bar, &QProgressBar::valueChanged, this, [this](int value) {
-            valueChanges.append({value, progressText(m_bar)});
-        });
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const QString text = progressText(m_bar);
-            if (texts.isEmpty() || texts.last() != text) {
-                texts.append(text);
-                if (onText)
-                    onText(text);
-            }
-        });
-        m_timer.start(0);
-    }
-
-    QStringList texts;
-    QList<QPair<int, QString>> valueChanges;
-    std::function<void(const QString&)> onText;
-
-private:
-    QProgressBar* m_bar;
-    QTimer m_timer;
-};
 
 } // namespace
 
