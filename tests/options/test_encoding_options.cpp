@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -56,6 +57,7 @@ private slots:
     void restoresStoredValues();
     void refusesValueThatIsNoItem_data();
     void refusesValueThatIsNoItem();
+    void unreadableStoreLeavesControlsAsTheyWere();
     void userChoiceWritesThrough();
     void isNumeric_data();
     void isNumeric();
@@ -211,6 +213,26 @@ void TestEncodingOptions::refusesValueThatIsNoItem()
     form = env.makeForm();
     QVERIFY(env.reports().isEmpty());
     QCOMPARE(listNamed(*form, list)->currentText(), picked);
+}
+
+void TestEncodingOptions::unreadableStoreLeavesControlsAsTheyWere()
+{
+    TestEnvironment env;
+    // A folder where the settings file should be: every read and write fails.
+    QVERIFY(QDir().mkpath(env.settingsFile()));
+
+    auto form = env.makeForm();
+
+    QList<int> statements;
+    for (const QString& report : env.reports())
+        if (reportedStatement(report) <= 154)
+            statements.append(reportedStatement(report));
+    QCOMPARE(statements, QList<int>({134, 144, 152, 154}));
+    for (QComboBox* list : {form->Combo1, form->Combo2, form->Combo3})
+        QCOMPARE(list->currentIndex(), -1);
+    QCOMPARE(form->Text1->text(), QStringLiteral("Text1"));
+    // The lists are still filled.
+    QCOMPARE(form->Combo3->count(), 39);
 }
 
 void TestEncodingOptions::userChoiceWritesThrough()
