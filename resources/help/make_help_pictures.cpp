@@ -53,8 +53,7 @@ Code tryEncode(const QByteArray& text, QRencodeMode mode, int minVersion, QRecLe
     if (!input)
         fail(QStringLiteral("out of memory"));
     if (QRinput_append(input.get(), mode, int(text.size()),
-                       reinterpret_cast<const unsigned char*>(text.constData()))
-        != 0)
+                       reinterpret_cast<const unsigned char*>(text.constData())) != 0)
         return nullptr;
     return Code(QRcode_encodeInput(input.get()), CodeDeleter());
 }
@@ -109,6 +108,11 @@ QString times(int a, int b)
 
 // ------------------------------------------------------------------- page
 
+const QString kIntroduction = QStringLiteral(
+    "A <b>QR code</b> is a square pattern of small black and white squares, called "
+    "<b>modules</b>, that a phone camera or a scanner reads back as text. The program makes one "
+    "QR code picture for every text of your list, and this option is the same for all of them.");
+
 // One example symbol as the encoder would draw it, with a caption below.
 struct Example
 {
@@ -119,8 +123,8 @@ struct Example
     std::function<void(QPainter&, int side)> overlay;
 };
 
-// A page that grows downwards: every block is drawn below the one before; the
-// picture is cut to its used height when it is saved.
+// A page that grows downwards: the title and the introduction, then every
+// block below the one before; the picture is cut to its used height when saved.
 class Page
 {
 public:
@@ -140,6 +144,7 @@ public:
         m_y += box.height() + 8;
         m_painter.fillRect(QRect(kMargin, m_y, textWidth(), 3), kAccent);
         m_y += 3 + 18;
+        text(kIntroduction);
     }
 
     static int textWidth() { return kPageWidth - 2 * kMargin; }
@@ -153,8 +158,8 @@ public:
     void heading(const QString& title)
     {
         m_y += 8;
-        text(QStringLiteral("<span style='font-size:22px; font-weight:bold; color:#1a4a80'>")
-                 + title + QStringLiteral("</span>"),
+        text(QStringLiteral("<span style='font-size:22px; font-weight:bold; color:#1a4a80'>") +
+                 title + QStringLiteral("</span>"),
              8);
     }
 
@@ -180,10 +185,9 @@ public:
             const int side = imageSide(e.code, e.moduleSize);
             const QPoint at(x + (columns[i] - side) / 2, m_y + tallest - side);
             drawSymbol(at, e);
-            const int height =
-                drawHtml(QStringLiteral("<div align='center'>") + e.caption
-                             + QStringLiteral("</div>"),
-                         QPoint(x, m_y + tallest + 10), columns[i], 15);
+            const int height = drawHtml(QStringLiteral("<div align='center'>") + e.caption +
+                                            QStringLiteral("</div>"),
+                                        QPoint(x, m_y + tallest + 10), columns[i], 15);
             captionsHeight = std::max(captionsHeight, height);
             x += columns[i] + kColumnGap;
         }
@@ -217,8 +221,8 @@ public:
         const int pixels = modules * m;
         const QImage part = symbol.copy(firstModule * m, firstModule * m, pixels, pixels);
         const QRect area(kMargin + 20, m_y, pixels * zoom, pixels * zoom);
-        m_painter.drawImage(area, part.scaled(area.size(), Qt::IgnoreAspectRatio,
-                                              Qt::FastTransformation));
+        m_painter.drawImage(
+            area, part.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
         m_painter.setPen(QPen(QColor(0x99, 0x99, 0x99), 1));
         for (int i = 1; i < pixels; ++i) {
             if (i % m == 0)
@@ -226,8 +230,7 @@ public:
             const int offset = i * zoom;
             m_painter.drawLine(area.left() + offset, area.top(), area.left() + offset,
                                area.bottom());
-            m_painter.drawLine(area.left(), area.top() + offset, area.right(),
-                               area.top() + offset);
+            m_painter.drawLine(area.left(), area.top() + offset, area.right(), area.top() + offset);
         }
         m_painter.setPen(QPen(QColor(0xd0, 0x20, 0x20), 2));
         for (int i = 0; i <= modules; ++i) {
@@ -238,8 +241,7 @@ public:
                                area.top() + offset);
         }
         const int textLeft = area.right() + 40;
-        const int height =
-            drawHtml(html, QPoint(textLeft, m_y), kPageWidth - kMargin - textLeft);
+        const int height = drawHtml(html, QPoint(textLeft, m_y), kPageWidth - kMargin - textLeft);
         m_y += std::max(area.height(), height) + 26;
     }
 
@@ -281,8 +283,8 @@ private:
         for (int y = 0; y < code->width; ++y)
             for (int x = 0; x < code->width; ++x)
                 if (code->data[y * code->width + x] & 1)
-                    p.fillRect(at.x() + (x + kQuietZone) * m, at.y() + (y + kQuietZone) * m, m,
-                               m, Qt::black);
+                    p.fillRect(at.x() + (x + kQuietZone) * m, at.y() + (y + kQuietZone) * m, m, m,
+                               Qt::black);
     }
 
     void drawSymbol(QPoint at, const Example& e)
@@ -322,17 +324,11 @@ QString levelName(QRecLevel level)
     return QString();
 }
 
-const QString kIntroduction = QStringLiteral(
-    "A <b>QR code</b> is a square pattern of small black and white squares, called "
-    "<b>modules</b>, that a phone camera or a scanner reads back as text. The program makes one "
-    "QR code picture for every text of your list, and this option is the same for all of them.");
-
 // ---------------------------------------------------------------- pictures
 
 void drawDatatype(const QString& path)
 {
     Page page(QStringLiteral("Datatype or Mode"));
-    page.text(kIntroduction);
     page.text(QStringLiteral(
         "The <b>datatype</b> (or <b>mode</b>) says which characters your texts may contain. "
         "The fewer different characters a mode allows, the more tightly it packs them, so the "
@@ -385,13 +381,13 @@ void drawDatatype(const QString& path)
         versions.append(number(code->version));
         same.append({code, 4,
                      QStringLiteral("<b>%1</b><br>version %2<br>%3 modules")
-                         .arg(m.name, number(code->version),
-                              times(code->width, code->width)),
+                         .arg(m.name, number(code->version), times(code->width, code->width)),
                      nullptr});
     }
     page.heading(QStringLiteral("The same text in the three modes"));
     page.text(QStringLiteral(
-                  "A text of 60 digits (1234567890 six times) fits all three modes. With version 2, level M and module "
+                  "A text of 60 digits (1234567890 six times) fits all three modes. With version "
+                  "2, level M and module "
                   "size 4 chosen, Numeric only holds it in version %1, Alphanumeric needs "
                   "version %2 and Binary/byte version %3: when a text does not fit the version "
                   "you chose, the next version that holds it is taken, and the picture grows.")
@@ -403,7 +399,6 @@ void drawDatatype(const QString& path)
 void drawVersion(const QString& path)
 {
     Page page(QStringLiteral("Version"));
-    page.text(kIntroduction);
     page.text(QStringLiteral(
         "The <b>version</b> sets the number of modules across the square. Version 1 is "
         "21 × 21 modules, and every next version adds 4 modules across and 4 down, up to "
@@ -430,11 +425,12 @@ void drawVersion(const QString& path)
                     nullptr});
     }
     page.heading(QStringLiteral("The same text in versions 2, 7 and 15"));
-    page.text(QStringLiteral(
-        "All three hold <b>%1</b>, at level M and module size 4, drawn to scale. The larger "
-        "versions hold the same text; their extra room is taken up by filler and by more "
-        "repair data.")
-                  .arg(QString::fromLatin1(text)));
+    page.text(
+        QStringLiteral(
+            "All three hold <b>%1</b>, at level M and module size 4, drawn to scale. The larger "
+            "versions hold the same text; their extra room is taken up by filler and by more "
+            "repair data.")
+            .arg(QString::fromLatin1(text)));
     page.row(row);
 
     page.heading(QStringLiteral("How much text fits (at level M)"));
@@ -462,7 +458,6 @@ void drawVersion(const QString& path)
 void drawErrorCorrection(const QString& path)
 {
     Page page(QStringLiteral("Error Correction Level"));
-    page.text(kIntroduction);
     page.text(QStringLiteral(
         "Every QR code stores your text together with extra <b>repair data</b>. With it a "
         "reader can still read the code when part of it is dirty, scratched, torn or covered, "
@@ -489,11 +484,11 @@ void drawErrorCorrection(const QString& path)
             low = code;
         if (level == QR_ECLEVEL_H)
             high = code;
-        levels.append({code, 4,
-                       QStringLiteral("<b>Level %1</b><br>version %2<br>%3 modules")
-                           .arg(levelName(level), number(code->version),
-                                times(code->width, code->width)),
-                       nullptr});
+        levels.append(
+            {code, 4,
+             QStringLiteral("<b>Level %1</b><br>version %2<br>%3 modules")
+                 .arg(levelName(level), number(code->version), times(code->width, code->width)),
+             nullptr});
     }
     page.heading(QStringLiteral("The same text at the four levels"));
     page.text(QStringLiteral("All four hold <b>%1</b>, with version 2 and module size 4 "
@@ -528,21 +523,19 @@ void drawErrorCorrection(const QString& path)
 void drawModuleSize(const QString& path)
 {
     Page page(QStringLiteral("Module Size"));
-    page.text(kIntroduction);
     const QByteArray text = QByteArrayLiteral("https://www.example.com/");
     const Code code = encode(text, QR_MODE_8, 2, QR_ECLEVEL_M);
     const int across = code->width;
     auto pictureSide = [&](int size) { return (across + 2 * kQuietZone) * size; };
-    page.text(QStringLiteral(
-                  "The <b>module size</b> is the width and height of one module in "
-                  "<b>pixels</b>, the dots that make up the picture. Around the code the "
-                  "picture has a white margin of 4 modules on every side, which readers need "
-                  "to find the code. So a version 2 code, %1 modules across, makes a picture "
-                  "of (%1 + 4 + 4) × module size pixels: %2 pixels at size 2, %3 at size 4, "
-                  "%4 at size 8.")
-                  .arg(number(across), times(pictureSide(2), pictureSide(2)),
-                       times(pictureSide(4), pictureSide(4)),
-                       times(pictureSide(8), pictureSide(8))));
+    page.text(
+        QStringLiteral("The <b>module size</b> is the width and height of one module in "
+                       "<b>pixels</b>, the dots that make up the picture. Around the code the "
+                       "picture has a white margin of 4 modules on every side, which readers need "
+                       "to find the code. So a version 2 code, %1 modules across, makes a picture "
+                       "of (%1 + 4 + 4) × module size pixels: %2 pixels at size 2, %3 at size 4, "
+                       "%4 at size 8.")
+            .arg(number(across), times(pictureSide(2), pictureSide(2)),
+                 times(pictureSide(4), pictureSide(4)), times(pictureSide(8), pictureSide(8))));
 
     QList<Example> sizes;
     for (int size : {2, 4, 8})
@@ -557,12 +550,12 @@ void drawModuleSize(const QString& path)
     page.row(sizes, 180);
 
     page.heading(QStringLiteral("Close-up"));
-    page.closeUp({code, 4, QString(), nullptr}, 2, 9, 7,
-                 QStringLiteral(
-                     "The top left corner of the picture at module size 4, enlarged: part of "
-                     "the white margin and of the corner pattern. The red lines are the "
-                     "borders of the modules, the grey lines those of the pixels. Each module "
-                     "is a block of 4 × 4 pixels."));
+    page.closeUp(
+        {code, 4, QString(), nullptr}, 2, 9, 7,
+        QStringLiteral("The top left corner of the picture at module size 4, enlarged: part of "
+                       "the white margin and of the corner pattern. The red lines are the "
+                       "borders of the modules, the grey lines those of the pixels. Each module "
+                       "is a block of 4 × 4 pixels."));
 
     page.text(QStringLiteral(
         "Larger modules make a larger picture that is easier to scan, print and show from far "

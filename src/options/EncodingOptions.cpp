@@ -45,8 +45,8 @@ void restoreOptions(Form1& form, GuardedHandler& guard)
     guard.run(130, [&] { addItem(form.Combo1, QStringLiteral("Alphanumeric")); });
     guard.run(132, [&] { addItem(form.Combo1, QStringLiteral("Numeric only")); });
     guard.run(134, [&] {
-        selectItem(form.Combo1, readOwnSetting(QStringLiteral("Combo1"),
-                                               QStringLiteral("Binary/byte")));
+        selectItem(form.Combo1,
+                   readOwnSetting(QStringLiteral("Combo1"), QStringLiteral("Binary/byte")));
     });
 
     guard.run(136, [&] { addItem(form.Combo2, QStringLiteral("L")); });

@@ -16,8 +16,7 @@ void openHelpPicture(Form1& form, const char* procedure, const QString& name)
 {
     GuardedHandler guard(&form, QLatin1String(procedure));
     guard.run(100, [&] {
-        platform().openDocument(u'"' + applicationFolder() + QStringLiteral("/png/") + name
-                                + u'"');
+        platform().openDocument(u'"' + applicationFolder() + QStringLiteral("/png/") + name + u'"');
     });
 }
 
@@ -26,13 +25,13 @@ void openHelpPicture(Form1& form, const char* procedure, const QString& name)
 QString helpMessage()
 {
     return QStringLiteral("Please click on the '?' buttons below to find out the meaning of "
-                          "datatype, version, error correction level, module size.")
-           + QStringLiteral("\r\r")
-           + QStringLiteral("If the software gives a \"QRCode.exe has stopped working\" error, "
-                            "you may need to download and install the latest .NET Framework "
-                            "found at: ")
-           + frameworkDownloadAddress() + QStringLiteral("\r\r")
-           + QStringLiteral("Questions? Please contact Team Ostrevin at ") + contactAddress();
+                          "datatype, version, error correction level, module size.") +
+           QStringLiteral("\r\r") +
+           QStringLiteral("If the software gives a \"QRCode.exe has stopped working\" error, "
+                          "you may need to download and install the latest .NET Framework "
+                          "found at: ") +
+           frameworkDownloadAddress() + QStringLiteral("\r\r") +
+           QStringLiteral("Questions? Please contact Team Ostrevin at ") + contactAddress();
 }
 
 void PushButton9_Click(Form1& form)

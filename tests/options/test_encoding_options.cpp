@@ -44,6 +44,15 @@ void showActive(Form1& form)
     QVERIFY(QTest::qWaitForWindowActive(&form));
 }
 
+// Shows the window, puts the focus into the module size box and empties it.
+void startEditingModuleSize(Form1& form)
+{
+    showActive(form);
+    form.Text1->setFocus();
+    QVERIFY(form.Text1->hasFocus());
+    form.Text1->clear();
+}
+
 } // namespace
 
 class TestEncodingOptions : public QObject
@@ -72,9 +81,9 @@ void TestEncodingOptions::listContents()
     TestEnvironment env;
     auto form = env.makeForm();
 
-    QCOMPARE(itemsOf(form->Combo1), QStringList({QStringLiteral("Binary/byte"),
-                                                 QStringLiteral("Alphanumeric"),
-                                                 QStringLiteral("Numeric only")}));
+    QCOMPARE(itemsOf(form->Combo1),
+             QStringList({QStringLiteral("Binary/byte"), QStringLiteral("Alphanumeric"),
+                          QStringLiteral("Numeric only")}));
     QCOMPARE(itemsOf(form->Combo2), QStringList({QStringLiteral("L"), QStringLiteral("M"),
                                                  QStringLiteral("Q"), QStringLiteral("H")}));
     QStringList versions;
@@ -115,13 +124,31 @@ void TestEncodingOptions::restoresStoredValues_data()
     QTest::addColumn<QString>("combo3");
     QTest::addColumn<QString>("text1");
 
-    QTest::newRow("last items") << "Numeric only" << "H" << "40" << "8";
-    QTest::newRow("first items") << "Binary/byte" << "L" << "2" << "1";
-    QTest::newRow("middle items") << "Alphanumeric" << "Q" << "15" << "2.5";
+    QTest::newRow("last items") << "Numeric only"
+                                << "H"
+                                << "40"
+                                << "8";
+    QTest::newRow("first items") << "Binary/byte"
+                                 << "L"
+                                 << "2"
+                                 << "1";
+    QTest::newRow("middle items") << "Alphanumeric"
+                                  << "Q"
+                                  << "15"
+                                  << "2.5";
     // The module size is restored without any check, the empty text as empty.
-    QTest::newRow("module size not a number") << "Alphanumeric" << "Q" << "7" << "abc";
-    QTest::newRow("module size empty") << "Binary/byte" << "M" << "7" << "";
-    QTest::newRow("module size with blanks") << "Binary/byte" << "M" << "7" << " 8 ";
+    QTest::newRow("module size not a number") << "Alphanumeric"
+                                              << "Q"
+                                              << "7"
+                                              << "abc";
+    QTest::newRow("module size empty") << "Binary/byte"
+                                       << "M"
+                                       << "7"
+                                       << "";
+    QTest::newRow("module size with blanks") << "Binary/byte"
+                                             << "M"
+                                             << "7"
+                                             << " 8 ";
 }
 
 void TestEncodingOptions::restoresStoredValues()
@@ -155,14 +182,22 @@ void TestEncodingOptions::refusesValueThatIsNoItem_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("statement");
 
-    QTest::newRow("version 41") << "Combo3" << "41" << 152;
-    QTest::newRow("version 1") << "Combo3" << "1" << 152;
-    QTest::newRow("version 07") << "Combo3" << "07" << 152;
-    QTest::newRow("version empty") << "Combo3" << "" << 152;
-    QTest::newRow("level X") << "Combo2" << "X" << 144;
-    QTest::newRow("level in small letters") << "Combo2" << "q" << 144;
-    QTest::newRow("datatype Kanji") << "Combo1" << "Kanji" << 134;
-    QTest::newRow("datatype with a blank after") << "Combo1" << "Numeric only " << 134;
+    QTest::newRow("version 41") << "Combo3"
+                                << "41" << 152;
+    QTest::newRow("version 1") << "Combo3"
+                               << "1" << 152;
+    QTest::newRow("version 07") << "Combo3"
+                                << "07" << 152;
+    QTest::newRow("version empty") << "Combo3"
+                                   << "" << 152;
+    QTest::newRow("level X") << "Combo2"
+                             << "X" << 144;
+    QTest::newRow("level in small letters") << "Combo2"
+                                            << "q" << 144;
+    QTest::newRow("datatype Kanji") << "Combo1"
+                                    << "Kanji" << 134;
+    QTest::newRow("datatype with a blank after") << "Combo1"
+                                                 << "Numeric only " << 134;
 }
 
 void TestEncodingOptions::refusesValueThatIsNoItem()
@@ -171,9 +206,10 @@ void TestEncodingOptions::refusesValueThatIsNoItem()
     QFETCH(QString, value);
     QFETCH(int, statement);
     TestEnvironment env;
-    const QHash<QString, QString> others = {{QStringLiteral("Combo1"), QStringLiteral("Numeric only")},
-                                            {QStringLiteral("Combo2"), QStringLiteral("Q")},
-                                            {QStringLiteral("Combo3"), QStringLiteral("10")}};
+    const QHash<QString, QString> others = {
+        {QStringLiteral("Combo1"), QStringLiteral("Numeric only")},
+        {QStringLiteral("Combo2"), QStringLiteral("Q")},
+        {QStringLiteral("Combo3"), QStringLiteral("10")}};
     for (auto it = others.begin(); it != others.end(); ++it)
         writeOwnSetting(it.key(), it.key() == list ? value : it.value());
     writeOwnSetting(QStringLiteral("Text1"), QStringLiteral("6"));
@@ -309,9 +345,7 @@ void TestEncodingOptions::typingWritesEveryKeystroke()
 {
     TestEnvironment env;
     auto form = env.makeForm();
-    showActive(*form);
-    form->Text1->setFocus();
-    form->Text1->clear();
+    startEditingModuleSize(*form);
     QCOMPARE(stored(QStringLiteral("Text1")), QString());
 
     // Connected after the window's own write-through, so it sees each stored value.
@@ -357,12 +391,7 @@ void TestEncodingOptions::focusLossResetsNonNumber()
     QFETCH(QString, after);
     TestEnvironment env;
     auto form = env.makeForm();
-    showActive(*form);
-
-    form->Text1->setFocus();
-    QVERIFY(form->Text1->hasFocus());
-    form->Text1->selectAll();
-    QTest::keyClick(form->Text1, Qt::Key_Backspace);
+    startEditingModuleSize(*form);
     QTest::keyClicks(form->Text1, typed);
     QCOMPARE(form->Text1->text(), typed);
     QCOMPARE(stored(QStringLiteral("Text1")), typed);
@@ -385,9 +414,7 @@ void TestEncodingOptions::popupOfTheBoxIsNoFocusLoss()
 {
     TestEnvironment env;
     auto form = env.makeForm();
-    showActive(*form);
-    form->Text1->setFocus();
-    form->Text1->clear();
+    startEditingModuleSize(*form);
 
     // A popup menu (like the box's context menu, used to paste) takes the
     // keyboard for a moment; the box keeps the focus and the emptied text.

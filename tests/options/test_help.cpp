@@ -83,8 +83,8 @@ void TestHelp::helpUsesTheDefaultAddresses()
     QVERIFY(!frameworkDownloadAddress().isEmpty());
     QVERIFY(!contactAddress().isEmpty());
     QVERIFY(paragraphs[1].endsWith(QStringLiteral("found at: ") + frameworkDownloadAddress()));
-    QCOMPARE(paragraphs[2], QStringLiteral("Questions? Please contact Team Ostrevin at ")
-                                + contactAddress());
+    QCOMPARE(paragraphs[2],
+             QStringLiteral("Questions? Please contact Team Ostrevin at ") + contactAddress());
     QVERIFY(!messages.first().contains(u'\n'));
 }
 
@@ -93,10 +93,14 @@ void TestHelp::questionButtonsOpenTheirPicture_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("picture");
 
-    QTest::newRow("Datatype or Mode") << "PushButton4" << "datatype.png";
-    QTest::newRow("Version") << "PushButton8" << "version.png";
-    QTest::newRow("Error Correction Level") << "PushButton7" << "error correction.png";
-    QTest::newRow("Module Size") << "PushButton5" << "module size.png";
+    QTest::newRow("Datatype or Mode") << "PushButton4"
+                                      << "datatype.png";
+    QTest::newRow("Version") << "PushButton8"
+                             << "version.png";
+    QTest::newRow("Error Correction Level") << "PushButton7"
+                                            << "error correction.png";
+    QTest::newRow("Module Size") << "PushButton5"
+                                 << "module size.png";
 }
 
 void TestHelp::questionButtonsOpenTheirPicture()

@@ -23,16 +23,19 @@ void TestHelpPictures::pictureScansToItsExamples_data()
 
     const QString digits =
         QStringLiteral("123456789012345678901234567890123456789012345678901234567890");
-    QTest::newRow("datatype")
-        << "datatype.png"
-        << QStringList{QStringLiteral("Hello, World! #42"), QStringLiteral("HELLO WORLD 42"),
-                       QStringLiteral("0123456789"), digits, digits, digits};
+    QTest::newRow("datatype") << "datatype.png"
+                              << QStringList{QStringLiteral("Hello, World! #42"),
+                                             QStringLiteral("HELLO WORLD 42"),
+                                             QStringLiteral("0123456789"),
+                                             digits,
+                                             digits,
+                                             digits};
     const QString site = QStringLiteral("https://www.example.com/");
     QTest::newRow("version") << "version.png" << QStringList{site, site, site};
     // L, M, Q and H, then the two with a sticker of which only H scans.
     const QString product = QStringLiteral("https://www.example.com/products/2024");
-    QTest::newRow("error correction") << "error correction.png"
-                                      << QStringList{product, product, product, product, product};
+    QTest::newRow("error correction")
+        << "error correction.png" << QStringList{product, product, product, product, product};
     QTest::newRow("module size") << "module size.png" << QStringList{site, site, site};
 }
 
@@ -55,8 +58,8 @@ void TestHelpPictures::pictureScansToItsExamples()
     QVERIFY(scan.waitForFinished(60000));
     QCOMPARE(scan.exitStatus(), QProcess::NormalExit);
     QCOMPARE(scan.exitCode(), 0);
-    QStringList found = QString::fromUtf8(scan.readAllStandardOutput()).split(u'\n',
-                                                                              Qt::SkipEmptyParts);
+    QStringList found =
+        QString::fromUtf8(scan.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     found.sort();
     texts.sort();
     QCOMPARE(found, texts);
