@@ -26,7 +26,6 @@ constexpr int kMargin = 40;
 constexpr int kQuietZone = 4; // modules of white around every symbol
 constexpr int kColumnGap = 40;
 const QString kFontFamily = QStringLiteral("Liberation Sans");
-const QColor kInk(0x22, 0x22, 0x22);
 const QColor kAccent(0x1a, 0x4a, 0x80);
 
 [[noreturn]] void fail(const QString& what)
