@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace batch {
 
@@ -114,6 +115,7 @@ void PushButton17_Click(Form1& form)
         return runFolder->filePath(QStringLiteral("temp%1.jpg").arg(position));
     };
 
+    std::optional<ProgressRefresh> refresh(std::in_place, bar);
     qsizetype count = 0;
     guard.run(116, [&] { count = form.items->count(); });
     QString encodingWord;
@@ -122,6 +124,7 @@ void PushButton17_Click(Form1& form)
         guard.run(118, yield);
         if (closed())
             return;
+        refresh->aboutToChange();
         guard.run(120, [&] {
             setProgressValue(bar, roundHalfEven(double(i) / double(form.items->count()) * 100.0));
         });
@@ -189,6 +192,7 @@ void PushButton17_Click(Form1& form)
         QFile::remove(temporary); // 198: copied or not, it is no longer needed
     }
 
+    refresh.reset(); // the end of the run shows at once
     guard.run(200, [&] { form.setWindowPointer(WindowPointer::Default); });
     guard.run(202, [&] { setProgressValue(bar, 0); });
     guard.run(204, [&] { setProgressText(bar, QStringLiteral("Progress Bar")); });

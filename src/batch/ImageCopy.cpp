@@ -4,11 +4,39 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace batch {
+
+namespace {
+
+// The permissions a newly made file gets: read and write for all, less the umask.
+QFileDevice::Permissions newFilePermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions permissions;
+    if (mode & S_IRUSR)
+        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR)
+        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP)
+        permissions |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP)
+        permissions |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH)
+        permissions |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH)
+        permissions |= QFileDevice::WriteOther;
+    return permissions;
+}
+
+} // namespace
 
 void copyReplacing(const QString& source, const QString& target)
 {
@@ -26,16 +54,21 @@ void copyReplacing(const QString& source, const QString& target)
     if (in.error() != QFileDevice::NoError)
         throw StatementFailure(in.errorString());
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw StatementFailure(out.errorString());
-    if (out.write(image) != image.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        throw StatementFailure(reason);
-    }
-    if (!out.commit())
-        throw StatementFailure(out.errorString());
+    // A short hidden name beside the target, so that any target name the
+    // file system takes can be reached by the rename.
+    QTemporaryFile part(existing.path() + QStringLiteral("/.XXXXXX.part"));
+    if (!part.open())
+        throw StatementFailure(part.errorString());
+    if (part.write(image) != image.size() || !part.flush())
+        throw StatementFailure(part.errorString());
+    part.setPermissions(existing.isFile() ? existing.permissions() : newFilePermissions());
+    // The rename swaps the complete copy in at once (no flush to disk: the
+    // images are not worth a disk flush each).
+    if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                    QFile::encodeName(target).constData())
+        != 0)
+        throw StatementFailure(qt_error_string(errno));
+    part.setAutoRemove(false);
 }
 
 } // namespace batch

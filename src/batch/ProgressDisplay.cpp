@@ -33,3 +33,39 @@ void setProgressValue(QProgressBar* bar, int value)
 }
 
 } // namespace batch
+
+namespace batch {
+
+ProgressRefresh::ProgressRefresh(QProgressBar* bar, std::chrono::milliseconds interval)
+    : m_bar(bar), m_interval(interval)
+{
+    m_resume.setSingleShot(true);
+    QObject::connect(&m_resume, &QTimer::timeout, [this] { paintAgain(); });
+}
+
+ProgressRefresh::~ProgressRefresh()
+{
+    m_bar->setUpdatesEnabled(true);
+}
+
+void ProgressRefresh::aboutToChange()
+{
+    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : m_interval.count();
+    if (since >= m_interval.count()) {
+        paintAgain();
+        return;
+    }
+    if (m_bar->updatesEnabled()) {
+        m_bar->setUpdatesEnabled(false);
+        m_resume.start(int(m_interval.count() - since));
+    }
+}
+
+void ProgressRefresh::paintAgain()
+{
+    m_resume.stop();
+    m_bar->setUpdatesEnabled(true); // repaints the whole bar
+    m_sincePaint.start();
+}
+
+} // namespace batch

@@ -47,7 +47,7 @@ int RunAndWait(const QString& command, std::optional<int> windowStyle, QProgress
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments, QIODevice::NotOpen);
+    process.start(program, arguments);
     if (!process.waitForStarted(-1))
         return startFailureResult(startErrorNumber(process));
 

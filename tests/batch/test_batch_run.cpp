@@ -175,6 +175,7 @@ void TestBatchRun::progressPointerAndEnd()
         QString text;
         WindowPointer pointer;
         bool busy;
+        bool painted = true;
     };
     QList<State> states;
     BarWatcher watcher(bench.form->ProgressBar1);
@@ -189,7 +190,7 @@ void TestBatchRun::progressPointerAndEnd()
         if (shown.text == kDone)
             atDone = {bench.form->ProgressBar1->value(),
                       batch::progressText(bench.form->ProgressBar1), bench.form->windowPointer(),
-                      bench.form->busy};
+                      bench.form->busy, bench.form->ProgressBar1->updatesEnabled()};
     };
     bench.start();
 
@@ -212,6 +213,8 @@ void TestBatchRun::progressPointerAndEnd()
     QCOMPARE(atDone.text, QStringLiteral("Progress Bar"));
     QCOMPARE(atDone.pointer, WindowPointer::Default);
     QVERIFY(atDone.busy);
+    // The bar shows the end of the run while "Done." is on the screen.
+    QVERIFY(atDone.painted);
     QVERIFY(!bench.form->busy);
     QCOMPARE(bench.files(), (QStringList{QStringLiteral("100% %p.jpg"), QStringLiteral("a.jpg"),
                                          QStringLiteral("c.jpg"), QStringLiteral("dirb.jpg")}));

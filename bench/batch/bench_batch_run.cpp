@@ -1,0 +1,232 @@
+// Times "Start Creating" on the real (headless) window over many items with
+// the real encoder, side by side with the same encoder calls from a bare loop
+// and a shell loop of the qrencode command; and measures how long the window
+// goes without handling an event during its run.
+//
+//   bench_batch_run [--items N] [--rounds R] [--encoder PATH]
+#include "TestEnvironment.h"
+#include "app/ApplicationInfo.h"
+#include "app/Form1.h"
+#include "batch/CommandLine.h"
+#include "items/ItemListModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Options
+{
+    int items = 1000;
+    int rounds = 5;
+    QString encoder;
+};
+
+QStringList itemTexts(int count)
+{
+    // Texts of 10 to 80 characters, some with "=", as users load them.
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        QString text = QStringLiteral("https://example.org/item?id=%1&lot=%2")
+                           .arg(i, 5, 10, QLatin1Char('0'))
+                           .arg((i * 7919) % 1000);
+        text.append(QString(i % 40, QLatin1Char('x')));
+        texts.append(text);
+    }
+    return texts;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct WindowRun
+{
+    double seconds = 0;
+    double longestGapMs = 0;
+    int images = 0;
+    bool clean = false;
+};
+
+// One run of the window over the texts into a fresh folder.
+WindowRun runWindow(const QStringList& texts, const QString& encoderFolder)
+{
+    TestEnvironment env; // scripted dialogs: "Done." needs no click
+    setApplicationFolder(encoderFolder);
+    QTemporaryDir out;
+    auto form = env.makeForm();
+    form->Text2->setText(out.path() + u'/');
+    form->items->append(texts);
+
+    // A repeating 10 ms timer: the longest gap between its ticks is the
+    // longest time the window went without handling an event.
+    QElapsedTimer sinceTick;
+    double longestGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+
+    QElapsedTimer clock;
+    ticker.start(10);
+    sinceTick.start();
+    clock.start();
+    QTest::mouseClick(form->PushButton17, Qt::LeftButton);
+    WindowRun run;
+    run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    // The gap up to the end of the run counts too.
+    run.longestGapMs = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
+    ticker.stop();
+    run.images = int(QDir(out.path()).entryList(QDir::Files).size());
+    run.clean = env.platform.texts(ScriptedPlatform::Kind::Message)
+                    == QStringList{QStringLiteral("Done.")}
+                && env.reports().isEmpty();
+    setApplicationFolder(QString());
+    return run;
+}
+
+// The same encoder calls, one after the other, with nothing around them.
+double runBare(const QStringList& texts, const QString& encoderFolder, int* failures)
+{
+    QTemporaryDir out;
+    const QByteArray program = QFile::encodeName(batch::encoderPath(encoderFolder));
+    std::vector<std::vector<QByteArray>> calls;
+    for (int i = 0; i < texts.size(); ++i) {
+        batch::EncoderRequest request{encoderFolder,
+                                      batch::dataValue(texts[i]),
+                                      QStringLiteral("Byte"),
+                                      QStringLiteral("7"),
+                                      QStringLiteral("M"),
+                                      QStringLiteral("4"),
+                                      out.filePath(QStringLiteral("temp%1.jpg").arg(i + 1))};
+        std::vector<QByteArray> args;
+        for (const QString& a : batch::splitCommandLine(batch::encoderCommandLine(request)))
+            args.push_back(QFile::encodeName(a));
+        calls.push_back(args);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& args : calls) {
+        std::vector<char*> argv;
+        for (const QByteArray& a : args)
+            argv.push_back(const_cast<char*>(a.constData()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), environ) != 0
+            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++*failures;
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// A shell loop of qrencode writing PNG files with the same settings.
+double runQrencode(const QStringList& texts, int* failures)
+{
+    QTemporaryDir out;
+    QFile list(out.filePath(QStringLiteral("items.txt")));
+    list.open(QIODevice::WriteOnly);
+    for (const QString& t : texts)
+        list.write(t.toUtf8() + '\n');
+    list.close();
+    const QString script = QStringLiteral(
+        "i=0; while IFS= read -r line; do i=$((i+1)); "
+        "qrencode -8 -v 7 -l M -s 4 -o \"$1/$i.png\" \"$line\" || exit 1; done < \"$1/items.txt\"");
+    QElapsedTimer clock;
+    clock.start();
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                            out.path()});
+    shell.waitForFinished(-1);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        ++*failures;
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Options options;
+    options.encoder = QStringLiteral(VARNHOLT_APP_DIR);
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--items"))
+            options.items = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--rounds"))
+            options.rounds = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--encoder"))
+            options.encoder = QFileInfo(args[i + 1]).absolutePath();
+    }
+    if (!QFileInfo(batch::encoderPath(options.encoder)).isExecutable()) {
+        std::fprintf(stderr, "No encoder at %s\n", qPrintable(batch::encoderPath(options.encoder)));
+        return 2;
+    }
+    const QStringList texts = itemTexts(options.items);
+
+    std::vector<double> window, bare, qrencode, gaps;
+    int failures = 0;
+    for (int round = 0; round < options.rounds; ++round) {
+        // Rotate the order so that changes in the machine's load touch all alike.
+        for (int k = 0; k < 3; ++k) {
+            switch ((round + k) % 3) {
+            case 0: {
+                const WindowRun run = runWindow(texts, options.encoder);
+                window.push_back(run.seconds);
+                gaps.push_back(run.longestGapMs);
+                if (run.images != options.items || !run.clean)
+                    ++failures;
+                break;
+            }
+            case 1:
+                bare.push_back(runBare(texts, options.encoder, &failures));
+                break;
+            case 2:
+                qrencode.push_back(runQrencode(texts, &failures));
+                break;
+            }
+        }
+        std::printf("round %d: window %.2f s (longest gap %.1f ms), bare %.2f s, qrencode %.2f s\n",
+                    round + 1, window.back(), gaps.back(), bare.back(), qrencode.back());
+        std::fflush(stdout);
+    }
+
+    const double w = median(window), b = median(bare), q = median(qrencode);
+    const double gap = *std::max_element(gaps.begin(), gaps.end());
+    std::printf("\n%d items, %d rounds, medians:\n", options.items, options.rounds);
+    std::printf("  window run (Start Creating)  %7.2f s  %6.2f ms/item\n", w, w * 1000 / options.items);
+    std::printf("  bare QRCode loop             %7.2f s  %6.2f ms/item\n", b, b * 1000 / options.items);
+    std::printf("  qrencode shell loop          %7.2f s  %6.2f ms/item\n", q, q * 1000 / options.items);
+    std::printf("  window / bare      %.3f  (goal <= 1.25)\n", w / b);
+    std::printf("  window / qrencode  %.3f  (goal < 1)\n", w / q);
+    std::printf("  longest gap between 10 ms ticks: %.1f ms over all rounds (goal < 150 ms)\n", gap);
+    if (failures)
+        std::printf("  %d runs or calls failed\n", failures);
+    return failures ? 1 : 0;
+}
