@@ -18,10 +18,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace items {
 
 namespace {
+
+// The most room a long line is given in one step.
+constexpr qsizetype kLongLineJump = qsizetype(256) << 20;
 
 QString quoted(const QString& path)
 {
@@ -161,9 +165,11 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
         const qsizetype kept = buffer.size();
         if (buffer.capacity() < kept + kReadBlockSize) {
             // A line longer than a block: make room for the rest of the file at
-            // once instead of growing and copying step by step.
-            const qint64 rest = std::max<qint64>(0, file.size() - file.pos());
-            buffer.reserve(kept + std::max<qint64>(kReadBlockSize, rest + 1));
+            // once instead of growing and copying step by step; for a very
+            // large rest, at least double the room.
+            const qint64 unread = std::max<qint64>(0, file.size() - file.pos());
+            buffer.reserve(kept +
+                           std::max({kReadBlockSize, kept, std::min(unread + 1, kLongLineJump)}));
         }
         buffer.resize(kept + kReadBlockSize);
         const qint64 got = file.read(buffer.data() + kept, kReadBlockSize);
