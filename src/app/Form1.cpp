@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeView>
 
 namespace {
@@ -295,11 +296,9 @@ void Form1::loadHandPointer(const QString& path)
 
 void Form1::showCentred()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect place(QPoint(0, 0), frameSize().isValid() ? size() : QSize(536, 527));
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
     show();
 }
 

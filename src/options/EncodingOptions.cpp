@@ -2,10 +2,82 @@
 
 #include "app/Form1.h"
 #include "app/ProcedureError.h"
+#include "app/StatementFailure.h"
+#include "options/NumericTest.h"
+#include "settings/SettingsStore.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace options {
 
-void restoreOptions(Form1&, GuardedHandler&) {}
-void Text1_LostFocus(Form1&) {}
+namespace {
+
+// Adds an item to a list without selecting it. A list that was empty would
+// otherwise select its first item at once, and that selection would be written
+// through to the store before the stored value has been read back.
+void addItem(QComboBox* list, const QString& text)
+{
+    const QSignalBlocker quiet(list);
+    const int selected = list->currentIndex();
+    list->addItem(text);
+    list->setCurrentIndex(selected);
+}
+
+// Selects the item whose text equals the value, letter case included. A list
+// accepts only its own items: any other value is refused and the list keeps
+// what it had.
+void selectItem(QComboBox* list, const QString& value)
+{
+    const int index = list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        throw StatementFailure(QStringLiteral("Invalid property value: \"%1\" is not an item of %2")
+                                   .arg(value, list->objectName()));
+    list->setCurrentIndex(index);
+}
+
+} // namespace
+
+void restoreOptions(Form1& form, GuardedHandler& guard)
+{
+    guard.run(128, [&] { addItem(form.Combo1, QStringLiteral("Binary/byte")); });
+    guard.run(130, [&] { addItem(form.Combo1, QStringLiteral("Alphanumeric")); });
+    guard.run(132, [&] { addItem(form.Combo1, QStringLiteral("Numeric only")); });
+    guard.run(134, [&] {
+        selectItem(form.Combo1,
+                   readOwnSetting(QStringLiteral("Combo1"), QStringLiteral("Binary/byte")));
+    });
+
+    guard.run(136, [&] { addItem(form.Combo2, QStringLiteral("L")); });
+    guard.run(138, [&] { addItem(form.Combo2, QStringLiteral("M")); });
+    guard.run(140, [&] { addItem(form.Combo2, QStringLiteral("Q")); });
+    guard.run(142, [&] { addItem(form.Combo2, QStringLiteral("H")); });
+    guard.run(144, [&] {
+        selectItem(form.Combo2, readOwnSetting(QStringLiteral("Combo2"), QStringLiteral("M")));
+    });
+
+    // 146 to 150: versions 2 to 40; a failed addition goes on with the next one.
+    for (qint16 version = 2; version <= 40; ++version)
+        guard.run(148, [&] { addItem(form.Combo3, QString::number(version)); });
+    guard.run(152, [&] {
+        selectItem(form.Combo3, readOwnSetting(QStringLiteral("Combo3"), QStringLiteral("7")));
+    });
+
+    // The module size is shown as stored; the numeric test waits for focus loss.
+    guard.run(154, [&] {
+        form.Text1->setText(readOwnSetting(QStringLiteral("Text1"), QStringLiteral("4")));
+    });
+}
+
+void Text1_LostFocus(Form1& form)
+{
+    // A popup of the box's own, such as its context menu, takes the keyboard
+    // without the box losing the focus: the user is still editing.
+    if (form.Text1->hasFocus())
+        return;
+    if (!isNumeric(form.Text1->text()))
+        form.Text1->setText(QStringLiteral("4"));
+}
 
 } // namespace options

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QString>
+
 class Form1;
 
 namespace options {
+
+// The three paragraphs of the help message, separated by two carriage returns.
+QString helpMessage();
 
 void PushButton9_Click(Form1& form); // Help
 void PushButton4_Click(Form1& form); // "?" of Datatype or Mode

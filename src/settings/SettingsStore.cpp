@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace {
 
@@ -15,32 +16,54 @@ QString& folderOverride()
     return folder;
 }
 
-QString statusText(QSettings::Status status)
+QString statusText(QSettings::Status status, const QString& path)
 {
-    switch (status) {
-    case QSettings::AccessError:
-        return QStringLiteral("Cannot access the settings file");
-    case QSettings::FormatError:
-        return QStringLiteral("The settings file is damaged");
-    case QSettings::NoError:
-        break;
-    }
-    return QString();
+    const QString file = QDir::toNativeSeparators(path);
+    if (status == QSettings::FormatError)
+        return QStringLiteral("The settings file %1 is damaged").arg(file);
+    return QStringLiteral("Cannot access the settings file %1").arg(file);
 }
 
-// An existing settings file that cannot be opened as a file (a folder in its
-// place, no permission) is reported instead of being read as empty.
-void checkReadable(const QString& path)
+// Why an existing settings file cannot be used, or the empty text. QSettings
+// reports a damaged file only the first time it parses it in a process, so
+// the file is checked here on every access: a folder in its place, a file
+// that cannot be opened, NUL bytes, text that is not UTF-8, or a section
+// header that never closes.
+QString fileProblem(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        throw StatementFailure(QStringLiteral("Cannot read the settings file %1: %2")
-                                   .arg(QDir::toNativeSeparators(path),
-                                        info.isDir() ? QStringLiteral("it is a folder")
-                                                     : file.errorString()));
+        return QString();
+    const QString file = QDir::toNativeSeparators(path);
+    if (info.isDir())
+        return QStringLiteral("Cannot read the settings file %1: it is a folder").arg(file);
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read the settings file %1: %2").arg(file, input.errorString());
+    const QByteArray data = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        return QStringLiteral("Cannot read the settings file %1: %2").arg(file, input.errorString());
+    bool damaged = data.contains('\0');
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(data);
+    damaged = damaged || decoder.hasError();
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'[') && !line.contains(u']'))
+            damaged = true;
+    }
+    return damaged ? statusText(QSettings::FormatError, path) : QString();
+}
+
+// A damaged file would be overwritten by the next write, losing whatever it
+// held; it is kept beside the new one instead.
+void setDamagedFileAside(const QString& path)
+{
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        throw StatementFailure(QStringLiteral("Cannot set the damaged settings file %1 aside")
+                                   .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace
@@ -69,10 +92,11 @@ QString ReadSetting(const QString& application, const QString& section, const QS
                     const QString& defaultValue)
 {
     const QString path = settingsFilePath(application);
-    checkReadable(path);
+    if (const QString problem = fileProblem(path); !problem.isEmpty())
+        throw StatementFailure(problem);
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
-        throw StatementFailure(statusText(settings.status()));
+        throw StatementFailure(statusText(settings.status(), path));
     settings.beginGroup(section);
     if (!settings.contains(key))
         return defaultValue;
@@ -83,17 +107,21 @@ void WriteSetting(const QString& application, const QString& section, const QStr
                   const QString& value)
 {
     const QString path = settingsFilePath(application);
-    checkReadable(path);
+    if (const QString problem = fileProblem(path); !problem.isEmpty()) {
+        if (!QFileInfo(path).isFile())
+            throw StatementFailure(problem);
+        setDamagedFileAside(path);
+    }
     // QSettings writes through QSaveFile: the file is replaced whole or not at all.
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
-        throw StatementFailure(statusText(settings.status()));
+        throw StatementFailure(statusText(settings.status(), path));
     settings.beginGroup(section);
     settings.setValue(key, value);
     settings.endGroup();
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        throw StatementFailure(statusText(settings.status()));
+        throw StatementFailure(statusText(settings.status(), path));
 }
 
 QString readOwnSetting(const QString& key, const QString& defaultValue)

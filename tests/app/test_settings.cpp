@@ -1,0 +1,150 @@
+#include "TestEnvironment.h"
+
+#include "app/Form1.h"
+#include "app/StatementFailure.h"
+#include "settings/SettingsStore.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Runs the probe in a process of its own.
+QString probe(const QString& folder, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.start(SETTINGS_PROBE, QStringList{folder} + args);
+    process.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripAndDefaults_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "Q";
+        QTest::newRow("empty text is a value") << "";
+        QTest::newRow("blanks kept") << "  8 ";
+        QTest::newRow("path") << "/home/user/Desktop/";
+        QTest::newRow("backslashes and quotes") << "C:\\a \"b\"\\";
+        QTest::newRow("non-ASCII") << "Grüße 東京";
+        QTest::newRow("semicolons and equals") << "a=b;c#d";
+    }
+    void roundTripAndDefaults()
+    {
+        QFETCH(QString, value);
+        TestEnvironment env;
+        QCOMPARE(ReadSetting("Ostrevin", "Varnholt", "Text1", "4"), QString("4"));
+        QVERIFY(!QFile::exists(env.settingsFile())); // reading never creates anything
+        WriteSetting("Ostrevin", "Varnholt", "Text1", value);
+        QCOMPARE(ReadSetting("Ostrevin", "Varnholt", "Text1", "4"), value);
+        // The value is on disk: another process reads it back.
+        QCOMPARE(probe(env.settingsDir(), {"read", "Text1", "4"}), value);
+        // Other sections and applications are separate.
+        QCOMPARE(ReadSetting("Ostrevin", "Other", "Text1", "d"), QString("d"));
+        QCOMPARE(ReadSetting("Another", "Varnholt", "Text1", "d"), QString("d"));
+    }
+
+    void valueWrittenByAnotherProcessIsRestoredByTheWindow()
+    {
+        TestEnvironment env;
+        int code = -1;
+        probe(env.settingsDir(), {"write", "Text2", ""}, &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(probe(env.settingsDir(), {"read", "Text2", "default"}), QString());
+        probe(env.settingsDir(), {"write", "Text1", "7.5"}, &code);
+        QCOMPARE(code, 0);
+        auto form = env.makeForm();
+        QCOMPARE(form->Text2->text(), QString());
+        QCOMPARE(form->Text1->text(), QString("7.5"));
+    }
+
+    void everyChangeOfTheWindowIsOnDiskAtOnce()
+    {
+        TestEnvironment env;
+        {
+            auto form = env.makeForm();
+            form->Text2->setText("/data/out/");
+            QVERIFY(fileText(env.settingsFile()).contains("Text2=/data/out/"));
+        }
+        // The next start of the program restores it.
+        QCOMPARE(probe(env.settingsDir(), {"read", "Text2", "x"}), QString("/data/out/"));
+        auto second = env.makeForm();
+        QCOMPARE(second->Text2->text(), QString("/data/out/"));
+    }
+
+    void unreadableStoreFailsEveryRead()
+    {
+        TestEnvironment env;
+        // A folder where the file should be: it cannot be read or replaced.
+        QVERIFY(QDir().mkpath(env.settingsFile()));
+        QVERIFY_THROWS_EXCEPTION(StatementFailure, ReadSetting("Ostrevin", "Varnholt", "Combo1", "x"));
+        QVERIFY_THROWS_EXCEPTION(StatementFailure, WriteSetting("Ostrevin", "Varnholt", "Combo1", "x"));
+    }
+
+    void unwritableStoreKeepsTheControlsValue()
+    {
+        TestEnvironment env;
+        auto form = env.makeForm();
+        // Make the settings folder a file: nothing can be written below it.
+        QVERIFY(QDir(env.settingsDir()).removeRecursively());
+        QFile blocker(env.settingsDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(StatementFailure, WriteSetting("Ostrevin", "Varnholt", "Text2", "x"));
+        QTest::keyClicks(form->Text2, "abc");
+        QVERIFY(form->Text2->text().endsWith("abc"));
+        QVERIFY(env.reports().isEmpty()); // change handlers have no report
+        QFile::remove(env.settingsDir());
+        QDir().mkpath(env.settingsDir());
+    }
+
+    void damagedFileIsReportedAndKeptAside()
+    {
+        TestEnvironment env;
+        QFile file(env.settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Binary junk with a section header that never closes.
+        QByteArray garbage("[Varnh\x01\xfe\nCombo2=\xff\x00Q\n");
+        for (int i = 0; i < 3000; ++i)
+            garbage.append(char((i * 7919 + 13) % 256));
+        file.write(garbage);
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(StatementFailure, ReadSetting("Ostrevin", "Varnholt", "Combo2", "M"));
+        // The next write starts a fresh file and keeps the damaged one beside it.
+        WriteSetting("Ostrevin", "Varnholt", "Combo2", "H");
+        QCOMPARE(ReadSetting("Ostrevin", "Varnholt", "Combo2", "M"), QString("H"));
+        QFile aside(env.settingsFile() + ".damaged");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), garbage);
+    }
+
+    void writeLeavesNoTemporaryFiles()
+    {
+        TestEnvironment env;
+        for (int i = 0; i < 20; ++i)
+            WriteSetting("Ostrevin", "Varnholt", "Text1", QString::number(i));
+        const QStringList entries = QDir(env.settingsDir()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(entries, QStringList{"Ostrevin.ini"});
+        QCOMPARE(probe(env.settingsDir(), {"read", "Text1", "x"}), QString("19"));
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
