@@ -38,6 +38,14 @@ void loadFiles(TestEnvironment& env, Form1& form, const QStringList& paths)
     QTest::mouseClick(form.PushButton3, Qt::LeftButton);
 }
 
+// Rows "one file" (several false) and amongOthers (several true).
+void aloneAndAmongOthers(const char* amongOthers)
+{
+    QTest::addColumn<bool>("several");
+    QTest::newRow("one file") << false;
+    QTest::newRow(amongOthers) << true;
+}
+
 QString text16(const char16_t* text, qsizetype size)
 {
     return QString(reinterpret_cast<const QChar*>(text), size);
@@ -316,9 +324,7 @@ void TestTextFileImport::severalFilesInDialogOrder()
 
 void TestTextFileImport::vanishedFile_data()
 {
-    QTest::addColumn<bool>("several");
-    QTest::newRow("one file") << false;
-    QTest::newRow("middle of three") << true;
+    aloneAndAmongOthers("middle of three");
 }
 
 void TestTextFileImport::vanishedFile()
@@ -430,9 +436,7 @@ void TestTextFileImport::unreadableFile()
 
 void TestTextFileImport::readFailingMidFileKeepsEarlierItems_data()
 {
-    QTest::addColumn<bool>("several");
-    QTest::newRow("one file") << false;
-    QTest::newRow("first of two") << true;
+    aloneAndAmongOthers("first of two");
 }
 
 void TestTextFileImport::readFailingMidFileKeepsEarlierItems()
