@@ -156,8 +156,6 @@ private slots:
     void dialogFailureIsReported();
     void lineEnds_data();
     void lineEnds();
-    void blockBoundaries_data();
-    void blockBoundaries();
     void severalFilesInDialogOrder();
     void vanishedFile_data();
     void vanishedFile();
@@ -250,25 +248,8 @@ void TestTextFileImport::lineEnds_data()
     QTest::newRow("quotes and separators untouched")
         << QByteArray("\"quoted\",x;y|z=1\\path\\file\n")
         << QStringList{"\"quoted\",x;y|z=1\\path\\file"};
-}
 
-void TestTextFileImport::lineEnds()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, expected);
-    TestEnvironment env;
-    auto form = env.makeForm();
-    loadFiles(env, *form, {writeFile(QStringLiteral("list.txt"), bytes)});
-    QCOMPARE(form->items->texts(), expected);
-    // Only the dialog was shown: no message, no report.
-    QCOMPARE(env.platform.shown.size(), 1);
-}
-
-void TestTextFileImport::blockBoundaries_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("expected");
-
+    // Files longer than one read: lines and characters across block ends.
     const qsizetype block = items::kReadBlockSize;
     const QByteArray as(block - 1, 'a');
     QTest::newRow("character across blocks")
@@ -291,16 +272,19 @@ void TestTextFileImport::blockBoundaries_data()
     QTest::newRow("many short lines over several blocks") << many << manyItems;
 }
 
-void TestTextFileImport::blockBoundaries()
+void TestTextFileImport::lineEnds()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, expected);
     TestEnvironment env;
     auto form = env.makeForm();
-    loadFiles(env, *form, {writeFile(QStringLiteral("big.txt"), bytes)});
-    QCOMPARE(form->items->count(), expected.size());
-    QVERIFY(form->items->texts() == expected);
-    QVERIFY(env.reports().isEmpty());
+    loadFiles(env, *form, {writeFile(QStringLiteral("list.txt"), bytes)});
+    const QStringList items = form->items->texts();
+    QCOMPARE(items.size(), expected.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("item %1 differs").arg(i + 1)));
+    // Only the dialog was shown: no message, no report.
+    QCOMPARE(env.platform.shown.size(), 1);
 }
 
 void TestTextFileImport::severalFilesInDialogOrder()
