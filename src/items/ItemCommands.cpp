@@ -1,23 +1,83 @@
 #include "items/ItemCommands.h"
 
+#include "app/ApplicationInfo.h"
 #include "app/Form1.h"
 #include "app/ProcedureError.h"
 #include "items/ItemListModel.h"
+#include "platform/Platform.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTreeView>
 
 namespace items {
 
-void PushButton6_Click(Form1&) {}
-void PushButton2_Click(Form1&) {}
-void PushButton1_Click(Form1&) {}
-void ListView1_DblClick(Form1&) {}
-void ListView1_KeyDown(Form1&, int) {}
+namespace {
+
+// Removes the list's current item when it is selected, unless a batch run is
+// in progress (the hourglass shows) or the list is empty.
+void removeSelectedItem(Form1& form)
+{
+    if (form.windowPointer() == WindowPointer::Hourglass)
+        return;
+    if (form.items->count() == 0)
+        return;
+    const QModelIndex current = form.ListView1->currentIndex();
+    if (!current.isValid() || !form.ListView1->selectionModel()->isSelected(current))
+        return;
+    form.items->removeAt(current.row() + 1);
+}
+
+} // namespace
+
+void PushButton6_Click(Form1& form)
+{
+    GuardedHandler guard(&form, QStringLiteral("PushButton6_Click"));
+    QString answer;
+    guard.run(104, [&] {
+        answer =
+            platform().inputText(&form, applicationTitle(), QStringLiteral("Enter data to add: "));
+    });
+    if (answer.isEmpty()) // 106: Cancel or an empty field
+        return;
+    guard.run(108, [&] { form.items->append(answer); });
+}
+
+void PushButton2_Click(Form1& form)
+{
+    GuardedHandler guard(&form, QStringLiteral("PushButton2_Click"));
+    guard.run(100, [&] { form.items->append(QStringLiteral("This is some sample text")); });
+    guard.run(101, [&] {
+        form.items->append(QStringLiteral("Jane Doe 555-123-4567 jane.doe@example.com"));
+    });
+    guard.run(102, [&] { form.items->append(QStringLiteral("Here is another test")); });
+}
+
+void PushButton1_Click(Form1& form)
+{
+    GuardedHandler guard(&form, QStringLiteral("PushButton1_Click"));
+    if (form.windowPointer() == WindowPointer::Hourglass) // 100: a run reads the list
+        return;
+    guard.run(100, [&] { form.items->clear(); });
+}
+
+void ListView1_DblClick(Form1& form)
+{
+    removeSelectedItem(form);
+}
+
+void ListView1_KeyDown(Form1& form, int key)
+{
+    // Shift, Ctrl and Alt are not looked at: Shift+Delete removes as well.
+    if (key != Qt::Key_Delete)
+        return;
+    removeSelectedItem(form);
+}
 
 void setUpColumn(Form1& form, GuardedHandler& guard)
 {
     guard.run(158, [&] { form.items->addColumn(QStringLiteral("Text To Put In QR Code")); });
+    // 7000 twips at 15 twips to the pixel.
     guard.run(160, [&] { form.ListView1->header()->resizeSection(0, (7000 + 7) / 15); });
 }
 

@@ -1,5 +1,7 @@
 #include "items/ItemListModel.h"
 
+#include <utility>
+
 ItemListModel::ItemListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ItemListModel::addColumn(const QString& caption)
@@ -23,18 +25,30 @@ void ItemListModel::append(const QString& text)
     endInsertRows();
 }
 
-void ItemListModel::append(const QStringList& texts)
+template <typename List> void ItemListModel::appendAll(List&& texts)
 {
     if (texts.isEmpty())
         return;
     const int first = static_cast<int>(m_texts.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-    m_texts.append(texts);
+    m_texts.append(std::forward<List>(texts));
     endInsertRows();
+}
+
+void ItemListModel::append(const QStringList& texts)
+{
+    appendAll(texts);
+}
+
+void ItemListModel::append(QStringList&& texts)
+{
+    appendAll(std::move(texts));
 }
 
 void ItemListModel::removeAt(qsizetype position)
 {
+    if (position < 1 || position > m_texts.size())
+        return;
     const int row = static_cast<int>(position - 1);
     beginRemoveRows(QModelIndex(), row, row);
     m_texts.removeAt(row);
@@ -60,11 +74,12 @@ int ItemListModel::columnCount(const QModelIndex& parent) const
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_texts.size())
+    if (!index.isValid() || index.row() >= m_texts.size() || role != Qt::DisplayRole)
         return {};
-    if (role == Qt::DisplayRole)
-        return m_texts.at(index.row());
-    return {};
+    const QString& text = m_texts.at(index.row());
+    if (text.size() > kShownCharacters)
+        return text.first(kShownCharacters);
+    return text;
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -11,6 +11,11 @@ class ItemListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The list shows at most this many characters of an item; the item itself
+    // keeps its whole text. Laying out a line of millions of characters would
+    // freeze the window, and no screen shows more than this.
+    static constexpr qsizetype kShownCharacters = 4096;
+
     explicit ItemListModel(QObject* parent = nullptr);
 
     // Adds the single column with its header caption.
@@ -22,7 +27,10 @@ public:
     const QStringList& texts() const { return m_texts; }
 
     void append(const QString& text);
+    // Appends many texts as one insertion, so the view updates once.
     void append(const QStringList& texts);
+    void append(QStringList&& texts);
+    // Removes the item at a position counting from 1; nothing outside 1..count.
     void removeAt(qsizetype position);
     void clear();
 
@@ -33,6 +41,8 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    template <typename List> void appendAll(List&& texts);
+
     QStringList m_texts;
     QString m_caption;
     bool m_hasColumn = false;

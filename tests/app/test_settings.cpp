@@ -4,6 +4,7 @@
 #include "app/StatementFailure.h"
 #include "settings/SettingsStore.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -133,6 +134,32 @@ private slots:
         QFile aside(env.settingsFile() + ".damaged");
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), garbage);
+    }
+
+    void startUpWithADamagedStoreReportsEveryRead()
+    {
+        TestEnvironment env;
+        QFile file(env.settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Varnholt\nCombo3=9\n\x00\x01\x02");
+        file.close();
+        auto form = env.makeForm();
+        QList<int> statements;
+        for (const QString& report : env.reports()) {
+            QCOMPARE(reportedProcedure(report), QString("Form_Load"));
+            QVERIFY(report.contains("damaged"));
+            statements << reportedStatement(report);
+        }
+        QCOMPARE(statements, QList<int>({134, 144, 152, 154, 156}));
+        // Start-up went on: the lists are filled and the controls keep what they held.
+        QCOMPARE(form->Combo3->count(), 39);
+        QCOMPARE(form->Combo3->currentIndex(), -1);
+        QCOMPARE(form->Text1->text(), QString("Text1"));
+        QCOMPARE(form->Text2->text(), QString());
+        // The first change sets the damaged file aside and stores the value.
+        form->Combo2->setCurrentIndex(3);
+        QCOMPARE(ReadSetting("Ostrevin", "Varnholt", "Combo2", "M"), QString("H"));
+        QVERIFY(QFile::exists(env.settingsFile() + ".damaged"));
     }
 
     void writeLeavesNoTemporaryFiles()

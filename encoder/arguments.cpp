@@ -1,0 +1,307 @@
+#include "arguments.h"
+
+#include "failure.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace encoder {
+
+namespace {
+
+enum Option { Type, Data, Encoding, Version, CorrectionLevel, Size, Output, OptionCount };
+
+struct KnownOption
+{
+    std::string_view key;
+    const char* value;
+    const char* help;
+};
+
+// Every argument the encoder knows, in the order the application passes them.
+constexpr KnownOption kOptions[OptionCount] = {
+    {"type", "encode", "the only operation: make one QR code image"},
+    {"data", "TEXT", "the text to encode; each \"%3D\" in it stands for \"=\""},
+    {"encoding", "WORD", "Byte, AlphaNumeric, Numeric, or empty to let the encoder mix modes"},
+    {"version", "V", "smallest symbol version, 1 to 40; a longer text takes a larger one"},
+    {"correctionlevel", "L", "error correction level: L, M, Q or H"},
+    {"size", "S", "module size in pixels, a number rounded to the nearest whole pixel"},
+    {"output", "PATH", "the JPEG file to write; an existing file is replaced"},
+};
+
+Failure refused(std::string_view key, const std::string& problem)
+{
+    return Failure(ExitStatus::BadArgument, std::string(key) + ": " + problem);
+}
+
+std::string synopsis()
+{
+    std::string s = "QRCode";
+    for (const KnownOption& option : kOptions) {
+        s += ' ';
+        s += option.key;
+        s += '=';
+        s += option.value;
+    }
+    return s;
+}
+
+// "type, data, ... and output"
+std::string keyList()
+{
+    std::string s;
+    for (int i = 0; i < OptionCount; ++i) {
+        if (i > 0)
+            s += i == OptionCount - 1 ? " and " : ", ";
+        s += kOptions[i].key;
+    }
+    return s;
+}
+
+std::string decodeData(std::string_view value)
+{
+    static constexpr std::string_view kEscapedEquals = "%3D";
+    std::string text;
+    text.reserve(value.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = value.find(kEscapedEquals, from)) != std::string_view::npos;
+         from = at + kEscapedEquals.size()) {
+        text.append(value.substr(from, at - from));
+        text += '=';
+    }
+    text.append(value.substr(from));
+    return text;
+}
+
+bool isAlphaNumericChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+           (c != '\0' && std::strchr(" $%*+-./:", c) != nullptr);
+}
+
+bool isDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The whole UTF-8 character that starts at byte `at`, for messages.
+std::string_view characterAt(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
+    return text.substr(at, length);
+}
+
+void checkTextFitsMode(const std::string& text, Mode mode)
+{
+    bool (*allowed)(char) = nullptr;
+    const char* set = nullptr;
+    if (mode == Mode::AlphaNumeric) {
+        allowed = isAlphaNumericChar;
+        set = "0-9, A-Z, space and $%*+-./:";
+    } else if (mode == Mode::Numeric) {
+        allowed = isDigitChar;
+        set = "the digits 0-9";
+    } else {
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!allowed(text[i]))
+            throw refused("data", "character " + quoted(characterAt(text, i)) + " at byte " +
+                                      std::to_string(i + 1) + " cannot be encoded in " +
+                                      modeName(mode) + " mode, which holds only " + set);
+    }
+}
+
+Mode parseMode(std::string_view value)
+{
+    if (value.empty())
+        return Mode::Automatic;
+    for (const Mode mode : {Mode::Byte, Mode::AlphaNumeric, Mode::Numeric}) {
+        if (value == modeName(mode))
+            return mode;
+    }
+    throw refused("encoding", quoted(value) + " is not Byte, AlphaNumeric, Numeric or empty");
+}
+
+int parseVersion(std::string_view value)
+{
+    int version = 0;
+    bool valid = !value.empty() && value.size() <= 3;
+    for (const char c : value) {
+        valid = valid && isDigitChar(c);
+        version = version * 10 + (c - '0');
+    }
+    if (!valid || version < kMinVersion || version > kMaxVersion)
+        throw refused("version", quoted(value) + " is not a whole number from 1 to 40");
+    return version;
+}
+
+Level parseLevel(std::string_view value)
+{
+    for (const Level level : {Level::L, Level::M, Level::Q, Level::H}) {
+        if (value == levelName(level))
+            return level;
+    }
+    throw refused("correctionlevel", quoted(value) + " is not L, M, Q or H");
+}
+
+int parseModuleSize(std::string_view value)
+{
+    const std::optional<double> number = parseNumber(value);
+    if (!number)
+        throw refused("size", quoted(value) + " is not a number");
+    // Rounded to the nearest whole pixel, halves up. Checked on the unrounded value so that
+    // the conversion below is always in range.
+    if (!(*number >= 0.5))
+        throw refused("size", quoted(value) + " rounds to less than 1 pixel");
+    if (*number >= kMaxImageWidth + 0.5)
+        throw Failure(ExitStatus::CannotEncode, "size: " + quoted(value) +
+                                                    " makes the image wider than " +
+                                                    std::to_string(kMaxImageWidth) + " pixels");
+    return static_cast<int>(*number + 0.5);
+}
+
+} // namespace
+
+const char* modeName(Mode mode)
+{
+    static constexpr const char* names[] = {"automatic", "Byte", "AlphaNumeric", "Numeric"};
+    return names[static_cast<int>(mode)];
+}
+
+const char* levelName(Level level)
+{
+    static constexpr const char* names[] = {"L", "M", "Q", "H"};
+    return names[static_cast<int>(level)];
+}
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+
+    std::size_t i = 0;
+    const auto skipDigits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && isDigitChar(text[i]))
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t mantissaDigits = skipDigits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissaDigits += skipDigits();
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (skipDigits() == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    // The program never calls setlocale, so strtod reads "." as the decimal point.
+    return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+void checkImageWidth(int modules, int moduleSize)
+{
+    const long long width = static_cast<long long>(modules + 2 * kQuietZoneModules) * moduleSize;
+    if (width > kMaxImageWidth)
+        throw Failure(ExitStatus::CannotEncode,
+                      "size: modules of " + std::to_string(moduleSize) + " pixels make the image " +
+                          std::to_string(width) + " pixels wide, more than " +
+                          std::to_string(kMaxImageWidth));
+}
+
+Command parseCommandLine(int argc, const char* const* argv)
+{
+    Command command;
+    if (argc <= 1)
+        throw Failure(ExitStatus::BadArgument,
+                      "no arguments; usage: " + synopsis() + " (see QRCode --help)");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            command.help = true;
+            return command;
+        }
+    }
+
+    std::optional<std::string_view> values[OptionCount];
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const std::size_t equals = argument.find('=');
+        if (equals == std::string_view::npos)
+            throw Failure(ExitStatus::BadArgument,
+                          "argument " + quoted(argument) +
+                              " has no \"=\"; every argument is key=value, such as type=encode");
+        const std::string_view key = argument.substr(0, equals);
+        int option = 0;
+        while (option < OptionCount && kOptions[option].key != key)
+            ++option;
+        if (option == OptionCount)
+            throw Failure(ExitStatus::BadArgument, "unknown argument " + quoted(argument) +
+                                                       "; the arguments are " + keyList());
+        if (values[option])
+            throw refused(key, "given more than once");
+        values[option] = argument.substr(equals + 1);
+    }
+    for (int option = 0; option < OptionCount; ++option) {
+        if (!values[option])
+            throw refused(kOptions[option].key, "missing; every call needs " + keyList());
+    }
+
+    if (*values[Type] != "encode")
+        throw refused("type", quoted(*values[Type]) + " is not supported; the only type is encode");
+    EncodeRequest& request = command.request;
+    request.text = decodeData(*values[Data]);
+    if (request.text.empty())
+        throw refused("data", "empty; there is no text to encode");
+    request.mode = parseMode(*values[Encoding]);
+    request.minVersion = parseVersion(*values[Version]);
+    request.level = parseLevel(*values[CorrectionLevel]);
+    request.moduleSize = parseModuleSize(*values[Size]);
+    request.outputPath = std::string(*values[Output]);
+    if (request.outputPath.empty())
+        throw refused("output", "empty; expected the path of the JPEG file to write");
+
+    checkTextFitsMode(request.text, request.mode);
+    checkImageWidth(symbolModules(request.minVersion), request.moduleSize);
+    return command;
+}
+
+void printUsage(std::FILE* out)
+{
+    std::fprintf(out, "Usage: %s\n       QRCode --help\n\n", synopsis().c_str());
+    std::fputs("Writes one QR code of TEXT to a grayscale JPEG file: black modules on white,\n"
+               "each module S pixels square, with a quiet zone of 4 modules around the\n"
+               "symbol. Every argument is required and may be given once, in any order.\n\n",
+               out);
+    for (const KnownOption& option : kOptions) {
+        const std::string pair = std::string(option.key) + "=" + option.value;
+        std::fprintf(out, "  %-22s %s\n", pair.c_str(), option.help);
+    }
+    std::fputs("\nThe file appears complete or not at all. On any refusal or failure one line\n"
+               "starting with \"QRCode: \" names the argument and the problem on standard error.\n"
+               "\nExit status: 0 image written, 1 internal error, 2 bad argument,\n"
+               "3 text does not fit a symbol or image too wide, 4 output not written.\n",
+               out);
+}
+
+} // namespace encoder

@@ -1,0 +1,32 @@
+// The picture of a symbol as a grayscale JPEG, made with TurboJPEG.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include <qrencode.h>
+
+namespace encoder {
+
+class JpegImage
+{
+public:
+    struct Deleter
+    {
+        void operator()(unsigned char* data) const;
+    };
+
+    JpegImage(unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    const unsigned char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<unsigned char, Deleter> data_;
+    std::size_t size_;
+};
+
+// Draws the symbol black on white with the quiet zone, each module moduleSize pixels square,
+// and compresses it. Throws Failure when the JPEG library fails.
+JpegImage renderJpeg(const QRcode& symbol, int moduleSize);
+
+} // namespace encoder

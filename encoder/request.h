@@ -1,0 +1,43 @@
+// What one call of the encoder is asked to make, after every argument has been checked.
+#pragma once
+
+#include <string>
+
+namespace encoder {
+
+// How the text is put into the symbol. modeName() and levelName() index their tables by the
+// order of these values.
+enum class Mode {
+    Automatic,    // the library splits the text into the best modes
+    Byte,         // the whole text as 8-bit bytes
+    AlphaNumeric, // 0-9, A-Z, space and $%*+-./:
+    Numeric,      // 0-9
+};
+
+enum class Level { L, M, Q, H };
+
+constexpr int kMinVersion = 1;
+constexpr int kMaxVersion = 40;
+constexpr int kQuietZoneModules = 4; // blank modules around the symbol on every side
+constexpr int kMaxImageWidth = 10000;
+
+struct EncodeRequest
+{
+    std::string text; // the bytes to encode, "%3D" already turned back into "="
+    Mode mode = Mode::Byte;
+    int minVersion = kMinVersion; // a longer text grows into a larger version
+    Level level = Level::M;
+    int moduleSize = 1; // pixels per module, at least 1
+    std::string outputPath;
+};
+
+// Side of a symbol of the given version, in modules.
+constexpr int symbolModules(int version)
+{
+    return 17 + 4 * version;
+}
+
+const char* modeName(Mode mode);
+const char* levelName(Level level);
+
+} // namespace encoder

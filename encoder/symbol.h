@@ -1,0 +1,22 @@
+// The QR symbol of a request, made with libqrencode.
+#pragma once
+
+#include "request.h"
+
+#include <memory>
+
+#include <qrencode.h>
+
+namespace encoder {
+
+struct SymbolDeleter
+{
+    void operator()(QRcode* symbol) const { QRcode_free(symbol); }
+};
+using Symbol = std::unique_ptr<QRcode, SymbolDeleter>;
+
+// Encodes the text in the requested mode at the smallest version from request.minVersion up
+// that holds it. Throws Failure when no version holds it.
+Symbol encodeSymbol(const EncodeRequest& request);
+
+} // namespace encoder

@@ -1,0 +1,594 @@
+// Black-box tests of the QRCode encoder. The built program is started as the application
+// starts it; every image is read back with zbarimg and its JPEG frame and pixels are checked.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kEncoder = QStringLiteral(QRCODE_PATH);
+const QString kZbarimg = QStringLiteral(ZBARIMG_PATH);
+constexpr int kQuietZone = 4;
+constexpr int kProcessTimeoutMs = 120000;
+
+struct EncoderRun
+{
+    bool finished = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+EncoderRun runEncoder(const QStringList& arguments, const QString& workingDirectory = {})
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(kEncoder, arguments);
+    EncoderRun run;
+    run.finished = process.waitForStarted() && process.waitForFinished(kProcessTimeoutMs);
+    run.exitStatus = process.exitStatus();
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// The seven arguments in the order the application passes them.
+QStringList encodeArguments(const QString& data, const QString& encoding, const QString& version,
+                            const QString& level, const QString& size, const QString& output)
+{
+    return {"type=encode",
+            "data=" + data,
+            "encoding=" + encoding,
+            "version=" + version,
+            "correctionlevel=" + level,
+            "size=" + size,
+            "output=" + output};
+}
+
+// The exact bytes zbarimg reads from the image, or nothing when it finds no QR code.
+std::optional<QByteArray> decodeImage(const QString& path)
+{
+    QProcess zbar;
+    zbar.start(kZbarimg,
+               {"--nodbus", "--raw", "-q", "-Sdisable", "-Sqrcode.enable", "-Sbinary", path});
+    if (!zbar.waitForStarted() || !zbar.waitForFinished(kProcessTimeoutMs) ||
+        zbar.exitStatus() != QProcess::NormalExit || zbar.exitCode() != 0)
+        return std::nullopt;
+    return zbar.readAllStandardOutput();
+}
+
+struct JpegFrame
+{
+    int width = 0;
+    int height = 0;
+    int components = 0;
+};
+
+// The frame header (SOFn segment) of a JPEG file: size and number of colour components.
+std::optional<JpegFrame> readJpegFrame(const QByteArray& jpeg)
+{
+    const auto byte = [&jpeg](int at) { return static_cast<unsigned char>(jpeg[at]); };
+    const auto word = [&byte](int at) { return (byte(at) << 8) | byte(at + 1); };
+    if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return std::nullopt;
+    int at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (byte(at) != 0xFF)
+            return std::nullopt;
+        const unsigned char marker = byte(at + 1);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const bool isFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (isFrame) {
+            if (at + 10 > jpeg.size())
+                return std::nullopt;
+            return JpegFrame{word(at + 7), word(at + 5), byte(at + 9)};
+        }
+        at += 2 + word(at + 2);
+    }
+    return std::nullopt;
+}
+
+std::optional<JpegFrame> readJpegFrameOfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return readJpegFrame(file.readAll());
+}
+
+QStringList folderEntries(const QString& path)
+{
+    return QDir(path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+int symbolModules(int version)
+{
+    return 17 + 4 * version;
+}
+
+// The version of a symbol whose image is `width` pixels wide at `size` pixels per module, or 0
+// when the width fits no version with the quiet zone.
+int versionFromWidth(int width, int size)
+{
+    if (size <= 0 || width % size != 0)
+        return 0;
+    const int modules = width / size - 2 * kQuietZone;
+    if (modules < 21 || (modules - 17) % 4 != 0)
+        return 0;
+    return (modules - 17) / 4;
+}
+
+// A text of `length` characters that repeats `pattern`.
+QByteArray repeated(const QByteArray& pattern, int length)
+{
+    QByteArray text;
+    while (text.size() < length)
+        text += pattern;
+    return text.left(length);
+}
+
+const QByteArray kLetters = "The quick brown fox jumps over the lazy dog, again and again. ";
+const QByteArray kDigits = "3141592653589793238462643383279502884197";
+const QByteArray kAlphaNumericSet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+
+enum ModeFlag { Automatic = 1, Byte = 2, AlphaNumeric = 4, Numeric = 8 };
+
+struct RoundTripText
+{
+    const char* name;
+    QString sent;        // the data value as the application passes it
+    QByteArray expected; // the bytes the symbol must hold
+    int modes;           // the modes that can hold the text
+};
+
+QList<RoundTripText> roundTripTexts()
+{
+    const int anyText = Automatic | Byte;
+    return {
+        {"plain", "Hello, world", "Hello, world", anyText},
+        {"escaped equals", "x%3D1&y%3D2", "x=1&y=2", anyText},
+        {"raw equals", "a=b==c", "a=b==c", anyText},
+        {"percent, not an escape", "100% of %3d %3", "100% of %3d %3", anyText},
+        {"double and single quotes", "say \"hi\" and 'bye'", "say \"hi\" and 'bye'", anyText},
+        {"backslashes", "C:\\dir\\\"quoted\"\\end\\", "C:\\dir\\\"quoted\"\\end\\", anyText},
+        {"blanks at both ends", "   padded text   ", "   padded text   ", anyText},
+        {"tabs", "\tcol1\tcol2\t", "\tcol1\tcol2\t", anyText},
+        {"UTF-8", "Grüße 東京 🙂", QString("Grüße 東京 🙂").toUtf8(), anyText},
+        {"long URL",
+         "https://www.example.com/catalogue/items/2021/08/31/report?id%3D12345&lang%3Dde-AT"
+         "&ref%3Dqr-batch&note%3Dthis+is+a+longer+query+string+with+many+parts#section-4.2",
+         "https://www.example.com/catalogue/items/2021/08/31/report?id=12345&lang=de-AT"
+         "&ref=qr-batch&note=this+is+a+longer+query+string+with+many+parts#section-4.2",
+         anyText},
+        {"upper case and symbols", "HELLO WORLD $%*+-./: 42", "HELLO WORLD $%*+-./: 42",
+         anyText | AlphaNumeric},
+        {"digits with leading zeros", "000120034", "000120034", anyText | AlphaNumeric | Numeric},
+    };
+}
+
+} // namespace
+
+class TestEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTrip_data();
+    void roundTrip();
+    void moduleGeometry_data();
+    void moduleGeometry();
+    void refusals_data();
+    void refusals();
+    void help_data();
+    void help();
+    void replacesExistingFile();
+    void relativeOutputPath();
+    void filePermissionsFollowUmask_data();
+    void filePermissionsFollowUmask();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestEncoder::initTestCase()
+{
+    QVERIFY2(QFileInfo(kEncoder).isExecutable(), qPrintable("no encoder at " + kEncoder));
+    QProcess zbar;
+    zbar.start(kZbarimg, {"--version"});
+    QVERIFY2(zbar.waitForStarted() && zbar.waitForFinished(kProcessTimeoutMs),
+             "zbarimg cannot be started; install the Debian package zbar-tools");
+    QVERIFY(dir_.isValid());
+    // The widest image allowed (10,000 pixels square) is larger than Qt reads by default.
+    QImageReader::setAllocationLimit(0);
+}
+
+void TestEncoder::roundTrip_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("exactVersion"); // 0: any version from `version` up
+
+    const QList<QPair<int, QString>> modes = {
+        {Automatic, ""}, {Byte, "Byte"}, {AlphaNumeric, "AlphaNumeric"}, {Numeric, "Numeric"}};
+    const QStringList levels = {"L", "M", "Q", "H"};
+    const int versions[] = {1, 4, 10};
+    int row = 0;
+    for (const RoundTripText& text : roundTripTexts()) {
+        for (const auto& [flag, encoding] : modes) {
+            if (!(text.modes & flag))
+                continue;
+            for (const QString& level : levels) {
+                const int size = 2 + row % 3;
+                const int version = versions[(row / 3) % 3];
+                ++row;
+                QTest::addRow("%s, %s, %s, size %d", text.name,
+                              encoding.isEmpty() ? "automatic" : qPrintable(encoding),
+                              qPrintable(level), size)
+                    << text.sent << text.expected << encoding << level << version << size << 0;
+            }
+        }
+    }
+
+    // The version given is the smallest one: a longer text grows into the next version that
+    // holds it, which the image width shows. Capacities from the QR tables: byte mode 1-M 14,
+    // 6-M 106, 40-L 2953; numeric 1-L 41, 40-L 7089; alphanumeric 40-L 4296.
+    const auto grows = [](const char* name, const QByteArray& text, const char* encoding,
+                          const char* level, int version, int expectedVersion) {
+        QTest::newRow(name) << QString::fromLatin1(text) << text << QString(encoding)
+                            << QString(level) << version << 2 << expectedVersion;
+    };
+    grows("version: fits the one given", repeated(kLetters, 14), "Byte", "M", 1, 1);
+    grows("version: one byte more grows", repeated(kLetters, 15), "Byte", "M", 1, 2);
+    grows("version: long text grows from 2", repeated(kLetters, 100), "Byte", "M", 2, 6);
+    grows("version: full 6-M from 2", repeated(kLetters, 106), "Byte", "M", 2, 6);
+    grows("version: past 6-M", repeated(kLetters, 107), "Byte", "M", 2, 7);
+    grows("version: a larger one is kept", repeated(kLetters, 100), "Byte", "M", 8, 8);
+    grows("version: numeric fills 1-L", repeated(kDigits, 41), "Numeric", "L", 1, 1);
+    grows("version: numeric grows past 1-L", repeated(kDigits, 42), "Numeric", "L", 1, 2);
+    grows("byte capacity of 40-L", repeated(kLetters, 2953), "Byte", "L", 2, 40);
+    grows("numeric capacity of 40-L", repeated(kDigits, 7089), "Numeric", "L", 1, 40);
+    grows("alphanumeric capacity of 40-L", repeated(kAlphaNumericSet, 4296), "AlphaNumeric", "L", 1,
+          40);
+}
+
+void TestEncoder::roundTrip()
+{
+    QFETCH(QString, data);
+    QFETCH(QByteArray, expected);
+    QFETCH(QString, encoding);
+    QFETCH(QString, level);
+    QFETCH(int, version);
+    QFETCH(int, size);
+    QFETCH(int, exactVersion);
+
+    const QString output = dir_.filePath("roundtrip.jpg");
+    const EncoderRun run = runEncoder(encodeArguments(data, encoding, QString::number(version),
+                                                      level, QString::number(size), output));
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+
+    const std::optional<QByteArray> decoded = decodeImage(output);
+    QVERIFY2(decoded, "zbarimg found no QR code in the image");
+    QCOMPARE(*decoded, expected);
+
+    const std::optional<JpegFrame> frame = readJpegFrameOfFile(output);
+    QVERIFY(frame);
+    QCOMPARE(frame->components, 1);
+    QCOMPARE(frame->height, frame->width);
+    const int used = versionFromWidth(frame->width, size);
+    QVERIFY2(used >= version && used <= 40,
+             qPrintable(QString("image width %1 shows no version from %2 up at size %3")
+                            .arg(frame->width)
+                            .arg(version)
+                            .arg(size)));
+    if (exactVersion != 0)
+        QCOMPARE(used, exactVersion);
+}
+
+void TestEncoder::moduleGeometry_data()
+{
+    QTest::addColumn<QString>("sizeText");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("version");
+
+    QTest::newRow("3 pixels, version 5") << "3" << 3 << 5;
+    QTest::newRow("2 pixels, version 1") << "2" << 2 << 1;
+    QTest::newRow("4 pixels, version 7") << "4" << 4 << 7;
+    QTest::newRow("2.5 rounds up") << "2.5" << 3 << 2;
+    QTest::newRow("2.49 rounds down") << "2.49" << 2 << 2;
+    QTest::newRow("blanks around") << " 8 " << 8 << 1;
+    QTest::newRow("exponent") << "1E1" << 10 << 1;
+    QTest::newRow("plus sign, lower-case exponent") << "+0.5e1" << 5 << 3;
+    QTest::newRow("widest image allowed") << "344" << 344 << 1;
+}
+
+// The image is the symbol with a 4-module quiet zone, each module exactly `pixels` square,
+// black on white: the quiet zone is light everywhere and the three finder patterns sit on
+// exact pixel boundaries.
+void TestEncoder::moduleGeometry()
+{
+    QFETCH(QString, sizeText);
+    QFETCH(int, pixels);
+    QFETCH(int, version);
+
+    const QString output = dir_.filePath("geometry.jpg");
+    const EncoderRun run = runEncoder(
+        encodeArguments("GEOMETRY", "Byte", QString::number(version), "L", sizeText, output));
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+
+    const int modules = symbolModules(version);
+    const int side = (modules + 2 * kQuietZone) * pixels;
+    const std::optional<JpegFrame> frame = readJpegFrameOfFile(output);
+    QVERIFY(frame);
+    QCOMPARE(frame->width, side);
+    QCOMPARE(frame->height, side);
+    QCOMPARE(frame->components, 1);
+
+    QImage image(output);
+    QVERIFY(!image.isNull());
+    image.convertTo(QImage::Format_Grayscale8);
+    const auto grey = [&image](int x, int y) { return int(image.constScanLine(y)[x]); };
+
+    const int quiet = kQuietZone * pixels;
+    // Black and white within a small tolerance: JPEG leaves faint ringing at module edges,
+    // but every pixel stays far from the threshold a reader uses.
+    constexpr int kTolerance = 32;
+    const auto wrong = [&grey](int x, int y, bool dark) {
+        return dark ? grey(x, y) > kTolerance : grey(x, y) < 255 - kTolerance;
+    };
+    const auto inQuietZone = [quiet, side](int x, int y) {
+        return x < quiet || y < quiet || x >= side - quiet || y >= side - quiet;
+    };
+    int wrongInQuietZone = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (inQuietZone(x, y) && wrong(x, y, false))
+                ++wrongInQuietZone;
+        }
+    }
+    QCOMPARE(wrongInQuietZone, 0);
+
+    // Each finder pattern with its light separator, module by module and pixel by pixel.
+    const QPoint finders[] = {{0, 0}, {modules - 7, 0}, {0, modules - 7}};
+    int wrongInFinders = 0;
+    for (const QPoint& finder : finders) {
+        for (int j = -1; j <= 7; ++j) {
+            for (int i = -1; i <= 7; ++i) {
+                const bool inside = i >= 0 && i <= 6 && j >= 0 && j <= 6;
+                const bool ring = i == 0 || i == 6 || j == 0 || j == 6;
+                const bool core = i >= 2 && i <= 4 && j >= 2 && j <= 4;
+                const bool dark = inside && (ring || core);
+                const int left = (kQuietZone + finder.x() + i) * pixels;
+                const int top = (kQuietZone + finder.y() + j) * pixels;
+                for (int y = top; y < top + pixels; ++y) {
+                    for (int x = left; x < left + pixels; ++x) {
+                        if (wrong(x, y, dark))
+                            ++wrongInFinders;
+                    }
+                }
+            }
+        }
+    }
+    QCOMPARE(wrongInFinders, 0);
+}
+
+void TestEncoder::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@DIR@" stands for the test's own folder
+    QTest::addColumn<QString>("named");         // what the message must name
+    QTest::addColumn<int>("status");
+
+    const QString out = "@DIR@/out.jpg";
+    const QStringList good = encodeArguments("Hello", "Byte", "7", "M", "4", out);
+    const auto with = [&good](int index, const QString& argument) {
+        QStringList arguments = good;
+        arguments[index] = argument;
+        return arguments;
+    };
+    const auto data = [&out](const QByteArray& text, const QString& encoding, const QString& level,
+                             const QString& size = "2") {
+        return encodeArguments(QString::fromUtf8(text), encoding, "1", level, size, out);
+    };
+    enum { BadArgument = 2, CannotEncode = 3, CannotWrite = 4 };
+
+    QTest::newRow("no arguments") << QStringList() << "type=encode" << int(BadArgument);
+    const QStringList keys = {"type", "data",  "encoding", "version", "correctionlevel",
+                              "size", "output"};
+    for (int i = 0; i < keys.size(); ++i) {
+        QStringList arguments = good;
+        arguments.removeAt(i);
+        QTest::addRow("missing %s", qPrintable(keys[i]))
+            << arguments << keys[i] << int(BadArgument);
+    }
+    QTest::newRow("repeated data")
+        << (good + QStringList{"data=again"}) << "data" << int(BadArgument);
+    QTest::newRow("repeated output")
+        << (good + QStringList{"output=" + out}) << "output" << int(BadArgument);
+    QTest::newRow("unknown argument")
+        << (good + QStringList{"colour=red"}) << "colour" << int(BadArgument);
+    QTest::newRow("argument without =") << with(0, "encode") << "encode" << int(BadArgument);
+    QTest::newRow("type decode") << with(0, "type=decode") << "type" << int(BadArgument);
+    QTest::newRow("type empty") << with(0, "type=") << "type" << int(BadArgument);
+    QTest::newRow("data empty") << with(1, "data=") << "data" << int(BadArgument);
+    QTest::newRow("encoding unknown")
+        << with(2, "encoding=Kanji") << "encoding" << int(BadArgument);
+    QTest::newRow("encoding lower case")
+        << with(2, "encoding=byte") << "encoding" << int(BadArgument);
+    for (const QString& version : QStringList{"0", "41", "", "7.5", "x7", "-3", "1000"})
+        QTest::addRow("version \"%s\"", qPrintable(version))
+            << with(3, "version=" + version) << "version" << int(BadArgument);
+    for (const QString& level : QStringList{"X", "", "l", "LM"})
+        QTest::addRow("level \"%s\"", qPrintable(level))
+            << with(4, "correctionlevel=" + level) << "correctionlevel" << int(BadArgument);
+    for (const QString& size :
+         QStringList{"", "abc", "0", "0.4", "-3", "4px", "1E", "E2", ".", "1,5"})
+        QTest::addRow("size \"%s\"", qPrintable(size))
+            << with(5, "size=" + size) << "size" << int(BadArgument);
+    QTest::newRow("size makes version 1 wider than 10000")
+        << data("Hi", "Byte", "L", "345") << "size" << int(CannotEncode);
+    QTest::newRow("size far too large") << with(5, "size=1E400") << "size" << int(CannotEncode);
+    QTest::newRow("grown symbol wider than 10000")
+        << data(repeated(kLetters, 2900), "Byte", "L", "55") << "size" << int(CannotEncode);
+    QTest::newRow("letter in Numeric")
+        << data("12a4", "Numeric", "M") << "data" << int(BadArgument);
+    QTest::newRow("lower case in AlphaNumeric")
+        << data("Hello", "AlphaNumeric", "M") << "data" << int(BadArgument);
+    QTest::newRow("escaped equals in AlphaNumeric")
+        << data("A%3DB", "AlphaNumeric", "M") << "data" << int(BadArgument);
+    QTest::newRow("line break in Numeric, message stays one line")
+        << data("12\n34", "Numeric", "M") << "data" << int(BadArgument);
+    QTest::newRow("one byte past 40-L")
+        << data(repeated(kLetters, 2954), "Byte", "L") << "data" << int(CannotEncode);
+    QTest::newRow("one digit past 40-L")
+        << data(repeated(kDigits, 7090), "Numeric", "L") << "data" << int(CannotEncode);
+    QTest::newRow("one byte past 40-H")
+        << data(repeated(kLetters, 1274), "Byte", "H") << "data" << int(CannotEncode);
+    QTest::newRow("too long with automatic modes")
+        << data(repeated(kLetters, 3000), "", "L") << "data" << int(CannotEncode);
+    QTest::newRow("output empty") << with(6, "output=") << "output" << int(BadArgument);
+    QTest::newRow("output in a missing folder")
+        << with(6, "output=@DIR@/missing/out.jpg") << "output" << int(CannotWrite);
+    // Caught only when the finished image is renamed into place, after the temporary file
+    // has been written: that file must be gone again.
+    QTest::newRow("output file name too long")
+        << with(6, "output=@DIR@/" + QString(300, 'n') + ".jpg") << "output" << int(CannotWrite);
+    QTest::newRow("output names a folder")
+        << with(6, "output=@DIR@") << "output" << int(CannotWrite);
+}
+
+// Every refusal: a non-zero status, one line on stderr naming the argument, and the folder
+// exactly as it was before (no output, no temporary file).
+void TestEncoder::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    QFETCH(int, status);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile existing(folder.filePath("unrelated.txt"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("left alone");
+    existing.close();
+    const QStringList before = folderEntries(folder.path());
+
+    arguments.replaceInStrings("@DIR@", folder.path());
+    const EncoderRun run = runEncoder(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, status);
+    QVERIFY2(run.err.startsWith("QRCode: "), run.err.constData());
+    QVERIFY2(run.err.endsWith('\n') && run.err.count('\n') == 1, run.err.constData());
+    QVERIFY2(run.err.contains(named.toUtf8()), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(folderEntries(folder.path()), before);
+}
+
+void TestEncoder::help_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+}
+
+void TestEncoder::help()
+{
+    QFETCH(QString, option);
+    const EncoderRun run = runEncoder({option});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    for (const char* key :
+         {"type=encode", "data=", "encoding=", "version=", "correctionlevel=", "size=", "output="})
+        QVERIFY2(run.out.contains(key), key);
+}
+
+void TestEncoder::replacesExistingFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("temp.jpg");
+    QFile old(output);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+
+    const EncoderRun run = runEncoder(encodeArguments("new image", "Byte", "2", "Q", "3", output));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    const std::optional<QByteArray> decoded = decodeImage(output);
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QByteArray("new image"));
+    QCOMPARE(folderEntries(folder.path()), QStringList{"temp.jpg"});
+}
+
+void TestEncoder::relativeOutputPath()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const EncoderRun run =
+        runEncoder(encodeArguments("relative", "", "3", "M", "2", "here.jpg"), folder.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(folderEntries(folder.path()), QStringList{"here.jpg"});
+    const std::optional<QByteArray> decoded = decodeImage(folder.filePath("here.jpg"));
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QByteArray("relative"));
+}
+
+void TestEncoder::filePermissionsFollowUmask_data()
+{
+    QTest::addColumn<int>("umaskBits");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022") << 022 << 0644;
+    QTest::newRow("027") << 027 << 0640;
+    QTest::newRow("002") << 002 << 0664;
+}
+
+// The image gets the permissions of any new file, not the private ones of a temporary file.
+void TestEncoder::filePermissionsFollowUmask()
+{
+    QFETCH(int, umaskBits);
+    QFETCH(int, mode);
+
+    const QString output = dir_.filePath("mode.jpg");
+    QFile::remove(output);
+    const mode_t previous = ::umask(static_cast<mode_t>(umaskBits));
+    const EncoderRun run = runEncoder(encodeArguments("mode", "Byte", "1", "L", "2", output));
+    ::umask(previous);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(output).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), mode);
+}
+
+QTEST_GUILESS_MAIN(TestEncoder)
+#include "test_encoder.moc"
