@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QtTest>
 
@@ -117,6 +119,7 @@ private slots:
     void copyFailures();
     void longEncoderRunShowsWaitingText();
     void windowClosedMidRunEndsIt();
+    void realEncoderImagesDecode();
 };
 
 void TestBatchRun::emptyListAsksForText()
@@ -545,6 +548,46 @@ void TestBatchRun::windowClosedMidRunEndsIt()
     QCOMPARE(bench.files(), QStringList{QStringLiteral("one.jpg")});
     QVERIFY(bench.messages().isEmpty());
     QVERIFY(bench.env.reports().isEmpty());
+}
+
+void TestBatchRun::realEncoderImagesDecode()
+{
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbarimg.isEmpty())
+        QSKIP("zbarimg (zbar-tools) is not installed");
+    Bench bench{QString()};
+    bench.env.copyFromBuiltApp(QStringLiteral("QRCode"));
+    QVERIFY(QFileInfo(bench.env.appDir() + QStringLiteral("/QRCode")).isExecutable());
+    const QStringList texts = {QStringLiteral("https://example.org/?a=1&b=2#top"),
+                               QStringLiteral("Grüße, 日本"), QStringLiteral("say \"hi\" C:\\dir\\"),
+                               QStringLiteral("x%3D1"), QStringLiteral("=#?")};
+    bench.add(texts);
+    bench.start();
+    QCOMPARE(bench.messages(), QStringList{kDone});
+    QVERIFY(bench.env.reports().isEmpty());
+
+    const QStringList files = {QStringLiteral("httpsexample.orga1&b2top.jpg"),
+                               QStringLiteral("Grüße, 日本.jpg"), QStringLiteral("say hi Cdir.jpg"),
+                               QStringLiteral("x%3D1.jpg"), QStringLiteral("QRCode5.jpg")};
+    QStringList sorted = files;
+    sorted.sort();
+    QCOMPARE(bench.files(), sorted);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString path = bench.out.filePath(files[i]);
+        QCOMPARE(bench.image(files[i]).left(2), QByteArray("\xFF\xD8")); // a JPEG
+        QProcess reader;
+        reader.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"),
+                               QStringLiteral("-Sbinary"), path});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.exitCode(), 0);
+        // The encoder turns "%3D" back into "=", also where the text had it.
+        QString expected = texts[i];
+        expected.replace(QStringLiteral("%3D"), QStringLiteral("="));
+        QByteArray decoded = reader.readAllStandardOutput();
+        if (decoded.endsWith('\n') && !expected.endsWith(u'\n'))
+            decoded.chop(1);
+        QCOMPARE(QString::fromUtf8(decoded), expected);
+    }
 }
 
 QTEST_MAIN(TestBatchRun)
