@@ -78,6 +78,7 @@ WindowRun runWindow(const QStringList& texts, const QString& encoderFolder)
     auto form = env.makeForm();
     form->Text2->setText(out.path() + u'/');
     form->items->append(texts);
+    form->show(); // a shown window paints its bar, as on a desktop
 
     // A repeating 10 ms timer: the longest gap between its ticks is the
     // longest time the window went without handling an event.

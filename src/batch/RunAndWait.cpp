@@ -51,28 +51,23 @@ int RunAndWait(const QString& command, std::optional<int> windowStyle, QProgress
     if (!process.waitForStarted(-1))
         return startFailureResult(startErrorNumber(process));
 
-    auto yield = [] { QCoreApplication::processEvents(); };
+    // Each cycle lets the window handle what has come in, then waits for the
+    // program up to the cycle's end; a program that has ended ends the wait.
     int cycles = 0;
     for (;;) {
         const QDeadlineTimer cycleEnd(cycle, Qt::PreciseTimer);
-        const bool stillActive = process.state() != QProcess::NotRunning;
-        yield();
-        // The cycle's sleep, cut short when the program ends.
+        QCoreApplication::processEvents();
         if (process.state() != QProcess::NotRunning)
             process.waitForFinished(int(cycleEnd.remainingTime()));
+        const bool stillActive = process.state() != QProcess::NotRunning;
         if (bar) {
-            yield();
             ++cycles;
             if (cycles >= kFirstWaitingCycle) {
-                yield();
                 setProgressText(bar, waitingText(savedText, cycles));
                 if (const std::optional<int> creep = creepValue(count, value, cycles))
                     setProgressValue(bar, *creep);
-                yield();
             }
-            yield();
         }
-        yield();
         if (!stillActive)
             break;
     }

@@ -25,9 +25,9 @@ int startFailureResult(int errorNumber);
 int startErrorNumber(const QProcess& process);
 
 // Starts the program of a command line (split by the standard Windows rules,
-// never handed to a shell) and waits until it has ended, yielding to the
-// window's events several times per cycle. Each cycle ends after `cycle` or
-// as soon as the program ends. With a bar, from the 50th cycle on the bar
+// never handed to a shell) and waits until it has ended, letting the window
+// handle its events at the start of every cycle. Each cycle ends after `cycle`
+// or as soon as the program ends. With a bar, from the 50th cycle on the bar
 // shows `savedText` and how long it has waited, and its value creeps on at
 // cycles 50, 200, 350 ...; at the end the bar's text is `savedText` again,
 // or "Progress Bar" when that is empty.
