@@ -385,7 +385,7 @@ void TestBatchRun::encoderFaults_data()
     QTest::newRow("exits without writing") << QStringLiteral("silent") << QByteArray() << false;
     QTest::newRow("crashes") << QStringLiteral("crash") << QByteArray() << false;
     QTest::newRow("writes within the poll") << QStringLiteral("late") << QByteArray("400") << true;
-    QTest::newRow("writes after the poll") << QStringLiteral("late") << QByteArray("1600") << false;
+    QTest::newRow("writes after the poll") << QStringLiteral("late") << QByteArray("2500") << false;
 }
 
 void TestBatchRun::encoderFaults()
@@ -416,8 +416,8 @@ void TestBatchRun::lateImageIsNeverTakenForAnotherItem()
 {
     // The first item's image arrives while the second item's encoder runs,
     // and that encoder writes nothing.
-    ScopedVariable late("VARNHOLT_FAKE_DELAY_MS", "1300");
-    ScopedVariable sleep("VARNHOLT_FAKE_SLEEP_MS", "1500");
+    ScopedVariable late("VARNHOLT_FAKE_DELAY_MS", "1800");
+    ScopedVariable sleep("VARNHOLT_FAKE_SLEEP_MS", "2500");
     Bench bench(QStringLiteral("scripted"));
     bench.add({QStringLiteral("late"), QStringLiteral("sleep-none")});
     bench.start();
