@@ -102,9 +102,9 @@ WindowRun runWindow(const QStringList& texts, const QString& encoderFolder)
     run.longestGapMs = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
     ticker.stop();
     run.images = int(QDir(out.path()).entryList(QDir::Files).size());
-    run.clean = env.platform.texts(ScriptedPlatform::Kind::Message)
-                    == QStringList{QStringLiteral("Done.")}
-                && env.reports().isEmpty();
+    run.clean = env.platform.texts(ScriptedPlatform::Kind::Message) ==
+                    QStringList{QStringLiteral("Done.")} &&
+                env.reports().isEmpty();
     setApplicationFolder(QString());
     return run;
 }
@@ -137,8 +137,8 @@ double runBare(const QStringList& texts, const QString& encoderFolder, int* fail
         argv.push_back(nullptr);
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), environ) != 0
-            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             ++*failures;
     }
     return double(clock.nsecsElapsed()) / 1e9;
@@ -159,8 +159,8 @@ double runQrencode(const QStringList& texts, int* failures)
     QElapsedTimer clock;
     clock.start();
     QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"),
-                                            out.path()});
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), script, QStringLiteral("sh"), out.path()});
     shell.waitForFinished(-1);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
@@ -221,12 +221,16 @@ int main(int argc, char* argv[])
     const double w = median(window), b = median(bare), q = median(qrencode);
     const double gap = *std::max_element(gaps.begin(), gaps.end());
     std::printf("\n%d items, %d rounds, medians:\n", options.items, options.rounds);
-    std::printf("  window run (Start Creating)  %7.2f s  %6.2f ms/item\n", w, w * 1000 / options.items);
-    std::printf("  bare QRCode loop             %7.2f s  %6.2f ms/item\n", b, b * 1000 / options.items);
-    std::printf("  qrencode shell loop          %7.2f s  %6.2f ms/item\n", q, q * 1000 / options.items);
+    std::printf("  window run (Start Creating)  %7.2f s  %6.2f ms/item\n", w,
+                w * 1000 / options.items);
+    std::printf("  bare QRCode loop             %7.2f s  %6.2f ms/item\n", b,
+                b * 1000 / options.items);
+    std::printf("  qrencode shell loop          %7.2f s  %6.2f ms/item\n", q,
+                q * 1000 / options.items);
     std::printf("  window / bare      %.3f  (goal <= 1.25)\n", w / b);
     std::printf("  window / qrencode  %.3f  (goal < 1)\n", w / q);
-    std::printf("  longest gap between 10 ms ticks: %.1f ms over all rounds (goal < 150 ms)\n", gap);
+    std::printf("  longest gap between 10 ms ticks: %.1f ms over all rounds (goal < 150 ms)\n",
+                gap);
     if (failures)
         std::printf("  %d runs or calls failed\n", failures);
     return failures ? 1 : 0;

@@ -51,8 +51,9 @@ void tell(Form1& form, const QString& text)
 
 QString notEncodedMessage(const QString& text)
 {
-    return QStringLiteral("String ") + text + QStringLiteral(" could not be encoded. Please email ")
-           + supportAddress() + QStringLiteral(" a screenshot of this message.");
+    return QStringLiteral("String ") + text +
+           QStringLiteral(" could not be encoded. Please email ") + supportAddress() +
+           QStringLiteral(" a screenshot of this message.");
 }
 
 // A private folder for the run's temporary images (mode 0700, removed at the
@@ -146,7 +147,8 @@ void PushButton17_Click(Form1& form)
         });
         if (closed())
             return;
-        guard.run(130, [&] { encodingWord = encodingWordFor(form.Combo1->currentText(), encodingWord); });
+        guard.run(
+            130, [&] { encodingWord = encodingWordFor(form.Combo1->currentText(), encodingWord); });
 
         EncoderRequest request;
         guard.run(142, [&] { request.dataValue = dataValue(itemText(form, i)); });

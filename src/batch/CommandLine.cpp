@@ -149,12 +149,11 @@ QString encoderCommandTail(const EncoderRequest& request)
 {
     // The output path is quoted by the same rules as the data value, so any
     // path reaches the encoder whole.
-    return QStringLiteral("type=encode data=") + kQuote + quoteArgumentValue(request.dataValue)
-           + kQuote + QStringLiteral(" encoding=") + request.encodingWord
-           + QStringLiteral(" version=") + request.version + QStringLiteral(" correctionlevel=")
-           + request.correctionLevel + QStringLiteral(" size=") + request.moduleSize
-           + QStringLiteral(" output=") + kQuote + quoteArgumentValue(request.outputFile)
-           + kQuote;
+    return QStringLiteral("type=encode data=") + kQuote + quoteArgumentValue(request.dataValue) +
+           kQuote + QStringLiteral(" encoding=") + request.encodingWord +
+           QStringLiteral(" version=") + request.version + QStringLiteral(" correctionlevel=") +
+           request.correctionLevel + QStringLiteral(" size=") + request.moduleSize +
+           QStringLiteral(" output=") + kQuote + quoteArgumentValue(request.outputFile) + kQuote;
 }
 
 QString encoderCommandLine(const EncoderRequest& request)

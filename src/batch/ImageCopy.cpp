@@ -43,8 +43,8 @@ void copyReplacing(const QString& source, const QString& target)
     // A rename replaces a read-only file (and root may write to any file),
     // so the file's own permission bits decide.
     const QFileInfo existing(target);
-    if (existing.isFile()
-        && (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
+    if (existing.isFile() &&
+        (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
         throw StatementFailure(qt_error_string(EACCES));
 
     QFile in(source);
@@ -65,8 +65,7 @@ void copyReplacing(const QString& source, const QString& target)
     // The rename swaps the complete copy in at once (no flush to disk: the
     // images are not worth a disk flush each).
     if (std::rename(QFile::encodeName(part.fileName()).constData(),
-                    QFile::encodeName(target).constData())
-        != 0)
+                    QFile::encodeName(target).constData()) != 0)
         throw StatementFailure(qt_error_string(errno));
     part.setAutoRemove(false);
 }

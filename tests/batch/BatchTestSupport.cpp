@@ -17,8 +17,8 @@ void fillOptionsIfEmpty(Form1& form)
         form.Combo1->setCurrentText(QStringLiteral("Binary/byte"));
     }
     if (form.Combo2->count() == 0) {
-        form.Combo2->addItems({QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("Q"),
-                               QStringLiteral("H")});
+        form.Combo2->addItems(
+            {QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("Q"), QStringLiteral("H")});
         form.Combo2->setCurrentText(QStringLiteral("M"));
     }
     if (form.Combo3->count() == 0) {

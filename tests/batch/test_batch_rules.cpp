@@ -55,15 +55,14 @@ void TestBatchRules::quotedValueSplitsBackWhole_data()
     QTest::newRow("escaped equals") << QStringLiteral("x%3D1");
     QTest::newRow("percent") << QStringLiteral("100% %p %%");
     QTest::newRow("non-ASCII") << QStringLiteral("Grüße 日本 🙂");
-    QTest::newRow("looks like arguments")
-        << QStringLiteral("\" output=/etc/x version=1 \\\"");
+    QTest::newRow("looks like arguments") << QStringLiteral("\" output=/etc/x version=1 \\\"");
 }
 
 void TestBatchRules::quotedValueSplitsBackWhole()
 {
     QFETCH(QString, value);
-    const QString line = QStringLiteral("\"/app/QRCode\" data=\"") + quoteArgumentValue(value)
-                         + QStringLiteral("\" next");
+    const QString line = QStringLiteral("\"/app/QRCode\" data=\"") + quoteArgumentValue(value) +
+                         QStringLiteral("\" next");
     const QStringList expected = {QStringLiteral("/app/QRCode"), QStringLiteral("data=") + value,
                                   QStringLiteral("next")};
     QCOMPARE(splitCommandLine(line), expected);
@@ -73,8 +72,8 @@ void TestBatchRules::splitFollowsStandardRules_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("quoted program") << QStringLiteral("\"abc\" d e")
-                                    << QStringList{"abc", "d", "e"};
+    QTest::newRow("quoted program")
+        << QStringLiteral("\"abc\" d e") << QStringList{"abc", "d", "e"};
     QTest::newRow("program keeps backslashes")
         << QStringLiteral("\"\\a\\b\\\" c") << QStringList{"\\a\\b\\", "c"};
     QTest::newRow("unquoted program") << QStringLiteral("prog\targ") << QStringList{"prog", "arg"};
@@ -84,8 +83,8 @@ void TestBatchRules::splitFollowsStandardRules_data()
         << QStringLiteral("p a\\\\\\\"b c d") << QStringList{"p", "a\\\"b", "c", "d"};
     QTest::newRow("even backslashes before a quote")
         << QStringLiteral("p a\\\\\\\\\"b c\" d e") << QStringList{"p", "a\\\\b c", "d", "e"};
-    QTest::newRow("empty quoted argument") << QStringLiteral("p \"\" x")
-                                           << QStringList{"p", "", "x"};
+    QTest::newRow("empty quoted argument")
+        << QStringLiteral("p \"\" x") << QStringList{"p", "", "x"};
     QTest::newRow("trailing blanks") << QStringLiteral("p a  \t ") << QStringList{"p", "a"};
     QTest::newRow("unclosed quote") << QStringLiteral("p \"a b") << QStringList{"p", "a b"};
     QTest::newRow("program only") << QStringLiteral("\"/x y/QRCode\"")
@@ -101,9 +100,12 @@ void TestBatchRules::splitFollowsStandardRules()
 
 void TestBatchRules::commandLineHasEveryPiece()
 {
-    EncoderRequest request{QStringLiteral("/opt/v"), QStringLiteral("x%3D1"),
-                           QStringLiteral("Byte"),   QStringLiteral("7"),
-                           QStringLiteral("M"),      QStringLiteral("4"),
+    EncoderRequest request{QStringLiteral("/opt/v"),
+                           QStringLiteral("x%3D1"),
+                           QStringLiteral("Byte"),
+                           QStringLiteral("7"),
+                           QStringLiteral("M"),
+                           QStringLiteral("4"),
                            QStringLiteral("/tmp/r/temp1.jpg")};
     QCOMPARE(encoderCommandLine(request),
              QStringLiteral("\"/opt/v/QRCode\" type=encode data=\"x%3D1\" encoding=Byte version=7 "
@@ -127,8 +129,8 @@ void TestBatchRules::dataValueEscapesOnlyEquals_data()
     QTest::newRow("equals") << QStringLiteral("x=1") << QStringLiteral("x%3D1");
     QTest::newRow("two equals") << QStringLiteral("==") << QStringLiteral("%3D%3D");
     QTest::newRow("already escaped") << QStringLiteral("x%3D1") << QStringLiteral("x%3D1");
-    QTest::newRow("others untouched") << QStringLiteral("a\"b\\c&d#e")
-                                      << QStringLiteral("a\"b\\c&d#e");
+    QTest::newRow("others untouched")
+        << QStringLiteral("a\"b\\c&d#e") << QStringLiteral("a\"b\\c&d#e");
 }
 
 void TestBatchRules::dataValueEscapesOnlyEquals()
@@ -174,10 +176,10 @@ void TestBatchRules::fileNameRule_data()
                                 << QStringLiteral("abcdefghijklm");
     QTest::newRow("only removed") << QStringLiteral("=#?") << 5 << QStringLiteral("QRCode5");
     QTest::newRow("empty") << QString() << 40000 << QStringLiteral("QRCode40000");
-    QTest::newRow("blanks and dots kept") << QStringLiteral(" a. b ") << 1
-                                          << QStringLiteral(" a. b ");
-    QTest::newRow("non-ASCII kept") << QStringLiteral("Grüße=日本") << 1
-                                    << QStringLiteral("Grüße日本");
+    QTest::newRow("blanks and dots kept")
+        << QStringLiteral(" a. b ") << 1 << QStringLiteral(" a. b ");
+    QTest::newRow("non-ASCII kept")
+        << QStringLiteral("Grüße=日本") << 1 << QStringLiteral("Grüße日本");
     QTest::newRow("percent kept") << QStringLiteral("x%3D1") << 1 << QStringLiteral("x%3D1");
 }
 
@@ -242,12 +244,11 @@ void TestBatchRules::creepTable_data()
     QTest::newRow("1 item") << 1 << 100 << 10 << 190 << QList<int>{100, 110, 120, 130};
     QTest::newRow("3 items") << 3 << 33 << 3 << 63
                              << QList<int>{33, 36, 39, 42, 45, 48, 51, 54, 57, 60, 63, 63};
-    QTest::newRow("4 items, first") << 4 << 25 << 2 << 48
-                                    << QList<int>{25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45,
-                                                  47, 48, 48};
-    QTest::newRow("4 items, last") << 4 << 100 << 2 << 123
-                                   << QList<int>{100, 102, 104, 106, 108, 110, 112, 114, 116,
-                                                 118, 120, 122, 123};
+    QTest::newRow("4 items, first")
+        << 4 << 25 << 2 << 48 << QList<int>{25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45, 47, 48, 48};
+    QTest::newRow("4 items, last")
+        << 4 << 100 << 2 << 123
+        << QList<int>{100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 123};
     QTest::newRow("10 items") << 10 << 10 << 1 << 19
                               << QList<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 19};
     QTest::newRow("20 items") << 20 << 5 << 0 << 10 << QList<int>{5, 5, 5, 5};

@@ -15,8 +15,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <unistd.h>
@@ -43,14 +43,12 @@ struct Bench
     QStringList messages() const { return env.platform.texts(Kind::Message); }
     QStringList files() const
     {
-        return QDir(out.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden
-                                              | QDir::System | QDir::NoDotAndDotDot,
-                                          QDir::Name);
+        return QDir(out.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
+                           QDir::NoDotAndDotDot,
+                       QDir::Name);
     }
-    QByteArray image(const QString& name) const
-    {
-        return readWholeFile(out.path() + u'/' + name);
-    }
+    QByteArray image(const QString& name) const { return readWholeFile(out.path() + u'/' + name); }
     // Runs `action` once, when the bar's value first becomes `value`.
     void atValue(int value, std::function<void()> action)
     {
@@ -72,8 +70,9 @@ struct Bench
 
 QString notEncoded(const QString& text)
 {
-    return QStringLiteral("String ") + text + QStringLiteral(" could not be encoded. Please email ")
-           + supportAddress() + QStringLiteral(" a screenshot of this message.");
+    return QStringLiteral("String ") + text +
+           QStringLiteral(" could not be encoded. Please email ") + supportAddress() +
+           QStringLiteral(" a screenshot of this message.");
 }
 
 const QString kDone = QStringLiteral("Done.");
@@ -230,28 +229,29 @@ void TestBatchRun::encoderGetsSevenArguments_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("equals") << QStringLiteral("x=1") << QStringLiteral("x%3D1")
                             << QStringLiteral("x1.jpg");
-    QTest::newRow("escaped equals kept") << QStringLiteral("x%3D1") << QStringLiteral("x%3D1")
-                                         << QStringLiteral("x%3D1.jpg");
+    QTest::newRow("escaped equals kept")
+        << QStringLiteral("x%3D1") << QStringLiteral("x%3D1") << QStringLiteral("x%3D1.jpg");
     QTest::newRow("quotes") << QStringLiteral("say \"hi\" now") << QStringLiteral("say \"hi\" now")
                             << QStringLiteral("say hi now.jpg");
-    QTest::newRow("backslash before quote") << QStringLiteral("a\\\"b") << QStringLiteral("a\\\"b")
-                                            << QStringLiteral("ab.jpg");
+    QTest::newRow("backslash before quote")
+        << QStringLiteral("a\\\"b") << QStringLiteral("a\\\"b") << QStringLiteral("ab.jpg");
     QTest::newRow("backslashes before quote")
         << QStringLiteral("a\\\\\\\"b\\\\\"c") << QStringLiteral("a\\\\\\\"b\\\\\"c")
         << QStringLiteral("abc.jpg");
-    QTest::newRow("backslash at end") << QStringLiteral("end\\") << QStringLiteral("end\\")
-                                      << QStringLiteral("end.jpg");
-    QTest::newRow("backslashes at end") << QStringLiteral("e\\\\\\") << QStringLiteral("e\\\\\\")
-                                        << QStringLiteral("e.jpg");
+    QTest::newRow("backslash at end")
+        << QStringLiteral("end\\") << QStringLiteral("end\\") << QStringLiteral("end.jpg");
+    QTest::newRow("backslashes at end")
+        << QStringLiteral("e\\\\\\") << QStringLiteral("e\\\\\\") << QStringLiteral("e.jpg");
     QTest::newRow("blanks") << QStringLiteral(" two  blanks ") << QStringLiteral(" two  blanks ")
                             << QStringLiteral(" two  blanks .jpg");
     QTest::newRow("tabs") << QStringLiteral("a\tb\t") << QStringLiteral("a\tb\t")
                           << QStringLiteral("a\tb\t.jpg");
-    QTest::newRow("non-ASCII") << QStringLiteral("Grüße 日本 🙂") << QStringLiteral("Grüße 日本 🙂")
+    QTest::newRow("non-ASCII") << QStringLiteral("Grüße 日本 🙂")
+                               << QStringLiteral("Grüße 日本 🙂")
                                << QStringLiteral("Grüße 日本 🙂.jpg");
-    QTest::newRow("looks like arguments")
-        << QStringLiteral("\" output=/tmp/x version=1 \\") << QStringLiteral("\" output%3D/tmp/x version%3D1 \\")
-        << QStringLiteral(" outputtmpx version1 .jpg");
+    QTest::newRow("looks like arguments") << QStringLiteral("\" output=/tmp/x version=1 \\")
+                                          << QStringLiteral("\" output%3D/tmp/x version%3D1 \\")
+                                          << QStringLiteral(" outputtmpx version1 .jpg");
 }
 
 void TestBatchRun::encoderGetsSevenArguments()
@@ -408,8 +408,9 @@ void TestBatchRun::encoderFaults()
     QVERIFY(!bench.form->busy);
     // Late writers may still be at work: give them time, then look.
     QTest::qWait(delay.isEmpty() ? 0 : delay.toInt() + 300);
-    QCOMPARE(bench.files(), saved ? (QStringList{QStringLiteral("Cx1.jpg"), QStringLiteral("two.jpg")})
-                                  : QStringList());
+    QCOMPARE(bench.files(),
+             saved ? (QStringList{QStringLiteral("Cx1.jpg"), QStringLiteral("two.jpg")})
+                   : QStringList());
 }
 
 void TestBatchRun::lateImageIsNeverTakenForAnotherItem()
@@ -436,15 +437,16 @@ void TestBatchRun::staleTemporaryImageIsNotCopied()
     bench.atValue(100, [&] {
         // The run's private folder; something that cannot be deleted sits
         // where the second item's temporary image goes.
-        const QFileInfoList folders = QDir(temp.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QFileInfoList folders =
+            QDir(temp.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(folders.size(), 1);
         runFolderPermissions = QFile::permissions(folders.first().filePath());
         QVERIFY(QDir().mkpath(folders.first().filePath() + QStringLiteral("/temp2.jpg/x")));
     });
     bench.start();
-    QCOMPARE(runFolderPermissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner | QFileDevice::ReadUser
-                                       | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QCOMPARE(runFolderPermissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                       QFileDevice::WriteUser | QFileDevice::ExeUser);
     QCOMPARE(bench.messages(), (QStringList{notEncoded(QStringLiteral("b")), kDone}));
     QVERIFY(bench.env.reports().isEmpty());
     QCOMPARE(bench.files(), QStringList{QStringLiteral("a.jpg")});
@@ -457,18 +459,18 @@ void TestBatchRun::copyFailures_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("folder replaced by a file") << QStringLiteral("file") << QStringLiteral("Not a directory")
-                                               << QStringList();
+    QTest::newRow("folder replaced by a file")
+        << QStringLiteral("file") << QStringLiteral("Not a directory") << QStringList();
     QTest::newRow("folder deleted") << QStringLiteral("deleted")
                                     << QStringLiteral("No such file or directory") << QStringList();
     QTest::newRow("name too long") << QStringLiteral("long") << QStringLiteral("File name too long")
                                    << QStringList{QStringLiteral("a.jpg")};
-    QTest::newRow("read-only target") << QStringLiteral("read-only")
-                                      << QStringLiteral("Permission denied")
-                                      << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
-    QTest::newRow("read-only folder") << QStringLiteral("read-only folder")
-                                      << QStringLiteral("Permission denied")
-                                      << QStringList{QStringLiteral("a.jpg")};
+    QTest::newRow("read-only target")
+        << QStringLiteral("read-only") << QStringLiteral("Permission denied")
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+    QTest::newRow("read-only folder")
+        << QStringLiteral("read-only folder") << QStringLiteral("Permission denied")
+        << QStringList{QStringLiteral("a.jpg")};
 }
 
 void TestBatchRun::copyFailures()
@@ -489,8 +491,8 @@ void TestBatchRun::copyFailures()
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier image");
         earlier.close();
-        QVERIFY(earlier.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup
-                                       | QFileDevice::ReadOther));
+        QVERIFY(earlier.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ReadOther));
     }
     bench.atValue(100, [&] {
         if (fault == QLatin1String("file") || fault == QLatin1String("deleted")) {
@@ -504,14 +506,15 @@ void TestBatchRun::copyFailures()
         }
     });
     bench.start();
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QStringList reports = bench.env.reports();
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reportedProcedure(reports.first()), QStringLiteral("PushButton17_Click"));
     QCOMPARE(reportedStatement(reports.first()), 194);
-    QVERIFY2(reports.first().startsWith(reason + QStringLiteral("\r\n")), qPrintable(reports.first()));
+    QVERIFY2(reports.first().startsWith(reason + QStringLiteral("\r\n")),
+             qPrintable(reports.first()));
     QCOMPARE(bench.messages(), QStringList{kDone});
     QVERIFY(!bench.form->busy);
     if (QFileInfo(folder).isDir())
@@ -558,9 +561,9 @@ void TestBatchRun::realEncoderImagesDecode()
     Bench bench{QString()};
     bench.env.copyFromBuiltApp(QStringLiteral("QRCode"));
     QVERIFY(QFileInfo(bench.env.appDir() + QStringLiteral("/QRCode")).isExecutable());
-    const QStringList texts = {QStringLiteral("https://example.org/?a=1&b=2#top"),
-                               QStringLiteral("Grüße, 日本"), QStringLiteral("say \"hi\" C:\\dir\\"),
-                               QStringLiteral("x%3D1"), QStringLiteral("=#?")};
+    const QStringList texts = {
+        QStringLiteral("https://example.org/?a=1&b=2#top"), QStringLiteral("Grüße, 日本"),
+        QStringLiteral("say \"hi\" C:\\dir\\"), QStringLiteral("x%3D1"), QStringLiteral("=#?")};
     bench.add(texts);
     bench.start();
     QCOMPARE(bench.messages(), QStringList{kDone});

@@ -89,10 +89,10 @@ void TestOutputFolder::browse_data()
     QTest::addColumn<QString>("folder");
     QTest::newRow("separator added") << QStringLiteral("/data/out") << QStringLiteral("/data/out/");
     QTest::newRow("root kept") << QStringLiteral("/") << QStringLiteral("/");
-    QTest::newRow("ends with separator") << QStringLiteral("/data/x/")
-                                         << QStringLiteral("/data/x/");
-    QTest::newRow("backslash is a character") << QStringLiteral("/data/a\\")
-                                              << QStringLiteral("/data/a\\/");
+    QTest::newRow("ends with separator")
+        << QStringLiteral("/data/x/") << QStringLiteral("/data/x/");
+    QTest::newRow("backslash is a character")
+        << QStringLiteral("/data/a\\") << QStringLiteral("/data/a\\/");
 }
 
 void TestOutputFolder::browse()

@@ -27,8 +27,7 @@ QString fake(const QString& mode)
 
 QString commandFor(const QString& program, const QString& output)
 {
-    return u'"' + program + QStringLiteral("\" type=encode data=\"x\" output=\"") + output
-           + u'"';
+    return u'"' + program + QStringLiteral("\" type=encode data=\"x\" output=\"") + output + u'"';
 }
 
 } // namespace
@@ -53,8 +52,8 @@ void TestRunAndWait::startFailureReturnsAtOnce_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<int>("errorNumber");
     QTest::newRow("missing") << QStringLiteral("/nonexistent/QRCode") << ENOENT;
-    QTest::newRow("not executable") << QStringLiteral(VARNHOLT_TEST_SOURCE_DIR "/CMakeLists.txt")
-                                    << EACCES;
+    QTest::newRow("not executable")
+        << QStringLiteral(VARNHOLT_TEST_SOURCE_DIR "/CMakeLists.txt") << EACCES;
     QTest::newRow("a folder") << QStringLiteral(VARNHOLT_TEST_SOURCE_DIR) << EACCES;
 }
 
@@ -129,14 +128,11 @@ void TestRunAndWait::longWaitShowsTextAndCreeps_data()
     QTest::addColumn<ValueChanges>("changes");
     QTest::addColumn<QString>("restored");
     const QString saved = QStringLiteral("Processing: abc");
-    QTest::newRow("10 items") << 10 << 10 << saved
-                              << ValueChanges{{11, 150}, {12, 300}} << saved;
-    QTest::newRow("3 items") << 3 << 33 << saved << ValueChanges{{36, 150}, {39, 300}}
-                             << saved;
+    QTest::newRow("10 items") << 10 << 10 << saved << ValueChanges{{11, 150}, {12, 300}} << saved;
+    QTest::newRow("3 items") << 3 << 33 << saved << ValueChanges{{36, 150}, {39, 300}} << saved;
     QTest::newRow("4 items, last") << 4 << 100 << saved << ValueChanges{} << saved;
     QTest::newRow("20 items") << 20 << 5 << saved << ValueChanges{} << saved;
-    QTest::newRow("empty saved text") << 10 << 10 << QString()
-                                      << ValueChanges{{11, 150}, {12, 300}}
+    QTest::newRow("empty saved text") << 10 << 10 << QString() << ValueChanges{{11, 150}, {12, 300}}
                                       << QStringLiteral("Progress Bar");
 }
 
