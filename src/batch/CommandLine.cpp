@@ -1,5 +1,7 @@
 #include "batch/CommandLine.h"
 
+#include <algorithm>
+
 namespace batch {
 
 namespace {
@@ -145,15 +147,26 @@ QString encoderCommandHead(const QString& applicationFolder)
     return kQuote + encoderPath(applicationFolder) + kQuote;
 }
 
+QString optionValue(const QString& text)
+{
+    const bool plain = std::none_of(text.cbegin(), text.cend(),
+                                    [](QChar c) { return isBlank(c) || c == kQuote; });
+    if (plain)
+        return text;
+    return kQuote + quoteArgumentValue(text) + kQuote;
+}
+
 QString encoderCommandTail(const EncoderRequest& request)
 {
     // The output path is quoted by the same rules as the data value, so any
-    // path reaches the encoder whole.
+    // path reaches the encoder whole. Option texts go as they are, unless a
+    // blank or quote in them (a module size typed as " 8 ") would split them.
     return QStringLiteral("type=encode data=") + kQuote + quoteArgumentValue(request.dataValue) +
-           kQuote + QStringLiteral(" encoding=") + request.encodingWord +
-           QStringLiteral(" version=") + request.version + QStringLiteral(" correctionlevel=") +
-           request.correctionLevel + QStringLiteral(" size=") + request.moduleSize +
-           QStringLiteral(" output=") + kQuote + quoteArgumentValue(request.outputFile) + kQuote;
+           kQuote + QStringLiteral(" encoding=") + optionValue(request.encodingWord) +
+           QStringLiteral(" version=") + optionValue(request.version) +
+           QStringLiteral(" correctionlevel=") + optionValue(request.correctionLevel) +
+           QStringLiteral(" size=") + optionValue(request.moduleSize) + QStringLiteral(" output=") +
+           kQuote + quoteArgumentValue(request.outputFile) + kQuote;
 }
 
 QString encoderCommandLine(const EncoderRequest& request)

@@ -17,6 +17,10 @@ QString encodingWordFor(const QString& datatype, const QString& previousWord);
 // run of backslashes before a double quote or at the very end is doubled.
 QString quoteArgumentValue(const QString& value);
 
+// An option text as it goes on the command line: unchanged, or quoted when a
+// blank or quote in it would otherwise split it into several arguments.
+QString optionValue(const QString& text);
+
 // Splits a command line into program and arguments by the standard Windows
 // rules (those of CommandLineToArgvW): the exact inverse of quoteArgumentValue.
 QStringList splitCommandLine(const QString& commandLine);

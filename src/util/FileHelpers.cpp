@@ -28,8 +28,8 @@ QString FileNamePart(const QString& text)
 void DeleteFileQuietly(const QString& path)
 {
     QCoreApplication::processEvents();
-    if (QFile::remove(path))
-        return;
+    if (QFile::remove(path) || !QFileInfo::exists(path))
+        return; // deleted, or nothing there to delete
     try {
         DeleteFileByScripting(path);
     } catch (const StatementFailure&) {

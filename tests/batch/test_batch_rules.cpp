@@ -120,6 +120,16 @@ void TestBatchRules::commandLineHasEveryPiece()
     QCOMPARE(splitCommandLine(line),
              (QStringList{"/opt/v/QRCode", "type=encode", "data=a\"b\\", "encoding=", "version=7",
                           "correctionlevel=M", "size=4", "output=/tmp/r/temp1.jpg"}));
+
+    // A module size that passes the numeric test with blanks around it stays
+    // one argument; plain option texts go unquoted.
+    request.moduleSize = QStringLiteral(" 8 ");
+    const QStringList split = splitCommandLine(encoderCommandLine(request));
+    QCOMPARE(split.size(), 8);
+    QCOMPARE(split[6], QStringLiteral("size= 8 "));
+    QCOMPARE(optionValue(QStringLiteral("2.5")), QStringLiteral("2.5"));
+    QCOMPARE(optionValue(QString()), QString());
+    QCOMPARE(optionValue(QStringLiteral("a\"b")), QStringLiteral("\"a\\\"b\""));
 }
 
 void TestBatchRules::dataValueEscapesOnlyEquals_data()

@@ -565,6 +565,9 @@ void TestBatchRun::realEncoderImagesDecode()
         QStringLiteral("https://example.org/?a=1&b=2#top"), QStringLiteral("Grüße, 日本"),
         QStringLiteral("say \"hi\" C:\\dir\\"), QStringLiteral("x%3D1"), QStringLiteral("=#?")};
     bench.add(texts);
+    // A module size the numeric test accepts with blanks around it still
+    // reaches the encoder as one argument.
+    bench.form->Text1->setText(QStringLiteral(" 3 "));
     bench.start();
     QCOMPARE(bench.messages(), QStringList{kDone});
     QVERIFY(bench.env.reports().isEmpty());
