@@ -47,6 +47,19 @@ void copyReplacing(const QString& source, const QString& target)
         (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
         throw StatementFailure(qt_error_string(EACCES));
 
+    const QFileDevice::Permissions permissions =
+        existing.isFile() ? existing.permissions() : newFilePermissions();
+    // The source is a temporary image that goes once it has been copied. On
+    // the same file system moving it is the same copy at the cost of a rename,
+    // and just as atomic; across file systems the bytes are copied.
+    if (QFile::setPermissions(source, permissions)) {
+        if (std::rename(QFile::encodeName(source).constData(),
+                        QFile::encodeName(target).constData()) == 0)
+            return;
+        if (errno != EXDEV)
+            throw StatementFailure(qt_error_string(errno));
+    }
+
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw StatementFailure(in.errorString());
@@ -61,7 +74,7 @@ void copyReplacing(const QString& source, const QString& target)
         throw StatementFailure(part.errorString());
     if (part.write(image) != image.size() || !part.flush())
         throw StatementFailure(part.errorString());
-    part.setPermissions(existing.isFile() ? existing.permissions() : newFilePermissions());
+    part.setPermissions(permissions);
     // The rename swaps the complete copy in at once (no flush to disk: the
     // images are not worth a disk flush each).
     if (std::rename(QFile::encodeName(part.fileName()).constData(),
