@@ -67,8 +67,12 @@ JpegImage renderJpeg(const QRcode& symbol, int moduleSize)
                           tjGetErrorStr2(nullptr));
     unsigned char* jpeg = nullptr;
     unsigned long jpegSize = 0;
-    if (tjCompress2(compressor.get(), pixels.data(), side, 0, side, TJPF_GRAY, &jpeg, &jpegSize,
-                    TJSAMP_GRAY, kJpegQuality, 0) != 0) {
+    // The gray pixels are the image's luminance plane as they stand, so they are
+    // handed over as that plane: no colour conversion pass.
+    const unsigned char* planes[] = {pixels.data()};
+    const int strides[] = {side};
+    if (tjCompressFromYUVPlanes(compressor.get(), planes, side, strides, side, TJSAMP_GRAY, &jpeg,
+                                &jpegSize, kJpegQuality, 0) != 0) {
         tjFree(jpeg);
         throw Failure(ExitStatus::Internal, std::string("output: cannot compress the image: ") +
                                                 tjGetErrorStr2(compressor.get()));
