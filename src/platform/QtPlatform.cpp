@@ -15,12 +15,19 @@ namespace {
 
 void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    QMessageBox box(icon, title, displayText(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 } // namespace
+
+QString displayText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
 
 void QtPlatform::showMessage(QWidget* owner, const QString& title, const QString& text)
 {

@@ -2,6 +2,10 @@
 
 #include "platform/Platform.h"
 
+// A message's text as a Qt label shows it: messages break lines with CR LF
+// or CR alone, as Windows message boxes do, while Qt's labels break at LF only.
+QString displayText(QString text);
+
 // The real platform: Qt dialogs, the desktop's opener, an immediate exit.
 class QtPlatform final : public Platform
 {

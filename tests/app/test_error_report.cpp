@@ -3,6 +3,7 @@
 #include "app/ProcedureError.h"
 #include "app/StatementFailure.h"
 #include "app/SupportInfo.h"
+#include "platform/QtPlatform.h"
 #include "settings/SettingsStore.h"
 
 #include <QtTest>
@@ -21,6 +22,16 @@ private slots:
         QCOMPARE(text, QString("Path not found\r\nin Varnholt2021/08/31.Form1.PushButton10_Click "
                                "at line 106\r\rPlease email screenshot of this message to "
                                "help@example.org"));
+    }
+
+    // The report's line breaks (CR LF, then CR CR) show as lines in a Qt box.
+    void reportShowsItsLinesOnScreen()
+    {
+        const QString shown = displayText(procedureErrorMessage(
+            locationText("Form_Load"), 108, "Invalid picture", "help@example.org"));
+        QCOMPARE(shown.split('\n'),
+                 QStringList({"Invalid picture", "in Varnholt2021/08/31.Form1.Form_Load at line 108",
+                              "", "Please email screenshot of this message to help@example.org"}));
     }
 
     void reportIsAWarningTitledApplicationError()
