@@ -24,25 +24,31 @@ QString statusText(QSettings::Status status, const QString& path)
     return QStringLiteral("Cannot access the settings file %1").arg(file);
 }
 
-// Why an existing settings file cannot be used, or the empty text. QSettings
-// reports a damaged file only the first time it parses it in a process, so
-// the file is checked here on every access: a folder in its place, a file
-// that cannot be opened, NUL bytes, text that is not UTF-8, or a section
-// header that never closes.
-QString fileProblem(const QString& path)
+// Why an existing settings file cannot be used. QSettings reports a damaged
+// file only the first time it parses it in a process, so the file is checked
+// here on every access: a folder in its place or a file that cannot be opened
+// is unreadable; NUL bytes, text that is not UTF-8, or a section header that
+// never closes make it damaged.
+struct FileProblem
+{
+    QString description; // empty when the file can be used
+    bool damaged = false;
+};
+
+FileProblem fileProblem(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QString();
+        return {};
     const QString file = QDir::toNativeSeparators(path);
     if (info.isDir())
-        return QStringLiteral("Cannot read the settings file %1: it is a folder").arg(file);
+        return {QStringLiteral("Cannot read the settings file %1: it is a folder").arg(file)};
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read the settings file %1: %2").arg(file, input.errorString());
+        return {QStringLiteral("Cannot read the settings file %1: %2").arg(file, input.errorString())};
     const QByteArray data = input.readAll();
     if (input.error() != QFileDevice::NoError)
-        return QStringLiteral("Cannot read the settings file %1: %2").arg(file, input.errorString());
+        return {QStringLiteral("Cannot read the settings file %1: %2").arg(file, input.errorString())};
     bool damaged = data.contains('\0');
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(data);
@@ -52,7 +58,9 @@ QString fileProblem(const QString& path)
         if (line.startsWith(u'[') && !line.contains(u']'))
             damaged = true;
     }
-    return damaged ? statusText(QSettings::FormatError, path) : QString();
+    if (!damaged)
+        return {};
+    return {statusText(QSettings::FormatError, path), true};
 }
 
 // A damaged file would be overwritten by the next write, losing whatever it
@@ -92,8 +100,8 @@ QString ReadSetting(const QString& application, const QString& section, const QS
                     const QString& defaultValue)
 {
     const QString path = settingsFilePath(application);
-    if (const QString problem = fileProblem(path); !problem.isEmpty())
-        throw StatementFailure(problem);
+    if (const FileProblem problem = fileProblem(path); !problem.description.isEmpty())
+        throw StatementFailure(problem.description);
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         throw StatementFailure(statusText(settings.status(), path));
@@ -107,11 +115,10 @@ void WriteSetting(const QString& application, const QString& section, const QStr
                   const QString& value)
 {
     const QString path = settingsFilePath(application);
-    if (const QString problem = fileProblem(path); !problem.isEmpty()) {
-        if (!QFileInfo(path).isFile())
-            throw StatementFailure(problem);
+    if (const FileProblem problem = fileProblem(path); problem.damaged)
         setDamagedFileAside(path);
-    }
+    else if (!problem.description.isEmpty())
+        throw StatementFailure(problem.description); // unreadable: leave it as it is
     // QSettings writes through QSaveFile: the file is replaced whole or not at all.
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)

@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 QString fileText(const QString& path)
@@ -160,6 +162,44 @@ private slots:
         form->Combo2->setCurrentIndex(3);
         QCOMPARE(ReadSetting("Ostrevin", "Varnholt", "Combo2", "M"), QString("H"));
         QVERIFY(QFile::exists(env.settingsFile() + ".damaged"));
+    }
+
+    void unreadableFileIsNeitherReadNorSetAside()
+    {
+        TestEnvironment env;
+        WriteSetting("Ostrevin", "Varnholt", "Combo2", "Q");
+        const QByteArray before = QByteArray("[Varnholt]\nCombo2=Q\n");
+        QVERIFY(QFile::setPermissions(env.settingsDir(), QFileDevice::ReadOwner
+                                          | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                          | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(env.settingsFile(), QFileDevice::Permissions()));
+        // Root reads any file: act as another user so the kernel really refuses.
+        // That user owns the file, so nothing but its mode keeps it from moving it.
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot && ::chown(QFile::encodeName(env.settingsFile()).constData(), 65534, 65534) != 0)
+            QSKIP("cannot give the file to another user");
+        if (asRoot && ::seteuid(65534) != 0)
+            QSKIP("running as root and cannot act as another user");
+        bool readFailed = false;
+        bool writeFailed = false;
+        try {
+            ReadSetting("Ostrevin", "Varnholt", "Combo2", "M");
+        } catch (const StatementFailure&) {
+            readFailed = true;
+        }
+        try {
+            WriteSetting("Ostrevin", "Varnholt", "Combo2", "H");
+        } catch (const StatementFailure&) {
+            writeFailed = true;
+        }
+        if (asRoot && ::seteuid(0) != 0)
+            qFatal("cannot return to root");
+        QVERIFY(readFailed);
+        QVERIFY(writeFailed);
+        QVERIFY(!QFile::exists(env.settingsFile() + ".damaged"));
+        QFile::setPermissions(env.settingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(fileText(env.settingsFile()).toUtf8(), before);
     }
 
     void writeLeavesNoTemporaryFiles()
