@@ -32,10 +32,6 @@ void setProgressValue(QProgressBar* bar, int value)
     bar->setValue(qBound(bar->minimum(), value, bar->maximum()));
 }
 
-} // namespace batch
-
-namespace batch {
-
 ProgressRefresh::ProgressRefresh(QProgressBar* bar, std::chrono::milliseconds interval)
     : m_bar(bar), m_interval(interval)
 {

@@ -151,9 +151,9 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
     // decoding the whole file at once.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                        QStringConverter::Flag::Stateless);
-    auto appendLines = [&](QByteArrayView bytes) {
+    auto appendLines = [&list](QString text) {
         QStringList pieces;
-        splitLines(decoder.decode(bytes), pieces);
+        splitLines(std::move(text), pieces);
         list.append(std::move(pieces));
     };
 
@@ -183,7 +183,7 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
         const qsizetype lineEnd = endOfLastLine(buffer, kept);
         if (lineEnd < 0)
             continue;
-        appendLines(QByteArrayView(buffer.constData(), lineEnd));
+        appendLines(decoder.decode(QByteArrayView(buffer.constData(), lineEnd)));
         const qsizetype rest = buffer.size() - lineEnd;
         std::memmove(buffer.data(), buffer.constData() + lineEnd, rest);
         buffer.resize(rest);
@@ -196,10 +196,8 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
     // The last line needs no line end.
     if (!buffer.isEmpty()) {
         QString last = decoder.decode(buffer);
-        buffer = QByteArray();
-        QStringList pieces;
-        splitLines(std::move(last), pieces);
-        list.append(std::move(pieces));
+        buffer = QByteArray(); // one very long line: its bytes go before it is split
+        appendLines(std::move(last));
     }
 }
 
