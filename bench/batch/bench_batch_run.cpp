@@ -5,7 +5,7 @@
 //
 //   bench_batch_run [--items N] [--rounds R] [--encoder PATH]
 #include "TestEnvironment.h"
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
 #include "batch/CommandLine.h"
 #include "items/ItemListModel.h"

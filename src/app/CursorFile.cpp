@@ -1,6 +1,6 @@
 #include "app/CursorFile.h"
 
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,10 +1,10 @@
 #include "app/Form1.h"
 
 #include "app/AppIcon.h"
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/CursorFile.h"
-#include "app/ProcedureError.h"
-#include "app/StatementFailure.h"
+#include "report/ProcedureError.h"
+#include "util/StatementFailure.h"
 #include "batch/BatchRun.h"
 #include "batch/OutputFolder.h"
 #include "items/ItemCommands.h"

@@ -1,6 +1,6 @@
 #include "batch/ImageCopy.h"
 
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 
 #include <QFile>
 #include <QFileInfo>

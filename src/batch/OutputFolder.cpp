@@ -1,7 +1,7 @@
 #include "batch/OutputFolder.h"
 
 #include "app/Form1.h"
-#include "app/ProcedureError.h"
+#include "report/ProcedureError.h"
 #include "platform/Platform.h"
 #include "settings/SettingsStore.h"
 

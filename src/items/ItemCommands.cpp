@@ -1,8 +1,8 @@
 #include "items/ItemCommands.h"
 
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
-#include "app/ProcedureError.h"
+#include "report/ProcedureError.h"
 #include "items/ItemListModel.h"
 #include "platform/Platform.h"
 

@@ -1,9 +1,9 @@
 #include "items/TextFileImport.h"
 
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
-#include "app/ProcedureError.h"
-#include "app/StatementFailure.h"
+#include "report/ProcedureError.h"
+#include "util/StatementFailure.h"
 #include "items/ItemListModel.h"
 #include "platform/Platform.h"
 #include "util/FileHelpers.h"

@@ -1,8 +1,8 @@
 #include "options/EncodingOptions.h"
 
 #include "app/Form1.h"
-#include "app/ProcedureError.h"
-#include "app/StatementFailure.h"
+#include "report/ProcedureError.h"
+#include "util/StatementFailure.h"
 #include "options/NumericTest.h"
 #include "settings/SettingsStore.h"
 

@@ -1,9 +1,9 @@
 #include "options/Help.h"
 
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
-#include "app/ProcedureError.h"
-#include "app/SupportInfo.h"
+#include "report/ProcedureError.h"
+#include "report/SupportInfo.h"
 #include "platform/Platform.h"
 
 namespace options {

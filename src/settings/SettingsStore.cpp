@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "util/FileHelpers.h"
 
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 
 #include <QCoreApplication>
 #include <QFile>

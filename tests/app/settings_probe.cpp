@@ -1,7 +1,7 @@
 // settings_probe FOLDER read KEY DEFAULT  -> prints the value
 // settings_probe FOLDER write KEY VALUE
 #include "settings/SettingsStore.h"
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
-#include "app/ProcedureError.h"
-#include "app/StatementFailure.h"
-#include "app/SupportInfo.h"
+#include "report/ProcedureError.h"
+#include "util/StatementFailure.h"
+#include "report/SupportInfo.h"
 #include "platform/QtPlatform.h"
 #include "settings/SettingsStore.h"
 

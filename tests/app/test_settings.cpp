@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "app/Form1.h"
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 #include "settings/SettingsStore.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/CursorFile.h"
 #include "app/Form1.h"
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 #include "items/ItemListModel.h"
 
 #include <QComboBox>

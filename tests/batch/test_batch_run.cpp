@@ -2,9 +2,9 @@
 // application folder.
 #include "BatchTestSupport.h"
 #include "TestEnvironment.h"
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
-#include "app/SupportInfo.h"
+#include "report/SupportInfo.h"
 #include "batch/BatchRun.h"
 #include "batch/ProgressDisplay.h"
 #include "batch/RunAndWait.h"

@@ -1,4 +1,4 @@
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 #include "batch/ImageCopy.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The item list: Add Text, the samples, Clear List, removal by double-click
 // and by the Delete key, and the list's column, driven through the window.
 #include "TestEnvironment.h"
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
 #include "items/ItemListModel.h"
 

@@ -1,7 +1,7 @@
 // Load Text From File through the window: the dialog, line ends, several
 // files, vanished files, and real files that cannot be read or fail mid-read.
 #include "TestEnvironment.h"
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
 #include "items/ItemListModel.h"
 #include "items/TextFileImport.h"

@@ -1,9 +1,9 @@
 // The Help message and the four "?" buttons that open the help pictures.
 #include "TestEnvironment.h"
 
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
-#include "app/SupportInfo.h"
+#include "report/SupportInfo.h"
 #include "settings/SettingsStore.h"
 
 #include <QPushButton>

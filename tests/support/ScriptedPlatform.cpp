@@ -1,6 +1,6 @@
 #include "ScriptedPlatform.h"
 
-#include "app/StatementFailure.h"
+#include "util/StatementFailure.h"
 
 ScriptedPlatform::ScriptedPlatform()
 {

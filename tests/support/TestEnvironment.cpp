@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 #include "app/Form1.h"
 #include "settings/SettingsStore.h"
 

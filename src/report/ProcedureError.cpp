@@ -1,7 +1,7 @@
-#include "app/ProcedureError.h"
+#include "report/ProcedureError.h"
 
-#include "app/StatementFailure.h"
-#include "app/SupportInfo.h"
+#include "util/StatementFailure.h"
+#include "report/SupportInfo.h"
 #include "platform/Platform.h"
 
 #include <exception>

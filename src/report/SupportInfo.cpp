@@ -1,4 +1,4 @@
-#include "app/SupportInfo.h"
+#include "report/SupportInfo.h"
 
 #include "settings/SettingsStore.h"
 

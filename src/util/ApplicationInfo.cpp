@@ -1,4 +1,4 @@
-#include "app/ApplicationInfo.h"
+#include "util/ApplicationInfo.h"
 
 #include <QCoreApplication>
 
