@@ -10,8 +10,10 @@
 QString ReadSetting(const QString& application, const QString& section, const QString& key,
                     const QString& defaultValue);
 
-// Stores the value and has it on disk, atomically, before returning. Throws
-// StatementFailure when the store cannot be written.
+// Stores the value and has it on disk, atomically, before returning. A damaged
+// file is kept under a backup name of its own (NAME.damaged, NAME.damaged.2, ...)
+// and replaced by a fresh one holding every key that could still be read from
+// it, then the value. Throws StatementFailure when the store cannot be written.
 void WriteSetting(const QString& application, const QString& section, const QString& key,
                   const QString& value);
 

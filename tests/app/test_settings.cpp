@@ -20,6 +20,28 @@ QString fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Every key of an INI file ("Section/Key") with its value, as QSettings reads it.
+QMap<QString, QString> storedKeys(const QString& path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    QMap<QString, QString> keys;
+    for (const QString& key : settings.allKeys())
+        keys.insert(key, settings.value(key).toString());
+    return keys;
+}
+
 // Runs the probe in a process of its own.
 QString probe(const QString& folder, const QStringList& args, int* exitCode = nullptr)
 {
@@ -136,6 +158,98 @@ private slots:
         QFile aside(env.settingsFile() + ".damaged");
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), garbage);
+    }
+
+    void damagedFileKeepsEveryReadableKey_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::newRow("NUL in a value") << QByteArrayLiteral("Text2=/data\0/out\n");
+        QTest::newRow("byte that is not UTF-8") << QByteArrayLiteral("Text2=caf\xe9\n");
+        // The keys below a header that cannot be read belong to no known
+        // section: they are dropped up to the next good header.
+        QTest::newRow("section header that never closes")
+            << QByteArrayLiteral("[Varnholt\nText2=/data\n[Varnholt]\n");
+        QTest::newRow("bad byte in a section header")
+            << QByteArrayLiteral("[Ex\xfftra]\nText2=/data\n[Varnholt]\n");
+        // Without the bad line the value would end early: it is dropped, not cut short.
+        QTest::newRow("value continued into a bad line")
+            << QByteArrayLiteral("Text2=/data\\\n/o\xffut\n");
+    }
+    void damagedFileKeepsEveryReadableKey()
+    {
+        QFETCH(QByteArray, damage);
+        TestEnvironment env;
+        const QString file = env.settingsFile();
+        // Values in the forms QSettings writes: plain, quoted, escaped.
+        const QByteArray original = "[Varnholt]\n"
+                                    "SupportAddress=mailto:help@example.org\n"
+                                    "FrameworkDownloadAddress=\"https://example.org/get;v=2 \"\n"
+                                    "ContactAddress=@@admin\n"
+                                    + damage
+                                    + "Combo2=Q\n"
+                                      "\n"
+                                      "[Other]\n"
+                                      "Key=v\n";
+        QVERIFY(writeBytes(file, original));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        // Reads still report the damage.
+        QVERIFY_THROWS_EXCEPTION(StatementFailure,
+                                 ReadSetting("Ostrevin", "Varnholt", "SupportAddress", "x"));
+        WriteSetting("Ostrevin", "Varnholt", "Text1", "7.5");
+        const QMap<QString, QString> expected{
+            {"Varnholt/SupportAddress", "mailto:help@example.org"},
+            {"Varnholt/FrameworkDownloadAddress", "https://example.org/get;v=2 "},
+            {"Varnholt/ContactAddress", "@admin"},
+            {"Varnholt/Combo2", "Q"},
+            {"Varnholt/Text1", "7.5"},
+            {"Other/Key", "v"},
+        };
+        QCOMPARE(storedKeys(file), expected);
+        QCOMPARE(ReadSetting("Ostrevin", "Varnholt", "SupportAddress", "x"),
+                 QString("mailto:help@example.org"));
+        QCOMPARE(fileBytes(file + ".damaged"), original);
+        // A file kept private stays private.
+        QCOMPARE(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                                   | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // Nothing else is left behind in the folder.
+        const QStringList entries = QDir(env.settingsDir())
+                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(entries, QStringList({"Ostrevin.ini", "Ostrevin.ini.damaged"}));
+    }
+
+    void everyDamagedFileIsKeptUnderANewName()
+    {
+        TestEnvironment env;
+        const QString file = env.settingsFile();
+        const QByteArray first = QByteArrayLiteral("[Varnholt]\nCombo2=Q\nText2=caf\xe9\n");
+        QVERIFY(writeBytes(file, first));
+        WriteSetting("Ostrevin", "Varnholt", "Text1", "1");
+        QCOMPARE(fileBytes(file + ".damaged"), first);
+        // A name that is taken is passed over, whatever it holds.
+        QVERIFY(writeBytes(file + ".damaged.2", "not a backup"));
+        const QByteArray second = QByteArrayLiteral("[Varnholt]\nCombo2=H\nText1=1\nText2=\0\n");
+        QVERIFY(writeBytes(file, second));
+        WriteSetting("Ostrevin", "Varnholt", "Text2", "/out/");
+        QCOMPARE(fileBytes(file + ".damaged"), first);
+        QCOMPARE(fileBytes(file + ".damaged.2"), QByteArray("not a backup"));
+        QCOMPARE(fileBytes(file + ".damaged.3"), second);
+        const QMap<QString, QString> expected{
+            {"Varnholt/Combo2", "H"}, {"Varnholt/Text1", "1"}, {"Varnholt/Text2", "/out/"}};
+        QCOMPARE(storedKeys(file), expected);
+    }
+
+    void characterCutOffAtTheEndIsDamage()
+    {
+        TestEnvironment env;
+        const QString file = env.settingsFile();
+        const QByteArray original = QByteArrayLiteral("[Varnholt]\nCombo2=Q\nText2=caf\xc3");
+        QVERIFY(writeBytes(file, original));
+        QVERIFY_THROWS_EXCEPTION(StatementFailure, ReadSetting("Ostrevin", "Varnholt", "Combo2", "M"));
+        WriteSetting("Ostrevin", "Varnholt", "Text1", "5");
+        const QMap<QString, QString> expected{{"Varnholt/Combo2", "Q"}, {"Varnholt/Text1", "5"}};
+        QCOMPARE(storedKeys(file), expected);
+        QCOMPARE(fileBytes(file + ".damaged"), original);
     }
 
     void startUpWithADamagedStoreReportsEveryRead()
