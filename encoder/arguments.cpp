@@ -10,25 +10,31 @@ namespace encoder {
 
 namespace {
 
-enum Option { Type, Data, Encoding, Version, CorrectionLevel, Size, Output, OptionCount };
+enum Option { Type, Data, Encoding, Version, CorrectionLevel, Size, Output, Escape, OptionCount };
 
 struct KnownOption
 {
     std::string_view key;
     const char* value;
+    bool required;
     const char* help;
 };
 
 // Every argument the encoder knows, in the order the application passes them.
 constexpr KnownOption kOptions[OptionCount] = {
-    {"type", "encode", "the only operation: make one QR code image"},
-    {"data", "TEXT", "the text to encode; each \"%3D\" in it stands for \"=\""},
-    {"encoding", "WORD", "Byte, AlphaNumeric, Numeric, or empty to let the encoder mix modes"},
-    {"version", "V", "smallest symbol version, 1 to 40; a longer text takes a larger one"},
-    {"correctionlevel", "L", "error correction level: L, M, Q or H"},
-    {"size", "S", "module size in pixels, a number rounded to the nearest whole pixel"},
-    {"output", "PATH", "the JPEG file to write; an existing file is replaced"},
+    {"type", "encode", true, "the only operation: make one QR code image"},
+    {"data", "TEXT", true, "the text to encode; each \"%3D\" in it stands for \"=\""},
+    {"encoding", "WORD", true,
+     "Byte, AlphaNumeric, Numeric, or empty to let the encoder mix modes"},
+    {"version", "V", true, "smallest symbol version, 1 to 40; a longer text takes a larger one"},
+    {"correctionlevel", "L", true, "error correction level: L, M, Q or H"},
+    {"size", "S", true, "module size in pixels, a number rounded to the nearest whole pixel"},
+    {"output", "PATH", true, "the JPEG file to write; an existing regular file is replaced"},
+    {"escape", "percent", false, "optional: in TEXT \"%25\" also stands for \"%\" (see below)"},
 };
+
+// The one value escape= takes.
+constexpr std::string_view kPercentEscapes = "percent";
 
 Failure refused(std::string_view key, const std::string& problem)
 {
@@ -39,26 +45,36 @@ std::string synopsis()
 {
     std::string s = "QRCode";
     for (const KnownOption& option : kOptions) {
-        s += ' ';
+        s += option.required ? " " : " [";
         s += option.key;
         s += '=';
         s += option.value;
+        if (!option.required)
+            s += ']';
     }
     return s;
 }
 
-// "type, data, ... and output"
-std::string keyList()
+// "type, data, ... and output": every key, or only the required ones.
+std::string keyList(bool requiredOnly)
 {
     std::string s;
-    for (int i = 0; i < OptionCount; ++i) {
-        if (i > 0)
-            s += i == OptionCount - 1 ? " and " : ", ";
-        s += kOptions[i].key;
+    int listed = 0;
+    int count = 0;
+    for (const KnownOption& option : kOptions)
+        count += !requiredOnly || option.required;
+    for (const KnownOption& option : kOptions) {
+        if (requiredOnly && !option.required)
+            continue;
+        if (listed > 0)
+            s += listed == count - 1 ? " and " : ", ";
+        s += option.key;
+        ++listed;
     }
     return s;
 }
 
+// The data value as sent without escape=: each "%3D" stands for "=".
 std::string decodeData(std::string_view value)
 {
     static constexpr std::string_view kEscapedEquals = "%3D";
@@ -71,6 +87,28 @@ std::string decodeData(std::string_view value)
         text += '=';
     }
     text.append(value.substr(from));
+    return text;
+}
+
+// The data value as sent with escape=percent, read once from left to right: "%25" stands for
+// "%", "%3D" for "=", and any other character, a "%" followed by anything else included, for
+// itself. Its output is never read again, so "%253D" gives "%3D".
+std::string decodePercentEscapes(std::string_view value)
+{
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::string_view next = value.substr(i + 1, 2);
+        if (value[i] == '%' && next == "25") {
+            text += '%';
+            i += 2;
+        } else if (value[i] == '%' && next == "3D") {
+            text += '=';
+            i += 2;
+        } else {
+            text += value[i];
+        }
+    }
     return text;
 }
 
@@ -185,7 +223,7 @@ const char* levelName(Level level)
 
 std::optional<double> parseNumber(std::string_view text)
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto isBlank = [](char c) { return c == ' '; };
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back()))
@@ -257,20 +295,23 @@ Command parseCommandLine(int argc, const char* const* argv)
             ++option;
         if (option == OptionCount)
             throw Failure(ExitStatus::BadArgument, "unknown argument " + quoted(argument) +
-                                                       "; the arguments are " + keyList());
+                                                       "; the arguments are " + keyList(false));
         if (values[option])
             throw refused(key, "given more than once");
         values[option] = argument.substr(equals + 1);
     }
     for (int option = 0; option < OptionCount; ++option) {
-        if (!values[option])
-            throw refused(kOptions[option].key, "missing; every call needs " + keyList());
+        if (kOptions[option].required && !values[option])
+            throw refused(kOptions[option].key, "missing; every call needs " + keyList(true));
     }
 
     if (*values[Type] != "encode")
         throw refused("type", quoted(*values[Type]) + " is not supported; the only type is encode");
+    if (values[Escape] && *values[Escape] != kPercentEscapes)
+        throw refused("escape",
+                      quoted(*values[Escape]) + " is not supported; the only escape is percent");
     EncodeRequest& request = command.request;
-    request.text = decodeData(*values[Data]);
+    request.text = values[Escape] ? decodePercentEscapes(*values[Data]) : decodeData(*values[Data]);
     if (request.text.empty())
         throw refused("data", "empty; there is no text to encode");
     request.mode = parseMode(*values[Encoding]);
@@ -291,12 +332,18 @@ void printUsage(std::FILE* out)
     std::fprintf(out, "Usage: %s\n       QRCode --help\n\n", synopsis().c_str());
     std::fputs("Writes one QR code of TEXT to a grayscale JPEG file: black modules on white,\n"
                "each module S pixels square, with a quiet zone of 4 modules around the\n"
-               "symbol. Every argument is required and may be given once, in any order.\n\n",
+               "symbol. Every argument but escape is required; each may be given once,\n"
+               "in any order.\n\n",
                out);
     for (const KnownOption& option : kOptions) {
         const std::string pair = std::string(option.key) + "=" + option.value;
         std::fprintf(out, "  %-22s %s\n", pair.c_str(), option.help);
     }
+    std::fputs("\nWithout escape, each \"%3D\" in TEXT gives \"=\" and every other character\n"
+               "stands for itself. With escape=percent, TEXT is read once from left to right:\n"
+               "\"%25\" gives \"%\", \"%3D\" gives \"=\", and any other character, a \"%\" not\n"
+               "followed by 25 or 3D included, stands for itself.\n",
+               out);
     std::fputs("\nThe file appears complete or not at all. On any refusal or failure one line\n"
                "starting with \"QRCode: \" names the argument and the problem on standard error.\n"
                "\nExit status: 0 image written, 1 internal error, 2 bad argument,\n"

@@ -112,6 +112,35 @@ private:
     bool renamed_ = false;
 };
 
+const char* kindOfFile(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a special file";
+}
+
+// Whatever already is at the target must be a regular file, or a symbolic link to one (the
+// rename replaces the link, not the file it points to). Renaming over a FIFO, a device or a
+// socket would take it away from whoever uses it. Nothing there, or a dangling link, is fine.
+void checkExistingTarget(const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return;
+    if (S_ISDIR(info.st_mode))
+        throw Failure(ExitStatus::CannotWrite,
+                      "output: " + quoted(path) + " is a folder, not a file name");
+    throw Failure(ExitStatus::CannotWrite, "output: " + quoted(path) +
+                                               " is not a regular file but " +
+                                               kindOfFile(info.st_mode) + "; it is left alone");
+}
+
 } // namespace
 
 void checkOutputPath(const std::string& path)
@@ -122,9 +151,7 @@ void checkOutputPath(const std::string& path)
         throw cannotWrite("cannot use folder " + quoted(folder), errno);
     if (!S_ISDIR(info.st_mode))
         throw Failure(ExitStatus::CannotWrite, "output: " + quoted(folder) + " is not a folder");
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        throw Failure(ExitStatus::CannotWrite,
-                      "output: " + quoted(path) + " is a folder, not a file name");
+    checkExistingTarget(path);
 }
 
 void writeFileAtomically(const std::string& path, const unsigned char* data, std::size_t size)
@@ -133,6 +160,8 @@ void writeFileAtomically(const std::string& path, const unsigned char* data, std
     TemporaryFile file(folderOf(path));
     file.write(data, size);
     file.setDefaultPermissions();
+    // Checked again right before the rename: something may have appeared there meanwhile.
+    checkExistingTarget(path);
     file.renameTo(path);
 }
 

@@ -23,7 +23,7 @@ constexpr int kMaxImageWidth = 10000;
 
 struct EncodeRequest
 {
-    std::string text; // the bytes to encode, "%3D" already turned back into "="
+    std::string text; // the bytes to encode, the escapes of the data value already decoded
     Mode mode = Mode::Byte;
     int minVersion = kMinVersion; // a longer text grows into a larger version
     Level level = Level::M;

@@ -10,9 +10,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "NumericCases.h"
+
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +63,21 @@ QStringList encodeArguments(const QString& data, const QString& encoding, const 
             "correctionlevel=" + level,
             "size=" + size,
             "output=" + output};
+}
+
+// The arguments the application passes for `text`: every "=" sent as "%3D"; and when the text
+// itself holds "%3D", every "%" first sent as "%25" and escape=percent added at the end.
+QStringList argumentsForText(const QString& text, const QString& output)
+{
+    const bool escape = text.contains(QLatin1String("%3D"));
+    QString data = text;
+    if (escape)
+        data.replace('%', QLatin1String("%25"));
+    data.replace('=', QLatin1String("%3D"));
+    QStringList arguments = encodeArguments(data, "Byte", "1", "M", "2", output);
+    if (escape)
+        arguments << "escape=percent";
+    return arguments;
 }
 
 // The exact bytes zbarimg reads from the image, or nothing when it finds no QR code.
@@ -194,6 +216,10 @@ private slots:
     void initTestCase();
     void roundTrip_data();
     void roundTrip();
+    void percentEscapes_data();
+    void percentEscapes();
+    void sizeIsNumeric_data();
+    void sizeIsNumeric();
     void moduleGeometry_data();
     void moduleGeometry();
     void refusals_data();
@@ -201,6 +227,10 @@ private slots:
     void help_data();
     void help();
     void replacesExistingFile();
+    void replacesSymbolicLink_data();
+    void replacesSymbolicLink();
+    void leavesSpecialFileAlone_data();
+    void leavesSpecialFileAlone();
     void relativeOutputPath();
     void filePermissionsFollowUmask_data();
     void filePermissionsFollowUmask();
@@ -308,6 +338,95 @@ void TestEncoder::roundTrip()
                             .arg(size)));
     if (exactVersion != 0)
         QCOMPARE(used, exactVersion);
+}
+
+void TestEncoder::percentEscapes_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@OUT@" stands for the output path
+    QTest::addColumn<QByteArray>("expected");
+
+    // Built as the application builds them: with escape=percent only when the text holds "%3D".
+    for (const char* text : {"%3D", "%25", "%253D", "100%", "a%3Db", "50%=half", "%%3D%",
+                             "https://example.com/?next=%2Fhome%3Fid%3D7&q=a%3Db"})
+        QTest::addRow("as sent for \"%s\"", text)
+            << argumentsForText(QString::fromLatin1(text), "@OUT@") << QByteArray(text);
+
+    // Values as the encoder may receive them, beside what the application sends.
+    const auto sent = [](const char* data, bool escape) {
+        QStringList arguments = encodeArguments(data, "Byte", "1", "M", "2", "@OUT@");
+        if (escape)
+            arguments << "escape=percent";
+        return arguments;
+    };
+    QTest::newRow("without escape, %3D is =") << sent("a%3Db", false) << QByteArray("a=b");
+    QTest::newRow("without escape, %25 stays") << sent("%25%3D", false) << QByteArray("%25=");
+    QTest::newRow("one pass: %253D is %3D") << sent("%253D", true) << QByteArray("%3D");
+    QTest::newRow("one pass: %25%25 is %%") << sent("%25%25", true) << QByteArray("%%");
+    QTest::newRow("other % kept") << sent("%3d %2 %41 %", true) << QByteArray("%3d %2 %41 %");
+    QTest::newRow("% before an escape") << sent("%%3D%%25", true) << QByteArray("%=%%");
+    QTest::newRow("= as itself") << sent("a=b", true) << QByteArray("a=b");
+    QTest::newRow("escape first") << (QStringList{"escape=percent"} + sent("x%3Dy%25", false))
+                                  << QByteArray("x=y%");
+}
+
+// The data value is decoded by the escapes the arguments name: the image holds the text.
+void TestEncoder::percentEscapes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+
+    const QString output = dir_.filePath("escapes.jpg");
+    QFile::remove(output);
+    arguments.replaceInStrings("@OUT@", output);
+    const EncoderRun run = runEncoder(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const std::optional<QByteArray> decoded = decodeImage(output);
+    QVERIFY2(decoded, "zbarimg found no QR code in the image");
+    QCOMPARE(*decoded, expected);
+}
+
+void TestEncoder::sizeIsNumeric_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("numeric");
+
+    // The table the application's numeric test is checked with.
+    for (const numeric_cases::NumericCase& row : numeric_cases::kNumericCases)
+        QTest::newRow(row.name) << QString::fromUtf8(row.text) << row.numeric;
+}
+
+// size= reads a number exactly when the application's numeric test passes the text. A number
+// then makes an image or is refused for its value (below 1 pixel, too wide); any other text is
+// refused as no number. Either refusal is one line and leaves no file.
+void TestEncoder::sizeIsNumeric()
+{
+    QFETCH(QString, size);
+    QFETCH(bool, numeric);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("size.jpg");
+    const EncoderRun run = runEncoder(encodeArguments("SIZE", "Byte", "1", "L", size, output));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QVERIFY2(run.err.contains("is not a number") != numeric, run.err.constData());
+    if (numeric && run.exitCode == 0) {
+        // A version 1 image at a whole number of pixels per module. (zbarimg does not read
+        // every image of 1-pixel modules, which ".5" and "+1" give, so it is not asked here.)
+        QCOMPARE(run.err, QByteArray());
+        const std::optional<JpegFrame> frame = readJpegFrameOfFile(output);
+        QVERIFY(frame);
+        QCOMPARE(frame->height, frame->width);
+        QCOMPARE(frame->width % (symbolModules(1) + 2 * kQuietZone), 0);
+        return;
+    }
+    QVERIFY2(run.exitCode == 2 || (numeric && run.exitCode == 3),
+             qPrintable(QString("exit status %1").arg(run.exitCode)));
+    QVERIFY2(run.err.startsWith("QRCode: size: "), run.err.constData());
+    QVERIFY2(run.err.endsWith('\n') && run.err.count('\n') == 1, run.err.constData());
+    QCOMPARE(folderEntries(folder.path()), QStringList());
 }
 
 void TestEncoder::moduleGeometry_data()
@@ -447,9 +566,9 @@ void TestEncoder::refusals_data()
     for (const QString& level : QStringList{"X", "", "l", "LM"})
         QTest::addRow("level \"%s\"", qPrintable(level))
             << with(4, "correctionlevel=" + level) << "correctionlevel" << int(BadArgument);
-    for (const QString& size :
-         QStringList{"", "abc", "0", "0.4", "-3", "4px", "1E", "E2", ".", "1,5"})
-        QTest::addRow("size \"%s\"", qPrintable(size))
+    // Numbers below 1 pixel. Whether a text is a number at all: sizeIsNumeric.
+    for (const QString& size : QStringList{"0", "0.4", "-3"})
+        QTest::addRow("size \"%s\" below 1 pixel", qPrintable(size))
             << with(5, "size=" + size) << "size" << int(BadArgument);
     QTest::newRow("size makes version 1 wider than 10000")
         << data("Hi", "Byte", "L", "345") << "size" << int(CannotEncode);
@@ -472,6 +591,13 @@ void TestEncoder::refusals_data()
         << data(repeated(kLetters, 1274), "Byte", "H") << "data" << int(CannotEncode);
     QTest::newRow("too long with automatic modes")
         << data(repeated(kLetters, 3000), "", "L") << "data" << int(CannotEncode);
+    for (const QString& escape : QStringList{"other", "", "PERCENT", "percent "})
+        QTest::addRow("escape \"%s\"", qPrintable(escape))
+            << (good + QStringList{"escape=" + escape}) << "escape" << int(BadArgument);
+    QTest::newRow("repeated escape")
+        << (good + QStringList{"escape=percent", "escape=percent"}) << "escape" << int(BadArgument);
+    QTest::newRow("escape given, data missing")
+        << with(1, "escape=percent") << "data" << int(BadArgument);
     QTest::newRow("output empty") << with(6, "output=") << "output" << int(BadArgument);
     QTest::newRow("output in a missing folder")
         << with(6, "output=@DIR@/missing/out.jpg") << "output" << int(CannotWrite);
@@ -528,6 +654,15 @@ void TestEncoder::help()
     for (const char* key :
          {"type=encode", "data=", "encoding=", "version=", "correctionlevel=", "size=", "output="})
         QVERIFY2(run.out.contains(key), key);
+    // The synopsis shows escape= as optional, and so does its own line in the table.
+    QVERIFY2(run.out.contains("[escape=percent]"), run.out.constData());
+    const QList<QByteArray> lines = run.out.split('\n');
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                         [](const QByteArray& line) {
+                             return line.trimmed().startsWith("escape=percent") &&
+                                    line.contains("optional");
+                         }),
+             run.out.constData());
 }
 
 void TestEncoder::replacesExistingFile()
@@ -547,6 +682,141 @@ void TestEncoder::replacesExistingFile()
     QVERIFY(decoded);
     QCOMPARE(*decoded, QByteArray("new image"));
     QCOMPARE(folderEntries(folder.path()), QStringList{"temp.jpg"});
+}
+
+void TestEncoder::replacesSymbolicLink_data()
+{
+    QTest::addColumn<bool>("linkedFileExists");
+    QTest::newRow("link to a regular file") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+// A symbolic link at the output path is replaced by the image, as any file there is; the file
+// it points to is left as it was.
+void TestEncoder::replacesSymbolicLink()
+{
+    QFETCH(bool, linkedFileExists);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString linked = folder.filePath("linked.jpg");
+    const QString output = folder.filePath("out.jpg");
+    if (linkedFileExists) {
+        QFile file(linked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+        file.close();
+    }
+    QCOMPARE(::symlink("linked.jpg", QFile::encodeName(output).constData()), 0);
+
+    const EncoderRun run = runEncoder(encodeArguments("via a link", "Byte", "2", "M", "2", output));
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(output).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    const std::optional<QByteArray> decoded = decodeImage(output);
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QByteArray("via a link"));
+    if (linkedFileExists) {
+        QFile file(linked);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+        QCOMPARE(folderEntries(folder.path()), (QStringList{"linked.jpg", "out.jpg"}));
+    } else {
+        QCOMPARE(folderEntries(folder.path()), QStringList{"out.jpg"});
+    }
+}
+
+namespace {
+
+enum SpecialFile { Fifo, Socket, LinkToDevice, LinkToFifo };
+
+// The file type bits of what is at `path` (the link itself when `follow` is false), or -1.
+int fileType(const QString& path, bool follow)
+{
+    struct stat info;
+    const QByteArray name = QFile::encodeName(path);
+    if ((follow ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
+        return -1;
+    return int(info.st_mode & S_IFMT);
+}
+
+bool makeSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= int(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+void TestEncoder::leavesSpecialFileAlone_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("type");         // of the output path itself
+    QTest::addColumn<QString>("pointsTo"); // where the link at the output path points
+    QTest::newRow("FIFO") << int(Fifo) << int(S_IFIFO) << QString();
+    QTest::newRow("socket") << int(Socket) << int(S_IFSOCK) << QString();
+    QTest::newRow("link to /dev/null") << int(LinkToDevice) << int(S_IFLNK) << "/dev/null";
+    QTest::newRow("link to a FIFO") << int(LinkToFifo) << int(S_IFLNK) << "pipe";
+}
+
+// An output path that holds a FIFO, a socket or a device (or a link to one) is refused with the
+// "output not written" status and left exactly as it was.
+void TestEncoder::leavesSpecialFileAlone()
+{
+    QFETCH(int, kind);
+    QFETCH(int, type);
+    QFETCH(QString, pointsTo);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("out.jpg");
+    const QByteArray outputName = QFile::encodeName(output);
+    switch (kind) {
+    case Fifo:
+        QCOMPARE(::mkfifo(outputName.constData(), 0600), 0);
+        break;
+    case Socket:
+        QVERIFY2(makeSocket(output), qPrintable("cannot make a socket at " + output));
+        break;
+    case LinkToDevice:
+    case LinkToFifo:
+        if (kind == LinkToFifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(pointsTo)).constData(), 0600), 0);
+        QCOMPARE(::symlink(QFile::encodeName(pointsTo).constData(), outputName.constData()), 0);
+        break;
+    }
+    const int followedType = fileType(output, true);
+    const QStringList before = folderEntries(folder.path());
+
+    const EncoderRun run = runEncoder(encodeArguments("not here", "Byte", "1", "M", "2", output));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.startsWith("QRCode: output: "), run.err.constData());
+    QVERIFY2(run.err.contains("not a regular file"), run.err.constData());
+    QVERIFY2(run.err.endsWith('\n') && run.err.count('\n') == 1, run.err.constData());
+
+    QCOMPARE(folderEntries(folder.path()), before);
+    QCOMPARE(fileType(output, false), type);
+    QCOMPARE(fileType(output, true), followedType);
+    if (!pointsTo.isEmpty())
+        QCOMPARE(QFile::symLinkTarget(output),
+                 QFileInfo(QDir(folder.path()), pointsTo).absoluteFilePath());
+    QCOMPARE(fileType("/dev/null", false), int(S_IFCHR));
 }
 
 void TestEncoder::relativeOutputPath()

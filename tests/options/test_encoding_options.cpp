@@ -1,5 +1,6 @@
 // The four encoding options: list contents, restore at start-up, write-through
 // to the settings store and the focus-loss check of the module size.
+#include "NumericCases.h"
 #include "TestEnvironment.h"
 
 #include "app/Form1.h"
@@ -299,39 +300,9 @@ void TestEncodingOptions::isNumeric_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("numeric");
 
-    QTest::newRow("4") << "4" << true;
-    QTest::newRow("40") << "40" << true;
-    QTest::newRow("12") << "12" << true;
-    QTest::newRow("2.5") << "2.5" << true;
-    QTest::newRow("-3") << "-3" << true;
-    QTest::newRow("0") << "0" << true;
-    QTest::newRow("1E2") << "1E2" << true;
-    QTest::newRow("1e2") << "1e2" << true;
-    QTest::newRow("1E+2") << "1E+2" << true;
-    QTest::newRow("2.5E-1") << "2.5E-1" << true;
-    QTest::newRow("blanks around 8") << " 8 " << true;
-    QTest::newRow("+1") << "+1" << true;
-    QTest::newRow(".5") << ".5" << true;
-    QTest::newRow("5.") << "5." << true;
-    QTest::newRow("leading zeros") << "007" << true;
-
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("blanks only") << "   " << false;
-    QTest::newRow("abc") << "abc" << false;
-    QTest::newRow("4px") << "4px" << false;
-    QTest::newRow("1E") << "1E" << false;
-    QTest::newRow("--1") << "--1" << false;
-    QTest::newRow("sign only") << "-" << false;
-    QTest::newRow("point only") << "." << false;
-    QTest::newRow("two points") << "1.2.3" << false;
-    QTest::newRow("blank inside") << "1 2" << false;
-    QTest::newRow("decimal comma") << "2,5" << false;
-    QTest::newRow("hexadecimal") << "0x10" << false;
-    QTest::newRow("exponent with fraction") << "1E2.5" << false;
-    QTest::newRow("infinity") << "inf" << false;
-    QTest::newRow("not a number") << "NaN" << false;
-    QTest::newRow("digits of another script") << QString::fromUtf8("\u0664") << false;
-    QTest::newRow("line break after") << "4\n" << false;
+    // The same table checks the encoder's reading of size=.
+    for (const numeric_cases::NumericCase& row : numeric_cases::kNumericCases)
+        QTest::newRow(row.name) << QString::fromUtf8(row.text) << row.numeric;
 }
 
 void TestEncodingOptions::isNumeric()
