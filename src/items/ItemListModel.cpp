@@ -1,5 +1,6 @@
 #include "items/ItemListModel.h"
 
+#include <algorithm>
 #include <utility>
 
 ItemListModel::ItemListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -52,6 +53,16 @@ void ItemListModel::removeAt(qsizetype position)
     const int row = static_cast<int>(position - 1);
     beginRemoveRows(QModelIndex(), row, row);
     m_texts.removeAt(row);
+    endRemoveRows();
+}
+
+void ItemListModel::truncate(qsizetype count)
+{
+    count = std::max<qsizetype>(count, 0);
+    if (count >= m_texts.size())
+        return;
+    beginRemoveRows(QModelIndex(), static_cast<int>(count), static_cast<int>(m_texts.size() - 1));
+    m_texts.resize(count);
     endRemoveRows();
 }
 

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The ordered item texts behind ListView1. Items are only appended at the end
-// and removed singly or all at once. The single column exists once its header
-// has been added at start-up.
+// and removed singly, from a position to the end, or all at once. The single
+// column exists once its header has been added at start-up.
 class ItemListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -32,6 +32,9 @@ public:
     void append(QStringList&& texts);
     // Removes the item at a position counting from 1; nothing outside 1..count.
     void removeAt(qsizetype position);
+    // Keeps the first count items and removes the rest as one removal, so the
+    // view updates once; nothing when count is not below the item count.
+    void truncate(qsizetype count);
     void clear();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

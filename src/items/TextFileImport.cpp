@@ -83,15 +83,180 @@ void openRegularFile(QFile& file, const QString& path)
     guard.release();
 }
 
-// Position just after the last CR or LF byte in data[from, size), or -1.
-qsizetype endOfLastLine(const QByteArray& data, qsizetype from)
+// Decoders never drop a byte-order mark themselves: one at the start of the
+// file is taken off before decoding, one further on is a character of its line.
+constexpr QStringConverter::Flags kDecoderFlags =
+    QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
+
+// How the bytes of a file become text.
+struct TextDecoding
 {
-    for (qsizetype i = data.size(); i > from; --i) {
-        const char c = data.at(i - 1);
-        if (c == '\r' || c == '\n')
+    QStringDecoder decoder;
+    // Bytes of one code unit: 2 for UTF-16, otherwise 1.
+    qsizetype unitSize = 1;
+    // The byte of a UTF-16 unit that holds its low eight bits (1 when big-endian).
+    qsizetype lowByte = 0;
+    // The file's first bytes are still to be checked for a byte-order mark.
+    bool lookForMark = false;
+    // No mark said what the file is: it is read as UTF-8 only as long as it is
+    // valid UTF-8.
+    bool mustBeUtf8 = false;
+};
+
+// A file without a byte-order mark starts out as UTF-8.
+TextDecoding utf8OrAsMarked()
+{
+    TextDecoding text{QStringDecoder(QStringConverter::Utf8, kDecoderFlags)};
+    text.lookForMark = true;
+    text.mustBeUtf8 = true;
+    return text;
+}
+
+// Windows-1252 comes from ICU through Qt; like Windows it maps the five bytes
+// the code page leaves undefined to U+0081, U+008D, U+008F, U+0090 and U+009D.
+// A Qt built without ICU has no such decoder: Latin-1, which differs only in
+// 0x80 to 0x9F, then still keeps every byte.
+TextDecoding windows1252()
+{
+    QStringDecoder decoder("windows-1252", kDecoderFlags);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringConverter::Latin1, kDecoderFlags);
+    return TextDecoding{std::move(decoder)};
+}
+
+// Checks the first bytes of a file for a UTF-8 or UTF-16 byte-order mark. A
+// mark decides the encoding and is removed from data. Three bytes hold either
+// mark; UTF-32 marks, four bytes long, are not looked for.
+void takeByteOrderMark(QByteArray& data, TextDecoding& text)
+{
+    text.lookForMark = false;
+    const auto marked = QStringConverter::encodingForData(
+        QByteArrayView(data).first(std::min<qsizetype>(data.size(), 3)));
+    if (!marked)
+        return;
+    qsizetype markSize = 0;
+    switch (*marked) {
+    case QStringConverter::Utf8:
+        markSize = 3;
+        break;
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+        text.decoder = QStringDecoder(*marked, kDecoderFlags);
+        text.unitSize = 2;
+        text.lowByte = *marked == QStringConverter::Utf16BE ? 1 : 0;
+        markSize = 2;
+        break;
+    default:
+        return;
+    }
+    text.mustBeUtf8 = false;
+    data.remove(0, markSize);
+}
+
+// Position just after the last line end in data from the unit holding byte
+// from on, or -1. A line ends after a CR or LF unit; in UTF-16 its other byte
+// is 0, so the 0x0A byte of U+010A ends no line. data starts with a whole unit.
+qsizetype endOfLastLine(const QByteArray& data, qsizetype from, const TextDecoding& text)
+{
+    const qsizetype unit = text.unitSize;
+    const qsizetype start = from - from % unit;
+    for (qsizetype i = data.size() - data.size() % unit; i > start; i -= unit) {
+        const char* const c = data.constData() + i - unit;
+        const char low = c[text.lowByte];
+        if ((low == '\r' || low == '\n') && (unit == 1 || c[1 - text.lowByte] == 0))
             return i;
     }
     return -1;
+}
+
+// Reads the file from its current position to its end and appends its
+// non-empty lines to list. Only whole lines are decoded at a time: a line end
+// never occurs inside a character, so this equals decoding the whole file at
+// once. When text.mustBeUtf8 and a block of lines is not valid UTF-8, the
+// file goes on as Windows-1252 if every line before was ASCII, which reads
+// the same in both; otherwise this returns false without appending the block.
+bool appendLines(QFile& file, const QString& path, ItemListModel& list, TextDecoding& text)
+{
+    auto append = [&list](QString decoded) {
+        QStringList pieces;
+        splitLines(std::move(decoded), pieces);
+        list.append(std::move(pieces));
+    };
+    bool allAscii = true;
+    auto decode = [&](QByteArrayView bytes, QString& decoded) {
+        // Qt 6.4's UTF-8 decoder does not report invalid bytes through
+        // hasError(), so the bytes are checked before they are decoded.
+        if (text.mustBeUtf8 && !bytes.isValidUtf8()) {
+            if (!allAscii)
+                return false;
+            text = windows1252();
+        }
+        decoded = text.decoder.decode(bytes);
+        // Valid UTF-8 gives one character per byte only when all is ASCII.
+        allAscii = allAscii && decoded.size() == bytes.size();
+        return true;
+    };
+
+    // buffer holds the unfinished last line of what was read so far, then the
+    // next block. Everything up to the last line end goes to the list at once.
+    QByteArray buffer;
+    buffer.reserve(2 * kReadBlockSize);
+    for (;;) {
+        const qsizetype kept = buffer.size();
+        if (buffer.capacity() < kept + kReadBlockSize) {
+            // A line longer than a block: make room for the rest of the file at
+            // once instead of growing and copying step by step; for a very
+            // large rest, at least double the room.
+            const qint64 unread = std::max<qint64>(0, file.size() - file.pos());
+            buffer.reserve(kept +
+                           std::max({kReadBlockSize, kept, std::min(unread + 1, kLongLineJump)}));
+        }
+        buffer.resize(kept + kReadBlockSize);
+        const qint64 got = file.read(buffer.data() + kept, kReadBlockSize);
+        if (got < 0) {
+            throw StatementFailure(
+                QStringLiteral("Cannot read %1: %2").arg(quoted(path), file.errorString()));
+        }
+        buffer.resize(kept + got);
+        qsizetype scanFrom = kept;
+        if (text.lookForMark) {
+            if (got != 0 && buffer.size() < 3)
+                continue;
+            takeByteOrderMark(buffer, text);
+            scanFrom = 0;
+        }
+        if (got == 0)
+            break;
+        const qsizetype lineEnd = endOfLastLine(buffer, scanFrom, text);
+        if (lineEnd < 0)
+            continue;
+        QString lines;
+        if (!decode(QByteArrayView(buffer.constData(), lineEnd), lines))
+            return false;
+        append(std::move(lines));
+        const qsizetype rest = buffer.size() - lineEnd;
+        std::memmove(buffer.data(), buffer.constData() + lineEnd, rest);
+        buffer.resize(rest);
+        if (buffer.capacity() > 4 * kReadBlockSize) {
+            // Give back the room a long line took.
+            buffer.squeeze();
+            buffer.reserve(2 * kReadBlockSize);
+        }
+    }
+    // The last line needs no line end. In UTF-16, a lone byte at the end of
+    // the file is half a character and becomes U+FFFD; it is not handed to
+    // the decoder, which drops a lone byte when it is all its input.
+    if (!buffer.isEmpty()) {
+        const qsizetype halfUnit = buffer.size() % text.unitSize;
+        QString last;
+        if (!decode(QByteArrayView(buffer).chopped(halfUnit), last))
+            return false;
+        if (halfUnit != 0)
+            last += QChar::ReplacementCharacter;
+        buffer = QByteArray(); // one very long line: its bytes go before it is split
+        append(std::move(last));
+    }
+    return true;
 }
 
 } // namespace
@@ -144,61 +309,23 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
     QFile file;
     openRegularFile(file, path);
 
-    // The system's encoding for text, UTF-8 (Qt takes the locale on Unix to be
-    // UTF-8). Invalid bytes become U+FFFD; a byte-order mark stays part of the
-    // text like any other character. Only whole lines are decoded at a time:
-    // CR and LF bytes never occur inside a multi-byte sequence, so this equals
-    // decoding the whole file at once.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                       QStringConverter::Flag::Stateless);
-    auto appendLines = [&list](QString text) {
-        QStringList pieces;
-        splitLines(std::move(text), pieces);
-        list.append(std::move(pieces));
-    };
-
-    // buffer holds the unfinished last line of what was read so far, then the
-    // next block. Everything up to the last line end goes to the list at once.
-    QByteArray buffer;
-    buffer.reserve(2 * kReadBlockSize);
-    for (;;) {
-        const qsizetype kept = buffer.size();
-        if (buffer.capacity() < kept + kReadBlockSize) {
-            // A line longer than a block: make room for the rest of the file at
-            // once instead of growing and copying step by step; for a very
-            // large rest, at least double the room.
-            const qint64 unread = std::max<qint64>(0, file.size() - file.pos());
-            buffer.reserve(kept +
-                           std::max({kReadBlockSize, kept, std::min(unread + 1, kLongLineJump)}));
-        }
-        buffer.resize(kept + kReadBlockSize);
-        const qint64 got = file.read(buffer.data() + kept, kReadBlockSize);
-        if (got < 0) {
-            throw StatementFailure(
-                QStringLiteral("Cannot read %1: %2").arg(quoted(path), file.errorString()));
-        }
-        buffer.resize(kept + got);
-        if (got == 0)
-            break;
-        const qsizetype lineEnd = endOfLastLine(buffer, kept);
-        if (lineEnd < 0)
-            continue;
-        appendLines(decoder.decode(QByteArrayView(buffer.constData(), lineEnd)));
-        const qsizetype rest = buffer.size() - lineEnd;
-        std::memmove(buffer.data(), buffer.constData() + lineEnd, rest);
-        buffer.resize(rest);
-        if (buffer.capacity() > 4 * kReadBlockSize) {
-            // Give back the room a long line took.
-            buffer.squeeze();
-            buffer.reserve(2 * kReadBlockSize);
-        }
-    }
-    // The last line needs no line end.
-    if (!buffer.isEmpty()) {
-        QString last = decoder.decode(buffer);
-        buffer = QByteArray(); // one very long line: its bytes go before it is split
-        appendLines(std::move(last));
-    }
+    // A file that starts with a UTF-8 or UTF-16 byte-order mark is read in
+    // that encoding, without the mark. Any other file is read as UTF-8 (the
+    // system's encoding for text) if all of it is valid UTF-8, otherwise as
+    // Windows-1252, where every byte is a character. That is known only at the
+    // first invalid block: when the lines taken before it hold UTF-8
+    // sequences, which Windows-1252 reads differently, they go and the file is
+    // read again from its start. Items from before this file stay.
+    const qsizetype itemsBefore = list.count();
+    TextDecoding text = utf8OrAsMarked();
+    if (appendLines(file, path, list, text))
+        return;
+    list.truncate(itemsBefore);
+    if (!file.seek(0))
+        throw StatementFailure(
+            QStringLiteral("Cannot read %1: %2").arg(quoted(path), file.errorString()));
+    TextDecoding again = windows1252();
+    appendLines(file, path, list, again);
 }
 
 void PushButton3_Click(Form1& form)

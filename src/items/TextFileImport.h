@@ -17,9 +17,11 @@ constexpr qsizetype kReadBlockSize = 1 << 20;
 void PushButton3_Click(Form1& form); // Load Text From File
 
 // Appends every non-empty line of the file at path to the list, in file order.
-// A path that does not exist shows "File not found" and appends nothing. A
-// file that cannot be opened or read throws StatementFailure; the items read
-// before the failure stay in the list.
+// The file is read as UTF-8 or UTF-16 when it starts with that byte-order mark
+// (the mark is not part of the first line), else as UTF-8 when all of it is
+// valid UTF-8, else as Windows-1252. A path that does not exist shows "File
+// not found" and appends nothing. A file that cannot be opened or read throws
+// StatementFailure; the items read before the failure stay in the list.
 void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path);
 
 // Cuts text at every CR and every LF and appends the non-empty pieces to

@@ -1,16 +1,19 @@
-// Load Text From File through the window: the dialog, line ends, several
-// files, vanished files, and real files that cannot be read or fail mid-read.
+// Load Text From File through the window: the dialog, line ends, encodings,
+// several files, vanished files, and real files that cannot be read or fail
+// mid-read.
 #include "TestEnvironment.h"
 #include "util/ApplicationInfo.h"
 #include "app/Form1.h"
 #include "items/ItemListModel.h"
 #include "items/TextFileImport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -49,6 +52,24 @@ void aloneAndAmongOthers(const char* amongOthers)
 QString text16(const char16_t* text, qsizetype size)
 {
     return QString(reinterpret_cast<const QChar*>(text), size);
+}
+
+// text in UTF-16 of the given byte order, after that order's byte-order mark.
+QByteArray utf16WithMark(QStringConverter::Encoding order, const QString& text)
+{
+    QStringEncoder encoder(order);
+    const QByteArray mark = order == QStringConverter::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+    return mark + QByteArray(encoder.encode(text));
+}
+
+// Windows-1252's characters for the bytes 0x80 to 0x9F, from the code page;
+// its five undefined bytes stand for the C1 controls of the same number.
+QString windows1252From80To9F()
+{
+    return QStringLiteral("\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021"
+                          "\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F"
+                          "\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014"
+                          "\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178");
 }
 
 // Makes the kernel refuse reads of one file after the first few, so that a
@@ -156,6 +177,10 @@ private slots:
     void dialogFailureIsReported();
     void lineEnds_data();
     void lineEnds();
+    void encodings_data();
+    void encodings();
+    void notUtf8AfterSeveralBlocks_data();
+    void notUtf8AfterSeveralBlocks();
     void severalFilesInDialogOrder();
     void vanishedFile_data();
     void vanishedFile();
@@ -169,6 +194,7 @@ private slots:
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
+    void loadOneFile(const QByteArray& bytes, const QStringList& expected);
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -235,16 +261,16 @@ void TestTextFileImport::lineEnds_data()
     QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9\n\xE2\x82\xAC 5\n\xF0\x9F\x98\x80")
                            << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("\u20AC 5"),
                                           text16(u"\U0001F600", 2)};
-    QTest::newRow("invalid UTF-8 keeps the line and the rest")
+    QTest::newRow("not UTF-8: every line and byte kept as Windows-1252")
         << QByteArray("ok\nbad \xFF byte\ncut \xC3\nlast")
-        << QStringList{"ok", QStringLiteral("bad \uFFFD byte"), QStringLiteral("cut \uFFFD"),
+        << QStringList{"ok", QStringLiteral("bad \u00FF byte"), QStringLiteral("cut \u00C3"),
                        "last"};
     QTest::newRow("NUL bytes kept") << QByteArray("a\0b\n\0\nend", 9)
                                     << QStringList{text16(u"a\0b", 3), text16(u"\0", 1), "end"};
-    QTest::newRow("byte-order mark stays in the text")
+    QTest::newRow("byte-order mark is not part of the first line")
         << QByteArray("\xEF\xBB\xBF"
                       "first\nsecond")
-        << QStringList{QStringLiteral("\uFEFFfirst"), "second"};
+        << QStringList{"first", "second"};
     QTest::newRow("quotes and separators untouched")
         << QByteArray("\"quoted\",x;y|z=1\\path\\file\n")
         << QStringList{"\"quoted\",x;y|z=1\\path\\file"};
@@ -272,10 +298,10 @@ void TestTextFileImport::lineEnds_data()
     QTest::newRow("many short lines over several blocks") << many << manyItems;
 }
 
-void TestTextFileImport::lineEnds()
+// Loads one file holding bytes into a new window and compares the items with
+// expected, one by one.
+void TestTextFileImport::loadOneFile(const QByteArray& bytes, const QStringList& expected)
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, expected);
     TestEnvironment env;
     auto form = env.makeForm();
     loadFiles(env, *form, {writeFile(QStringLiteral("list.txt"), bytes)});
@@ -285,6 +311,183 @@ void TestTextFileImport::lineEnds()
         QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("item %1 differs").arg(i + 1)));
     // Only the dialog was shown: no message, no report.
     QCOMPARE(env.platform.shown.size(), 1);
+}
+
+void TestTextFileImport::lineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    loadOneFile(bytes, expected);
+}
+
+void TestTextFileImport::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+    using Enc = QStringConverter;
+
+    // Every kind of line end, empty lines, characters outside Latin-1 and
+    // outside the BMP, and characters with a 0x0A or 0x0D byte: U+010A,
+    // U+0A0A and U+0D0A end no line.
+    const QString text =
+        QStringLiteral("\r\ncaf\u00E9\r\n\u20AC 5\n\n") + text16(u"\U0001F642", 2) +
+        QStringLiteral(" smile\r\r\n\u010A\u0A0A\u0D0A\rtab\there\r\n\uFEFFmid\nlast");
+    const QStringList lines = {QStringLiteral("caf\u00E9"),
+                               QStringLiteral("\u20AC 5"),
+                               text16(u"\U0001F642 smile", 8),
+                               QStringLiteral("\u010A\u0A0A\u0D0A"),
+                               "tab\there",
+                               QStringLiteral("\uFEFFmid"),
+                               "last"};
+    QTest::newRow("UTF-16 LE") << utf16WithMark(Enc::Utf16LE, text) << lines;
+    QTest::newRow("UTF-16 BE") << utf16WithMark(Enc::Utf16BE, text) << lines;
+    QTest::newRow("UTF-16 LE with NUL") << utf16WithMark(Enc::Utf16LE, text16(u"a\0b\n\0", 5))
+                                        << QStringList{text16(u"a\0b", 3), text16(u"\0", 1)};
+    QTest::newRow("UTF-16 LE mark only") << QByteArray("\xFF\xFE") << QStringList{};
+    QTest::newRow("UTF-16 BE mark only") << QByteArray("\xFE\xFF") << QStringList{};
+    // A lone last byte is half a character: U+FFFD, never a line end.
+    QTest::newRow("UTF-16 LE, odd length")
+        << utf16WithMark(Enc::Utf16LE, QStringLiteral("ab\nc")) + 'd'
+        << QStringList{"ab", QStringLiteral("c\uFFFD")};
+    QTest::newRow("UTF-16 BE, odd length after a line end")
+        << utf16WithMark(Enc::Utf16BE, QStringLiteral("ab\r\n")) + 'd'
+        << QStringList{"ab", QStringLiteral("\uFFFD")};
+    QTest::newRow("UTF-16 LE, odd length ending in an LF byte")
+        << utf16WithMark(Enc::Utf16LE, QStringLiteral("ab")) + '\n'
+        << QStringList{QStringLiteral("ab\uFFFD")};
+
+    // Files longer than one read, in UTF-16.
+    const qsizetype block = items::kReadBlockSize;
+    QString many;
+    QStringList manyItems;
+    for (int i = 0; many.size() < 3 * block / 2; ++i) {
+        manyItems.append(QStringLiteral("line %1 \u00E9").arg(i) + text16(u"\U0001F642", 2));
+        many += manyItems.last() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+    }
+    QTest::newRow("UTF-16 LE over several blocks")
+        << utf16WithMark(Enc::Utf16LE, many) << manyItems;
+    QTest::newRow("UTF-16 BE over several blocks")
+        << utf16WithMark(Enc::Utf16BE, many) << manyItems;
+    const QString longLine(block, u'\u0D0A');
+    QTest::newRow("UTF-16 BE line longer than a block")
+        << utf16WithMark(Enc::Utf16BE, longLine + QStringLiteral("\r\nnext")) + 'x'
+        << QStringList{longLine, QStringLiteral("next\uFFFD")};
+
+    // UTF-8 with a byte-order mark: only the mark at the very start goes, also
+    // before an empty line or at the end of a block.
+    QTest::newRow("UTF-8 mark, mark later in the file kept")
+        << QByteArray("\xEF\xBB\xBF"
+                      "first\n\xEF\xBB\xBF"
+                      "second\nthird \xEF\xBB\xBF")
+        << QStringList{"first", QStringLiteral("\uFEFFsecond"), QStringLiteral("third \uFEFF")};
+    QTest::newRow("UTF-8 mark before an empty line")
+        << QByteArray("\xEF\xBB\xBF\r\nx\r\n") << QStringList{"x"};
+    QTest::newRow("UTF-8 mark only") << QByteArray("\xEF\xBB\xBF") << QStringList{};
+    const QByteArray as(block - 1, 'a');
+    QTest::newRow("UTF-8 mark at the start of the second block")
+        << as + "\n\xEF\xBB\xBFnext"
+        << QStringList{QString::fromLatin1(as), QStringLiteral("\uFEFFnext")};
+    // The mark says UTF-8, so the file is not taken for Windows-1252.
+    QTest::newRow("UTF-8 mark, invalid byte becomes U+FFFD")
+        << QByteArray("\xEF\xBB\xBF"
+                      "caf\xC3\xA9\nbad \xE9")
+        << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("bad \uFFFD")};
+
+    // Not UTF-8 and no mark: Windows-1252, the whole file.
+    QTest::newRow("Windows-1252") << QByteArray("Gr\xFC\xDF"
+                                                "e\r\n\x80 5\r\ncaf\xE9\r\n\x93quoted\x94")
+                                  << QStringList{QStringLiteral("Gr\u00FC\u00DFe"),
+                                                 QStringLiteral("\u20AC 5"),
+                                                 QStringLiteral("caf\u00E9"),
+                                                 QStringLiteral("\u201Cquoted\u201D")};
+    QByteArray everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != '\r' && byte != '\n')
+            everyByte += char(byte);
+    const QByteArray ascii = everyByte.first(0x7E);
+    QTest::newRow("Windows-1252, every byte but CR and LF, NUL kept")
+        << everyByte
+        << QStringList{QString::fromLatin1(ascii) + windows1252From80To9F() +
+                       QString::fromLatin1(everyByte.sliced(ascii.size() + 0x20))};
+    QTest::newRow("valid UTF-8 line before an invalid one, both Windows-1252")
+        << QByteArray("caf\xC3\xA9\ncaf\xE9")
+        << QStringList{QStringLiteral("caf\u00C3\u00A9"), QStringLiteral("caf\u00E9")};
+    QTest::newRow("cut UTF-8 character at the very end")
+        << QByteArray("caf\xC3\xA9\nend \xC3")
+        << QStringList{QStringLiteral("caf\u00C3\u00A9"), QStringLiteral("end \u00C3")};
+}
+
+void TestTextFileImport::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    loadOneFile(bytes, expected);
+}
+
+void TestTextFileImport::notUtf8AfterSeveralBlocks_data()
+{
+    QTest::addColumn<bool>("multiByte");
+    QTest::addColumn<bool>("several");
+    for (bool multiByte : {true, false}) {
+        const char* const before = multiByte ? "UTF-8 with multi-byte characters" : "ASCII";
+        QTest::addRow("%s, one file", before) << multiByte << false;
+        QTest::addRow("%s, after other items, among other files", before) << multiByte << true;
+    }
+}
+
+// The first invalid byte comes after more than two blocks of valid UTF-8 with
+// or without multi-byte characters: every line of the file is read as
+// Windows-1252, none twice, and the items from before the file stay.
+void TestTextFileImport::notUtf8AfterSeveralBlocks()
+{
+    QFETCH(bool, multiByte);
+    QFETCH(bool, several);
+    QByteArray bytes;
+    QStringList lines;
+    for (int i = 0; bytes.size() < 2 * items::kReadBlockSize; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        if (multiByte) {
+            bytes += number + " caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82";
+            lines.append(
+                QString::fromLatin1(number) +
+                QStringLiteral(" caf\u00C3\u00A9 \u00E2\u201A\u00AC \u00F0\u0178\u2122\u201A"));
+        } else {
+            bytes += number + " cafe";
+            lines.append(QString::fromLatin1(number) + QStringLiteral(" cafe"));
+        }
+        bytes += i % 2 ? "\r\n" : "\n";
+    }
+    bytes += "d\xE9j\xE0 vu\r\ntail \xC3\xA9";
+    lines += QStringList{QStringLiteral("d\u00E9j\u00E0 vu"), QStringLiteral("tail \u00C3\u00A9")};
+    const QString late = writeFile(QStringLiteral("late.txt"), bytes);
+    const QString before = writeFile(QStringLiteral("before.txt"), "before \xC3\xA9\n");
+    const QString after = writeFile(QStringLiteral("after.txt"), "after \xC3\xA9");
+
+    TestEnvironment env;
+    auto form = env.makeForm();
+    form->show();
+    QStringList expected;
+    if (several) {
+        QTest::mouseClick(form->PushButton2, Qt::LeftButton); // three samples first
+        expected = form->items->texts();
+        QCOMPARE(expected.size(), 3);
+        expected += QStringLiteral("before \u00E9");
+        expected += lines;
+        expected += QStringLiteral("after \u00E9");
+    } else {
+        expected = lines;
+    }
+    // Checks that every insertion and removal is announced to the view as it
+    // happens.
+    QAbstractItemModelTester tester(form->items,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    loadFiles(env, *form, several ? QStringList{before, late, after} : QStringList{late});
+    QCOMPARE(env.platform.shown.size(), 1);
+    const QStringList items = form->items->texts();
+    QCOMPARE(items.size(), expected.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("item %1 differs").arg(i + 1)));
+    QCOMPARE(qsizetype(form->ListView1->model()->rowCount()), expected.size());
 }
 
 void TestTextFileImport::severalFilesInDialogOrder()
