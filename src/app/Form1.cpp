@@ -7,6 +7,7 @@
 #include "util/StatementFailure.h"
 #include "batch/BatchRun.h"
 #include "batch/OutputFolder.h"
+#include "batch/RunFolder.h"
 #include "items/ItemCommands.h"
 #include "items/ItemListModel.h"
 #include "items/TextFileImport.h"
@@ -341,7 +342,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         // Background, frames, the list and the module size box.
         pointerOverBackground();
     } else if (watched == Text1 && type == QEvent::FocusOut) {
-        options::Text1_LostFocus(*this);
+        // Switching to another program takes the focus away too, but the
+        // user has not left the box: only a move within the window counts.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            options::Text1_LostFocus(*this);
     } else if (watched == ListView1 && type == QEvent::KeyPress) {
         // The list keeps its own keyboard behaviour; the Delete key also removes.
         items::ListView1_KeyDown(*this, static_cast<QKeyEvent*>(event)->key());
@@ -359,6 +363,12 @@ void Form1::closeEvent(QCloseEvent* event)
 {
     m_unloaded = true;
     event->accept();
+    // Closing ends the edit of the module size like any other way of leaving it.
+    if (Text1->hasFocus())
+        options::checkModuleSize(*this);
+    // The program ends at once, without unwinding a run in progress: its
+    // temporary images go now.
+    batch::removeOpenRunFolders();
     platform().endApplication();
 }
 

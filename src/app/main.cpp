@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "batch/RunFolder.h"
 
 #include <QApplication>
 
@@ -7,6 +8,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnholt"));
     QApplication::setOrganizationName(QStringLiteral("Ostrevin"));
+    // Temporary images of a run whose program was killed or crashed.
+    batch::removeOrphanedRunFolders();
     // Closing the window ends the application at once (Form1::closeEvent).
     Form1 form;
     form.showCentred();

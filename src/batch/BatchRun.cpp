@@ -9,10 +9,14 @@
 #include "batch/Creep.h"
 #include "batch/FileNameRule.h"
 #include "batch/ImageCopy.h"
+#include "batch/OutputFolder.h"
 #include "batch/ProgressDisplay.h"
 #include "batch/RunAndWait.h"
+#include "batch/RunFolder.h"
+#include "batch/RunMessages.h"
 #include "items/ItemListModel.h"
 #include "platform/Platform.h"
+#include "util/DisplayText.h"
 #include "util/FileHelpers.h"
 #include "util/Pause.h"
 
@@ -21,7 +25,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -49,18 +52,9 @@ void tell(Form1& form, const QString& text)
     platform().showMessage(&form, applicationTitle(), text);
 }
 
-QString notEncodedMessage(const QString& text)
+std::unique_ptr<RunFolder> makeRunFolder()
 {
-    return QStringLiteral("String ") + text +
-           QStringLiteral(" could not be encoded. Please email ") + supportAddress() +
-           QStringLiteral(" a screenshot of this message.");
-}
-
-// A private folder for the run's temporary images (mode 0700, removed at the
-// end of the run): nobody else can plant or read them.
-std::unique_ptr<QTemporaryDir> makeRunFolder()
-{
-    auto folder = std::make_unique<QTemporaryDir>();
+    auto folder = std::make_unique<RunFolder>();
     if (!folder->isValid())
         throw StatementFailure(folder->errorString());
     return folder;
@@ -96,7 +90,7 @@ void PushButton17_Click(Form1& form)
             guard.run(212, [&] { form.busy = false; });
         return;
     }
-    if (guard.test(106, [&] { return !IsFolder(form.Text2->text()); })) {
+    if (guard.test(106, [&] { return !IsFolder(expandedFolder(form.Text2->text())); })) {
         guard.run(208, [&] {
             tell(form, QStringLiteral("Folder does not exist. Please select another folder."));
         });
@@ -108,7 +102,7 @@ void PushButton17_Click(Form1& form)
 
     // Every item gets a temporary image of its own, so a late write of one
     // item can never be taken for another's image.
-    std::unique_ptr<QTemporaryDir> runFolder;
+    std::unique_ptr<RunFolder> runFolder;
     guard.run(110, [&] { runFolder = makeRunFolder(); });
     auto temporaryImage = [&runFolder](qsizetype position) {
         if (!runFolder)
@@ -132,7 +126,8 @@ void PushButton17_Click(Form1& form)
         QString text;
         guard.run(122, [&] { text = itemText(form, i); });
         guard.run(124, [&] {
-            setProgressText(bar, QStringLiteral("Processing: ") + FileNamePart(text));
+            setProgressText(bar, QStringLiteral("Processing: ") +
+                                     shortenedForDisplay(FileNamePart(text)));
         });
         guard.run(126, yield);
         if (closed())
@@ -151,43 +146,63 @@ void PushButton17_Click(Form1& form)
             130, [&] { encodingWord = encodingWordFor(form.Combo1->currentText(), encodingWord); });
 
         EncoderRequest request;
-        guard.run(142, [&] { request.dataValue = dataValue(itemText(form, i)); });
-        QString head;
-        guard.run(144, [&] { head = encoderCommandHead(applicationFolder()); });
-        QString tail;
+        EncoderOutcome outcome;
+        outcome.staleImage = stale;
+        guard.run(142, [&] {
+            const QString current = itemText(form, i);
+            outcome.handOver = handOverProblem(current);
+            if (outcome.handOver != HandOver::Possible)
+                return; // the text cannot reach the encoder whole: no call is made
+            request.dataValue = dataValue(current);
+            request.percentEscaped = needsPercentEscape(current);
+        });
+        guard.run(144, [&] { request.applicationFolder = applicationFolder(); });
         guard.run(146, [&] {
             request.encodingWord = encodingWord;
             request.version = form.Combo3->currentText();
             request.correctionLevel = form.Combo2->currentText();
             request.moduleSize = form.Text1->text();
             request.outputFile = temporary;
-            tail = encoderCommandTail(request);
         });
-        QString commandLine;
-        guard.run(148, [&] { commandLine = head + u' ' + tail; });
-        guard.run(150, [&] {
-            RunAndWait(commandLine, 0, bar, progressText(bar), bar->value(),
-                       int(form.items->count()), waitCycle);
-        });
+        EncoderCall call;
+        guard.run(148, [&] { call = encoderCall(request); });
+        RunDetails details;
+        outcome.program = call.program;
+        outcome.details = &details;
+        if (outcome.handOver == HandOver::Possible) {
+            guard.run(150, [&] {
+                outcome.exitStatus = RunProgramAndWait(
+                    call.program, splitArguments(call.argumentLine), 0, bar, progressText(bar),
+                    bar->value(), int(form.items->count()), waitCycle, &details);
+            });
+        }
         if (closed())
             return;
 
         QString fileName;
         guard.run(152, [&] { fileName = fileNameFor(text, i); });
         QString target;
-        guard.run(180, [&] { target = names.targetFor(form.Text2->text(), fileName, text); });
+        guard.run(180, [&] {
+            target = names.targetFor(expandedFolder(form.Text2->text()), fileName, text);
+        });
 
         // Up to ten short pauses for the image; one that is there costs no wait.
-        for (int polls = 0; polls < kPolls && !FileExists(temporary); ++polls) {
+        const bool started = outcome.handOver == HandOver::Possible;
+        for (int polls = 0; started && polls < kPolls && !FileExists(temporary); ++polls) {
             Pause(kPollPause);
             if (closed())
                 return;
         }
-        if (guard.test(192, [&] { return !stale && FileExists(temporary); })) {
+        if (guard.test(192, [&] {
+                return !stale && started && FileExists(temporary);
+            })) {
             if (guard.run(194, [&] { copyReplacing(temporary, target); }))
                 names.claim(target, text);
         } else {
-            guard.run(196, [&] { tell(form, notEncodedMessage(itemText(form, i))); });
+            guard.run(196, [&] {
+                tell(form, notEncodedMessage(itemText(form, i), supportAddress(),
+                                             notEncodedReason(outcome)));
+            });
             if (closed())
                 return;
         }

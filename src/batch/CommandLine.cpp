@@ -16,9 +16,16 @@ bool isBlank(QChar c)
 
 } // namespace
 
+bool needsPercentEscape(const QString& itemText)
+{
+    return itemText.contains(QLatin1String("%3D"));
+}
+
 QString dataValue(const QString& itemText)
 {
     QString value = itemText;
+    if (needsPercentEscape(itemText))
+        value.replace(u'%', QStringLiteral("%25"));
     value.replace(u'=', QStringLiteral("%3D"));
     return value;
 }
@@ -61,7 +68,6 @@ QString quoteArgumentValue(const QString& value)
 
 QStringList splitCommandLine(const QString& commandLine)
 {
-    QStringList arguments;
     const qsizetype size = commandLine.size();
     qsizetype at = 0;
 
@@ -78,7 +84,16 @@ QStringList splitCommandLine(const QString& commandLine)
         while (at < size && !isBlank(commandLine[at]))
             program.append(commandLine[at++]);
     }
-    arguments.append(program);
+    QStringList arguments{program};
+    arguments.append(splitArguments(commandLine.mid(at)));
+    return arguments;
+}
+
+QStringList splitArguments(const QString& commandLine)
+{
+    QStringList arguments;
+    const qsizetype size = commandLine.size();
+    qsizetype at = 0;
 
     // The arguments. `quotes` counts the quotes of the current quoted run:
     // 0 outside quotes, 1 inside; three quotes in a row inside give one
@@ -166,12 +181,23 @@ QString encoderCommandTail(const EncoderRequest& request)
            QStringLiteral(" version=") + optionValue(request.version) +
            QStringLiteral(" correctionlevel=") + optionValue(request.correctionLevel) +
            QStringLiteral(" size=") + optionValue(request.moduleSize) + QStringLiteral(" output=") +
-           kQuote + quoteArgumentValue(request.outputFile) + kQuote;
+           kQuote + quoteArgumentValue(request.outputFile) + kQuote +
+           (request.percentEscaped ? QStringLiteral(" escape=percent") : QString());
+}
+
+QString EncoderCall::commandLine() const
+{
+    return kQuote + program + kQuote + u' ' + argumentLine;
+}
+
+EncoderCall encoderCall(const EncoderRequest& request)
+{
+    return {encoderPath(request.applicationFolder), encoderCommandTail(request)};
 }
 
 QString encoderCommandLine(const EncoderRequest& request)
 {
-    return encoderCommandHead(request.applicationFolder) + u' ' + encoderCommandTail(request);
+    return encoderCall(request).commandLine();
 }
 
 } // namespace batch

@@ -5,7 +5,13 @@
 
 namespace batch {
 
-// The item text as the encoder's data value: every "=" becomes "%3D".
+// True when the text holds "%3D" itself. The encoder would take that for an
+// escaped "=", so such a text is sent with "%" escaped too (see dataValue).
+bool needsPercentEscape(const QString& itemText);
+
+// The item text as the encoder's data value: every "=" becomes "%3D". A text
+// that holds "%3D" first has every "%" sent as "%25", and its call adds
+// "escape=percent", which tells the encoder to undo both escapes.
 QString dataValue(const QString& itemText);
 
 // The encoder's word for a datatype text; a text that matches no row keeps
@@ -24,6 +30,8 @@ QString optionValue(const QString& text);
 // Splits a command line into program and arguments by the standard Windows
 // rules (those of CommandLineToArgvW): the exact inverse of quoteArgumentValue.
 QStringList splitCommandLine(const QString& commandLine);
+// Splits a line of arguments alone (no program path in front) by the same rules.
+QStringList splitArguments(const QString& argumentLine);
 
 // What one encoder call needs.
 struct EncoderRequest
@@ -35,6 +43,18 @@ struct EncoderRequest
     QString correctionLevel;
     QString moduleSize;
     QString outputFile;
+    bool percentEscaped = false; // the data value escapes "%" too (needsPercentEscape)
+};
+
+// One encoder call: the program path as it is, and the line of its arguments.
+// The program is started from its path, never from a split command line, so
+// any application folder works, even one whose path holds a quote.
+struct EncoderCall
+{
+    QString program;
+    QString argumentLine;
+    // The whole command line: the quoted program, one blank, the arguments.
+    QString commandLine() const;
 };
 
 // The encoder's path inside an application folder.
@@ -46,5 +66,7 @@ QString encoderCommandHead(const QString& applicationFolder);
 QString encoderCommandTail(const EncoderRequest& request);
 // The whole encoder command line: head, one blank, tail.
 QString encoderCommandLine(const EncoderRequest& request);
+// The call for a request.
+EncoderCall encoderCall(const EncoderRequest& request);
 
 } // namespace batch

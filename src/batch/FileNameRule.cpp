@@ -2,14 +2,41 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace batch {
+
+namespace {
+
+bool isRemoved(char16_t c)
+{
+    if (c < 0x20 || c == 0x7F)
+        return true;
+    for (const char16_t removed : kRemovedFromFileName) {
+        if (c == removed && removed != u'\0')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QString fileNameFor(const QString& itemText, qsizetype position)
 {
-    QString name = itemText;
-    for (const char16_t c : kRemovedFromFileName) {
-        if (c != u'\0')
-            name.remove(QChar(c));
+    // One pass, and no copy at all for a text that keeps every character.
+    QString name;
+    const qsizetype first = std::find_if(itemText.cbegin(), itemText.cend(),
+                                         [](QChar c) { return isRemoved(c.unicode()); }) -
+                            itemText.cbegin();
+    if (first == itemText.size()) {
+        name = itemText;
+    } else {
+        name.reserve(itemText.size() - 1);
+        name.append(QStringView(itemText).left(first));
+        for (qsizetype i = first + 1; i < itemText.size(); ++i) {
+            if (!isRemoved(itemText[i].unicode()))
+                name.append(itemText[i]);
+        }
     }
     if (name.isEmpty())
         name = QStringLiteral("QRCode") + QString::number(position);

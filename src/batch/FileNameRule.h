@@ -8,8 +8,9 @@ namespace batch {
 // The characters taken out of an item text to make its file name, in order.
 inline constexpr char16_t kRemovedFromFileName[] = u"/\\:*?\"<>|=#'";
 
-// The item text without the removed characters; "QRCode" and the position
-// when nothing is left.
+// The item text without the removed characters and without control
+// characters (U+0000 to U+001F and DEL: a NUL would cut the name short where
+// the system takes it); "QRCode" and the position when nothing is left.
 QString fileNameFor(const QString& itemText, qsizetype position);
 
 // The image path for a file name in an output folder. The folder text is

@@ -1,86 +1,104 @@
 #include "batch/ImageCopy.h"
 
+#include "util/DisplayText.h"
 #include "util/StatementFailure.h"
+#include "util/Umask.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace batch {
 
 namespace {
 
-// The permissions a newly made file gets: read and write for all, less the umask.
-QFileDevice::Permissions newFilePermissions()
+int (*closeDescriptor)(int) = ::close;
+
+// A failed save names the file it concerns; a very long name is shortened.
+[[noreturn]] void refuse(const QString& target, const QString& reason)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions permissions;
-    if (mode & S_IRUSR)
-        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR)
-        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP)
-        permissions |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP)
-        permissions |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH)
-        permissions |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH)
-        permissions |= QFileDevice::WriteOther;
-    return permissions;
+    throw StatementFailure(QStringLiteral("Cannot save \"%1\": %2")
+                               .arg(shortenedForDisplay(target), reason));
 }
 
 } // namespace
 
+void setCloseForTesting(int (*close)(int))
+{
+    closeDescriptor = close ? close : ::close;
+}
+
 void copyReplacing(const QString& source, const QString& target)
 {
+    // The system takes a path only up to a NUL: the file would land under
+    // another name than the one asked for.
+    if (target.contains(QChar(0)))
+        refuse(target, QStringLiteral("the name holds a NUL character"));
     // A rename replaces a read-only file (and root may write to any file),
     // so the file's own permission bits decide.
     const QFileInfo existing(target);
     if (existing.isFile() &&
         (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
-        throw StatementFailure(qt_error_string(EACCES));
+        refuse(target, qt_error_string(EACCES));
 
-    const QFileDevice::Permissions permissions =
-        existing.isFile() ? existing.permissions() : newFilePermissions();
+    // The image takes the permissions of the file it replaces, or those of a new file.
+    struct stat earlier {};
+    const mode_t mode = existing.isFile() &&
+                                ::stat(QFile::encodeName(target).constData(), &earlier) == 0
+                            ? earlier.st_mode & 07777
+                            : newFileMode();
     // The source is a temporary image that goes once it has been copied. On
     // the same file system moving it is the same copy at the cost of a rename,
     // and just as atomic; across file systems the bytes are copied.
-    if (QFile::setPermissions(source, permissions)) {
+    if (::chmod(QFile::encodeName(source).constData(), mode) == 0) {
         if (std::rename(QFile::encodeName(source).constData(),
                         QFile::encodeName(target).constData()) == 0)
             return;
         if (errno != EXDEV)
-            throw StatementFailure(qt_error_string(errno));
+            refuse(target, qt_error_string(errno));
     }
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw StatementFailure(in.errorString());
+        refuse(target, in.errorString());
     const QByteArray image = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        throw StatementFailure(in.errorString());
+        refuse(target, in.errorString());
 
     // A short hidden name beside the target, so that any target name the
     // file system takes can be reached by the rename.
-    QTemporaryFile part(existing.path() + QStringLiteral("/.XXXXXX.part"));
-    if (!part.open())
-        throw StatementFailure(part.errorString());
-    if (part.write(image) != image.size() || !part.flush())
-        throw StatementFailure(part.errorString());
-    part.setPermissions(permissions);
+    QByteArray part = QFile::encodeName(existing.path() + QStringLiteral("/.XXXXXX.part"));
+    const int descriptor = ::mkostemps(part.data(), 5, O_CLOEXEC);
+    if (descriptor < 0)
+        refuse(target, qt_error_string(errno));
+    bool written = true;
+    for (qsizetype done = 0; written && done < image.size();) {
+        const ssize_t n = ::write(descriptor, image.constData() + done, size_t(image.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno != EINTR)
+            written = false;
+    }
+    int error = written ? 0 : errno;
+    if (written && ::fchmod(descriptor, mode) != 0)
+        error = errno;
+    // A network file system may report a full disk or quota only when the
+    // file is closed: the copy counts only once the close has succeeded.
+    if (closeDescriptor(descriptor) != 0 && error == 0)
+        error = errno;
     // The rename swaps the complete copy in at once (no flush to disk: the
     // images are not worth a disk flush each).
-    if (std::rename(QFile::encodeName(part.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0)
-        throw StatementFailure(qt_error_string(errno));
-    part.setAutoRemove(false);
+    if (error == 0 && std::rename(part.constData(), QFile::encodeName(target).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(part.constData());
+        refuse(target, qt_error_string(error));
+    }
 }
 
 } // namespace batch

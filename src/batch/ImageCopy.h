@@ -9,7 +9,12 @@ namespace batch {
 // into place. Otherwise the copy is written under a temporary name beside the
 // target and renamed over it. Either way a failed copy leaves an earlier file
 // whole and no partial file behind. A target marked read-only is not
-// replaced. Throws StatementFailure with the system's reason.
+// replaced, and neither is a path that holds a NUL. Throws StatementFailure
+// naming the target and the system's reason.
 void copyReplacing(const QString& source, const QString& target);
+
+// Replaces the call that closes the copy's file (nullptr: the system's
+// close()), so that tests can make a late failure happen.
+void setCloseForTesting(int (*close)(int));
 
 } // namespace batch

@@ -6,16 +6,24 @@
 #include "settings/SettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace batch {
 
 QString DefaultOutputFolder()
 {
-    QString desktop = platform().desktopFolder();
-    if (desktop.isEmpty())
-        desktop = QDir::homePath();
-    return desktop + kFolderSeparator;
+    QString folder = platform().desktopFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return folder + kFolderSeparator;
+}
+
+QString expandedFolder(const QString& folderText)
+{
+    if (folderText == u'~' || folderText.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + folderText.mid(1);
+    return folderText;
 }
 
 void restoreOutputFolder(Form1& form, GuardedHandler& guard)

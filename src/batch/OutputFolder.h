@@ -10,9 +10,14 @@ namespace batch {
 // The separator that the default and every browsed output folder end with.
 inline constexpr char16_t kFolderSeparator = u'/';
 
-// The desktop folder followed by one separator (the home folder when the
-// platform knows no desktop). Throws StatementFailure when the platform fails.
+// The desktop folder followed by one separator; the home folder when the
+// platform knows no desktop or it does not exist. Throws StatementFailure when
+// the platform fails.
 QString DefaultOutputFolder();
+
+// The output folder as the run uses it: a leading "~" stands for the home
+// folder ("~" and "~/..."); anything else is taken as typed.
+QString expandedFolder(const QString& folderText);
 
 // Start-up statement 156: restore the output folder.
 void restoreOutputFolder(Form1& form, GuardedHandler& guard);

@@ -40,16 +40,38 @@ int startErrorNumber(const QProcess& process)
 int RunAndWait(const QString& command, std::optional<int> windowStyle, QProgressBar* bar,
                const QString& savedText, int value, int count, std::chrono::milliseconds cycle)
 {
-    settledWindowStyle(windowStyle);
-
     QStringList arguments = splitCommandLine(command);
     const QString program = arguments.takeFirst();
+    return RunProgramAndWait(program, arguments, windowStyle, bar, savedText, value, count, cycle);
+}
+
+int RunProgramAndWait(const QString& program, const QStringList& arguments,
+                      std::optional<int> windowStyle, QProgressBar* bar, const QString& savedText,
+                      int value, int count, std::chrono::milliseconds cycle, RunDetails* details)
+{
+    settledWindowStyle(windowStyle);
+
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(details ? QProcess::ForwardedOutputChannel
+                                          : QProcess::ForwardedChannels);
+    // Keeps the first bytes of standard error and drops the rest, so a
+    // program that writes without end cannot fill the memory.
+    auto keepErrorOutput = [&process, details] {
+        if (!details)
+            return;
+        const QByteArray more = process.readAllStandardError();
+        const qsizetype room = kErrorOutputLimit - details->errorOutput.size();
+        if (room > 0)
+            details->errorOutput.append(more.left(room));
+    };
     process.start(program, arguments);
-    if (!process.waitForStarted(-1))
-        return startFailureResult(startErrorNumber(process));
+    if (!process.waitForStarted(-1)) {
+        const int error = startErrorNumber(process);
+        if (details)
+            details->startFailure = qt_error_string(error);
+        return startFailureResult(error);
+    }
 
     // Each cycle lets the window handle what has come in, then waits for the
     // program up to the cycle's end; a program that has ended ends the wait.
@@ -60,6 +82,7 @@ int RunAndWait(const QString& command, std::optional<int> windowStyle, QProgress
         if (process.state() != QProcess::NotRunning)
             process.waitForFinished(int(cycleEnd.remainingTime()));
         const bool stillActive = process.state() != QProcess::NotRunning;
+        keepErrorOutput();
         if (bar) {
             ++cycles;
             if (cycles >= kFirstWaitingCycle) {

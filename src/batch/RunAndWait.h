@@ -24,6 +24,18 @@ int startFailureResult(int errorNumber);
 // The system's error number behind a failed start of the process.
 int startErrorNumber(const QProcess& process);
 
+// What a run of a program left to tell besides its exit status.
+struct RunDetails
+{
+    // The start of what the program wrote to standard error (at most
+    // kErrorOutputLimit bytes); the rest is read and dropped.
+    QByteArray errorOutput;
+    // Why the program could not be started (the system's reason); empty when it ran.
+    QString startFailure;
+};
+
+inline constexpr qsizetype kErrorOutputLimit = 4096;
+
 // Starts the program of a command line (split by the standard Windows rules,
 // never handed to a shell) and waits until it has ended, letting the window
 // handle its events at the start of every cycle. Each cycle ends after `cycle`
@@ -37,5 +49,12 @@ int startErrorNumber(const QProcess& process);
 int RunAndWait(const QString& command, std::optional<int> windowStyle = std::nullopt,
                QProgressBar* bar = nullptr, const QString& savedText = QString(), int value = 0,
                int count = 0, std::chrono::milliseconds cycle = kWaitCycle);
+
+// RunAndWait for a program given by its path as it is and its arguments. With
+// `details`, standard error is kept there instead of passed on.
+int RunProgramAndWait(const QString& program, const QStringList& arguments,
+                      std::optional<int> windowStyle, QProgressBar* bar, const QString& savedText,
+                      int value, int count, std::chrono::milliseconds cycle,
+                      RunDetails* details = nullptr);
 
 } // namespace batch

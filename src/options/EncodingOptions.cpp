@@ -76,6 +76,11 @@ void Text1_LostFocus(Form1& form)
     // without the box losing the focus: the user is still editing.
     if (form.Text1->hasFocus())
         return;
+    checkModuleSize(form);
+}
+
+void checkModuleSize(Form1& form)
+{
     if (!isNumeric(form.Text1->text()))
         form.Text1->setText(QStringLiteral("4"));
 }

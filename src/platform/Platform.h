@@ -28,7 +28,8 @@ public:
     // Opens a file with the desktop's associated program; the outcome is not
     // reported. The file may be enclosed in double quotes.
     virtual void openDocument(const QString& file) = 0;
-    // The user's desktop folder, or the empty text when there is none.
+    // The user's desktop folder as the desktop names it (it need not exist),
+    // or the empty text when it names none.
     virtual QString desktopFolder() = 0;
     // Ends the whole application at once: no further events, no cleanup.
     virtual void endApplication() = 0;

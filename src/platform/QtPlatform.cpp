@@ -67,10 +67,10 @@ void QtPlatform::openDocument(const QString& file)
 
 QString QtPlatform::desktopFolder()
 {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty())
-        return QDir::toNativeSeparators(desktop);
-    return QDir::toNativeSeparators(QDir::homePath());
+    // Qt names ~/Desktop even where there is none; the caller decides what
+    // stands in for a desktop that does not exist.
+    return QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
 void QtPlatform::endApplication()

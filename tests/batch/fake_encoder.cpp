@@ -5,6 +5,7 @@
 //   gated     waits until $VARNHOLT_FAKE_DIR/go exists, then writes
 //   crash     dies by a signal without writing
 //   silent    exits with status 3 without writing
+//   explain   says why on standard error and exits with status 3 without writing
 //   late      exits at once; a detached child writes after $VARNHOLT_FAKE_DELAY_MS
 //   scripted  takes its behaviour from the data value: "none", "crash",
 //             "late", "sleep-none" (sleeps, writes nothing), else writes
@@ -109,6 +110,10 @@ int main(int argc, char* argv[])
         crash();
     if (mode == "silent" || mode == "none")
         return 3;
+    if (mode == "explain") {
+        std::fputs("QRCode: data: too long for version 40 at level M\nsecond line\n", stderr);
+        return 3;
+    }
     if (mode == "sleep-none") {
         sleepMs(milliseconds("VARNHOLT_FAKE_SLEEP_MS", 1000));
         return 0;

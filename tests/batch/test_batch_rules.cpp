@@ -136,18 +136,38 @@ void TestBatchRules::dataValueEscapesOnlyEquals_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("value");
-    QTest::newRow("equals") << QStringLiteral("x=1") << QStringLiteral("x%3D1");
-    QTest::newRow("two equals") << QStringLiteral("==") << QStringLiteral("%3D%3D");
-    QTest::newRow("already escaped") << QStringLiteral("x%3D1") << QStringLiteral("x%3D1");
+    QTest::addColumn<bool>("percentEscaped");
+    QTest::newRow("equals") << QStringLiteral("x=1") << QStringLiteral("x%3D1") << false;
+    QTest::newRow("two equals") << QStringLiteral("==") << QStringLiteral("%3D%3D") << false;
     QTest::newRow("others untouched")
-        << QStringLiteral("a\"b\\c&d#e") << QStringLiteral("a\"b\\c&d#e");
+        << QStringLiteral("a\"b\\c&d#e") << QStringLiteral("a\"b\\c&d#e") << false;
+    // Only a text that holds "%3D" itself has its "%" escaped too.
+    QTest::newRow("percent alone") << QStringLiteral("100% %25 %253D")
+                                   << QStringLiteral("100% %25 %253D") << false;
+    QTest::newRow("lower-case escape") << QStringLiteral("x%3d1") << QStringLiteral("x%3d1")
+                                       << false;
+    QTest::newRow("literal escape") << QStringLiteral("x%3D1") << QStringLiteral("x%253D1")
+                                    << true;
+    QTest::newRow("literal escape, equals and percent")
+        << QStringLiteral("a=%3D%") << QStringLiteral("a%3D%253D%25") << true;
 }
 
 void TestBatchRules::dataValueEscapesOnlyEquals()
 {
     QFETCH(QString, text);
     QFETCH(QString, value);
+    QFETCH(bool, percentEscaped);
     QCOMPARE(dataValue(text), value);
+    QCOMPARE(needsPercentEscape(text), percentEscaped);
+    EncoderRequest request;
+    request.applicationFolder = QStringLiteral("/opt/v");
+    request.dataValue = dataValue(text);
+    request.percentEscaped = percentEscaped;
+    request.outputFile = QStringLiteral("/t/temp1.jpg");
+    // The key that tells the encoder to undo "%25" comes last, and only when needed.
+    const QStringList arguments = splitArguments(encoderCall(request).argumentLine);
+    QCOMPARE(arguments.size(), percentEscaped ? 8 : 7);
+    QCOMPARE(arguments.last() == QLatin1String("escape=percent"), percentEscaped);
 }
 
 void TestBatchRules::encodingWordTable_data()

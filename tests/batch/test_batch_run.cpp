@@ -9,9 +9,11 @@
 #include "batch/ProgressDisplay.h"
 #include "batch/RunAndWait.h"
 #include "items/ItemListModel.h"
+#include "util/DisplayText.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLocale>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -68,12 +70,15 @@ struct Bench
     std::unique_ptr<Form1> form;
 };
 
-QString notEncoded(const QString& text)
+// The message for an item without an image, with the reason on a line below.
+QString notEncoded(const QString& text, const QString& reason)
 {
     return QStringLiteral("String ") + text +
            QStringLiteral(" could not be encoded. Please email ") + supportAddress() +
-           QStringLiteral(" a screenshot of this message.");
+           QStringLiteral(" a screenshot of this message.\r\n") + reason;
 }
+
+const QString kNoImage = QStringLiteral("The encoder program QRCode ended without writing an image.");
 
 const QString kDone = QStringLiteral("Done.");
 
@@ -105,6 +110,7 @@ private slots:
     void progressPointerAndEnd();
     void encoderGetsSevenArguments_data();
     void encoderGetsSevenArguments();
+    void literalEscapeGetsEighthArgument();
     void noDatatypeSelectedSendsEmptyWord();
     void optionsAndFolderAreReadForEveryItem();
     void itemsAddedDuringRunAreNotProcessed();
@@ -118,6 +124,13 @@ private slots:
     void copyFailures();
     void longEncoderRunShowsWaitingText();
     void windowClosedMidRunEndsIt();
+    void nulItemsReplaceNothing_data();
+    void nulItemsReplaceNothing();
+    void hugeItemsAreShownShortened_data();
+    void hugeItemsAreShownShortened();
+    void applicationFolderWithQuote();
+    void tildeStandsForHome_data();
+    void tildeStandsForHome();
     void realEncoderImagesDecode();
 };
 
@@ -229,8 +242,8 @@ void TestBatchRun::encoderGetsSevenArguments_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("equals") << QStringLiteral("x=1") << QStringLiteral("x%3D1")
                             << QStringLiteral("x1.jpg");
-    QTest::newRow("escaped equals kept")
-        << QStringLiteral("x%3D1") << QStringLiteral("x%3D1") << QStringLiteral("x%3D1.jpg");
+    QTest::newRow("percent alone kept")
+        << QStringLiteral("100% %25") << QStringLiteral("100% %25") << QStringLiteral("100% %25.jpg");
     QTest::newRow("quotes") << QStringLiteral("say \"hi\" now") << QStringLiteral("say \"hi\" now")
                             << QStringLiteral("say hi now.jpg");
     QTest::newRow("backslash before quote")
@@ -244,8 +257,11 @@ void TestBatchRun::encoderGetsSevenArguments_data()
         << QStringLiteral("e\\\\\\") << QStringLiteral("e\\\\\\") << QStringLiteral("e.jpg");
     QTest::newRow("blanks") << QStringLiteral(" two  blanks ") << QStringLiteral(" two  blanks ")
                             << QStringLiteral(" two  blanks .jpg");
+    // Control characters stay in the code but never reach a file name.
     QTest::newRow("tabs") << QStringLiteral("a\tb\t") << QStringLiteral("a\tb\t")
-                          << QStringLiteral("a\tb\t.jpg");
+                          << QStringLiteral("ab.jpg");
+    QTest::newRow("control characters") << QStringLiteral("\x01x\x1f\x7fy")
+                                        << QStringLiteral("\x01x\x1f\x7fy") << QStringLiteral("xy.jpg");
     QTest::newRow("non-ASCII") << QStringLiteral("Grüße 日本 🙂")
                                << QStringLiteral("Grüße 日本 🙂")
                                << QStringLiteral("Grüße 日本 🙂.jpg");
@@ -283,6 +299,22 @@ void TestBatchRun::encoderGetsSevenArguments()
     QCOMPARE(bench.image(file), QByteArray("image:") + data.toUtf8());
     QCOMPARE(bench.messages(), QStringList{kDone});
     QVERIFY(bench.env.reports().isEmpty());
+}
+
+void TestBatchRun::literalEscapeGetsEighthArgument()
+{
+    // The encoder reads "%3D" as "="; a text that holds it has its "%" escaped
+    // too, and the encoder is told so by one more argument at the end.
+    Bench bench;
+    bench.add({QStringLiteral("a%3Db=c")});
+    bench.start();
+    const QList<QStringList> calls = bench.fakes.recordedCalls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().size(), 8);
+    QCOMPARE(calls.first().at(1), QStringLiteral("data=a%253Db%3Dc"));
+    QVERIFY(calls.first().at(6).startsWith(QStringLiteral("output=")));
+    QCOMPARE(calls.first().at(7), QStringLiteral("escape=percent"));
+    QCOMPARE(bench.files(), QStringList{QStringLiteral("a%3Dbc.jpg")});
 }
 
 void TestBatchRun::noDatatypeSelectedSendsEmptyWord()
@@ -381,11 +413,27 @@ void TestBatchRun::encoderFaults_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QByteArray>("delay");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("encoder missing") << QString() << QByteArray() << false;
-    QTest::newRow("exits without writing") << QStringLiteral("silent") << QByteArray() << false;
-    QTest::newRow("crashes") << QStringLiteral("crash") << QByteArray() << false;
-    QTest::newRow("writes within the poll") << QStringLiteral("late") << QByteArray("400") << true;
-    QTest::newRow("writes after the poll") << QStringLiteral("late") << QByteArray("2500") << false;
+    QTest::addColumn<QString>("reason"); // "%1": the application folder
+    QTest::newRow("encoder missing")
+        << QString() << QByteArray() << false
+        << QStringLiteral("The encoder program QRCode was not found in %1.");
+    QTest::newRow("encoder not executable")
+        << QStringLiteral("not executable") << QByteArray() << false
+        << QStringLiteral("The encoder program QRCode in %1 could not be started: "
+                          "Permission denied.");
+    QTest::newRow("exits without writing")
+        << QStringLiteral("silent") << QByteArray() << false
+        << QStringLiteral("The encoder program QRCode ended with status 3 and wrote no image.");
+    QTest::newRow("explains on standard error")
+        << QStringLiteral("explain") << QByteArray() << false
+        << QStringLiteral("QRCode: data: too long for version 40 at level M");
+    QTest::newRow("crashes")
+        << QStringLiteral("crash") << QByteArray() << false
+        << QStringLiteral("The encoder program QRCode ended with status 139 and wrote no image.");
+    QTest::newRow("writes within the poll")
+        << QStringLiteral("late") << QByteArray("400") << true << QString();
+    QTest::newRow("writes after the poll")
+        << QStringLiteral("late") << QByteArray("2500") << false << kNoImage;
 }
 
 void TestBatchRun::encoderFaults()
@@ -393,15 +441,25 @@ void TestBatchRun::encoderFaults()
     QFETCH(QString, mode);
     QFETCH(QByteArray, delay);
     QFETCH(bool, saved);
+    QFETCH(QString, reason);
     ScopedVariable late("VARNHOLT_FAKE_DELAY_MS", delay);
-    Bench bench(mode);
+    const bool notExecutable = mode == QLatin1String("not executable");
+    Bench bench(notExecutable ? QString() : mode);
+    if (notExecutable) {
+        QFile encoder(bench.env.appDir() + QStringLiteral("/QRCode"));
+        QVERIFY(encoder.open(QIODevice::WriteOnly));
+        encoder.write("#!/bin/sh\n");
+        encoder.close();
+        QVERIFY(encoder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
     const QStringList texts = {QStringLiteral("C:\\x=1#"), QStringLiteral("two")};
     bench.add(texts);
     bench.start();
 
     QStringList expected;
+    reason = reason.arg(bench.env.appDir());
     if (!saved)
-        expected = QStringList{notEncoded(texts[0]), notEncoded(texts[1])};
+        expected = QStringList{notEncoded(texts[0], reason), notEncoded(texts[1], reason)};
     expected.append(kDone);
     QCOMPARE(bench.messages(), expected);
     QVERIFY(bench.env.reports().isEmpty());
@@ -422,8 +480,9 @@ void TestBatchRun::lateImageIsNeverTakenForAnotherItem()
     Bench bench(QStringLiteral("scripted"));
     bench.add({QStringLiteral("late"), QStringLiteral("sleep-none")});
     bench.start();
-    QCOMPARE(bench.messages(), (QStringList{notEncoded(QStringLiteral("late")),
-                                            notEncoded(QStringLiteral("sleep-none")), kDone}));
+    QCOMPARE(bench.messages(), (QStringList{notEncoded(QStringLiteral("late"), kNoImage),
+                                            notEncoded(QStringLiteral("sleep-none"), kNoImage),
+                                            kDone}));
     QCOMPARE(bench.files(), QStringList());
 }
 
@@ -447,7 +506,11 @@ void TestBatchRun::staleTemporaryImageIsNotCopied()
     QCOMPARE(runFolderPermissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                        QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                        QFileDevice::WriteUser | QFileDevice::ExeUser);
-    QCOMPARE(bench.messages(), (QStringList{notEncoded(QStringLiteral("b")), kDone}));
+    QCOMPARE(bench.messages(),
+             (QStringList{notEncoded(QStringLiteral("b"),
+                                     QStringLiteral("An earlier temporary image could not be "
+                                                    "removed.")),
+                          kDone}));
     QVERIFY(bench.env.reports().isEmpty());
     QCOMPARE(bench.files(), QStringList{QStringLiteral("a.jpg")});
     // The private folder is removed at the end of the run.
@@ -513,7 +576,11 @@ void TestBatchRun::copyFailures()
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reportedProcedure(reports.first()), QStringLiteral("PushButton17_Click"));
     QCOMPARE(reportedStatement(reports.first()), 194);
-    QVERIFY2(reports.first().startsWith(reason + QStringLiteral("\r\n")),
+    // The report names the file that could not be saved, and why.
+    const QString target = folder + QStringLiteral("//") + second + QStringLiteral(".jpg");
+    QVERIFY2(reports.first().startsWith(QStringLiteral("Cannot save \"") +
+                                        shortenedForDisplay(target) + QStringLiteral("\": ") +
+                                        reason + QStringLiteral("\r\n")),
              qPrintable(reports.first()));
     QCOMPARE(bench.messages(), QStringList{kDone});
     QVERIFY(!bench.form->busy);
@@ -542,15 +609,174 @@ void TestBatchRun::longEncoderRunShowsWaitingText()
 
 void TestBatchRun::windowClosedMidRunEndsIt()
 {
+    QTemporaryDir temp;
+    ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
     Bench bench;
     bench.add({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
-    bench.atValue(67, [&] { bench.form->close(); });
+    QStringList runFoldersAtEnd{QStringLiteral("<not closed>")};
+    auto runFolders = [&temp] {
+        return QDir(temp.path()).entryList({QStringLiteral("Varnholt-*")},
+                                           QDir::AllEntries | QDir::Hidden);
+    };
+    bench.atValue(67, [&] {
+        QCOMPARE(runFolders().size(), 1);
+        bench.form->close();
+        // The program ends inside close(): its temporary images must be gone by then.
+        runFoldersAtEnd = runFolders();
+    });
     bench.start();
+    QCOMPARE(runFoldersAtEnd, QStringList());
     QVERIFY(bench.env.platform.ended);
     QCOMPARE(bench.fakes.recordedCalls().size(), 1);
     QCOMPARE(bench.files(), QStringList{QStringLiteral("one.jpg")});
     QVERIFY(bench.messages().isEmpty());
     QVERIFY(bench.env.reports().isEmpty());
+}
+
+void TestBatchRun::nulItemsReplaceNothing_data()
+{
+    QTest::addColumn<bool>("homeAsOutput");
+    QTest::addColumn<QString>("victim");
+    QTest::newRow("file in the output folder") << false << QStringLiteral("victim.txt");
+    QTest::newRow("home folder as output") << true << QStringLiteral(".profile");
+}
+
+void TestBatchRun::nulItemsReplaceNothing()
+{
+    // A line that names a file, a NUL and anything: the system would take a
+    // name or an argument only up to the NUL.
+    QFETCH(bool, homeAsOutput);
+    QFETCH(QString, victim);
+    QTemporaryDir home;
+    ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
+    Bench bench;
+    const QString folder = homeAsOutput ? home.path() : bench.out.path();
+    bench.form->Text2->setText(folder + u'/');
+    {
+        QFile earlier(folder + u'/' + victim);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier content");
+    }
+    QTemporaryDir input;
+    const QString list = input.filePath(QStringLiteral("list.txt"));
+    {
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(victim.toUtf8() + QByteArray("\0anything\nok\n", 13));
+    }
+    bench.env.platform.fileAnswers.enqueue({list});
+    QTest::mouseClick(bench.form->PushButton3, Qt::LeftButton);
+    const QString text = victim + QChar(0) + QStringLiteral("anything");
+    QCOMPARE(bench.form->items->texts(), (QStringList{text, QStringLiteral("ok")}));
+    bench.start();
+
+    QCOMPARE(bench.messages(),
+             (QStringList{notEncoded(text, QStringLiteral("The text holds a NUL character, which "
+                                                          "cannot be handed to the encoder "
+                                                          "program.")),
+                          kDone}));
+    QVERIFY(bench.env.reports().isEmpty());
+    // The encoder never saw a text cut short; only the other item was encoded.
+    const QList<QStringList> calls = bench.fakes.recordedCalls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().at(1), QStringLiteral("data=ok"));
+    QCOMPARE(readWholeFile(folder + u'/' + victim), QByteArray("earlier content"));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/ok.jpg")));
+}
+
+void TestBatchRun::hugeItemsAreShownShortened_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("started");
+    // Short enough to be handed over: the encoder makes an image whose name
+    // is too long to save.
+    QTest::newRow("100 KB") << 100000 << true;
+    // Longer than the system passes as one argument.
+    QTest::newRow("10 MB") << 10000000 << false;
+}
+
+void TestBatchRun::hugeItemsAreShownShortened()
+{
+    QFETCH(int, length);
+    QFETCH(bool, started);
+    Bench bench;
+    const QString huge = QString(length - 1, u'x') + u'y';
+    bench.add({huge, QStringLiteral("after")});
+    BarWatcher watcher(bench.form->ProgressBar1);
+    bench.start();
+
+    const QString shown = QString(kShownTextLength, u'x') + QStringLiteral("… (") +
+                          QLocale(QLocale::English).toString(length) +
+                          QStringLiteral(" characters)");
+    QVERIFY(watcher.texts.contains(QStringLiteral("Processing: ") + shown));
+    for (const QString& text : std::as_const(watcher.texts))
+        QVERIFY(text.size() < 300);
+    QCOMPARE(bench.fakes.recordedCalls().size(), started ? 2 : 1);
+    if (started) {
+        const QStringList reports = bench.env.reports();
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reportedStatement(reports.first()), 194);
+        QVERIFY(reports.first().contains(QStringLiteral("File name too long")));
+        QVERIFY(reports.first().size() < 600);
+        QCOMPARE(bench.messages(), QStringList{kDone});
+    } else {
+        QCOMPARE(bench.messages(),
+                 (QStringList{notEncoded(shown, QStringLiteral("The text is too long to be "
+                                                               "handed to the encoder program.")),
+                              kDone}));
+        QVERIFY(bench.env.reports().isEmpty());
+    }
+    QCOMPARE(bench.files(), QStringList{QStringLiteral("after.jpg")});
+    // The item itself is untouched.
+    QCOMPARE(bench.form->items->textAt(1), huge);
+}
+
+void TestBatchRun::applicationFolderWithQuote()
+{
+    // A quote is an ordinary character in a folder name here; the encoder is
+    // started from its path as it is.
+    Bench bench;
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("my \"app\" folder"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link(QStringLiteral(FAKE_ENCODER_DIR "/record"),
+                        folder + QStringLiteral("/QRCode")));
+    setApplicationFolder(folder);
+    bench.add({QStringLiteral("a=1")});
+    bench.start();
+    setApplicationFolder(bench.env.appDir());
+    QCOMPARE(bench.messages(), QStringList{kDone});
+    const QList<QStringList> calls = bench.fakes.recordedCalls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().size(), 7);
+    QCOMPARE(calls.first().at(1), QStringLiteral("data=a%3D1"));
+    QCOMPARE(bench.files(), QStringList{QStringLiteral("a1.jpg")});
+}
+
+void TestBatchRun::tildeStandsForHome_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("below"); // the folder under the home folder
+    QTest::newRow("home itself") << QStringLiteral("~") << QString();
+    QTest::newRow("below home") << QStringLiteral("~/out") << QStringLiteral("/out");
+    QTest::newRow("with separator") << QStringLiteral("~/out/") << QStringLiteral("/out");
+}
+
+void TestBatchRun::tildeStandsForHome()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, below);
+    QTemporaryDir home;
+    ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
+    QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/out")));
+    Bench bench;
+    bench.form->Text2->setText(typed);
+    bench.add({QStringLiteral("a")});
+    bench.start();
+    QCOMPARE(bench.messages(), QStringList{kDone});
+    QVERIFY(QFileInfo::exists(home.path() + below + QStringLiteral("/a.jpg")));
+    // The folder stays as typed, in the box and in the store.
+    QCOMPARE(bench.form->Text2->text(), typed);
 }
 
 void TestBatchRun::realEncoderImagesDecode()
@@ -563,7 +789,8 @@ void TestBatchRun::realEncoderImagesDecode()
     QVERIFY(QFileInfo(bench.env.appDir() + QStringLiteral("/QRCode")).isExecutable());
     const QStringList texts = {
         QStringLiteral("https://example.org/?a=1&b=2#top"), QStringLiteral("Grüße, 日本"),
-        QStringLiteral("say \"hi\" C:\\dir\\"), QStringLiteral("x%3D1"), QStringLiteral("=#?")};
+        QStringLiteral("say \"hi\" C:\\dir\\"), QStringLiteral("x%3D1"), QStringLiteral("=#?"),
+        QStringLiteral("100% %25 %253D"), QStringLiteral("q=%3D%25=")};
     bench.add(texts);
     // A module size the numeric test accepts with blanks around it still
     // reaches the encoder as one argument.
@@ -574,7 +801,8 @@ void TestBatchRun::realEncoderImagesDecode()
 
     const QStringList files = {QStringLiteral("httpsexample.orga1&b2top.jpg"),
                                QStringLiteral("Grüße, 日本.jpg"), QStringLiteral("say hi Cdir.jpg"),
-                               QStringLiteral("x%3D1.jpg"), QStringLiteral("QRCode5.jpg")};
+                               QStringLiteral("x%3D1.jpg"), QStringLiteral("QRCode5.jpg"),
+                               QStringLiteral("100% %25 %253D.jpg"), QStringLiteral("q%3D%25.jpg")};
     QStringList sorted = files;
     sorted.sort();
     QCOMPARE(bench.files(), sorted);
@@ -586,9 +814,8 @@ void TestBatchRun::realEncoderImagesDecode()
                                QStringLiteral("-Sbinary"), path});
         QVERIFY(reader.waitForFinished(60000));
         QCOMPARE(reader.exitCode(), 0);
-        // The encoder turns "%3D" back into "=", also where the text had it.
-        QString expected = texts[i];
-        expected.replace(QStringLiteral("%3D"), QStringLiteral("="));
+        // Every text reads back exactly, "%3D" and "%25" included.
+        const QString expected = texts[i];
         QByteArray decoded = reader.readAllStandardOutput();
         if (decoded.endsWith('\n') && !expected.endsWith(u'\n'))
             decoded.chop(1);

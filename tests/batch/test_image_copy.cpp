@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +31,23 @@ dev_t deviceOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : dev_t(-1);
 }
 
+// /dev/shm is a memory file system: a source there crosses file systems
+// where the temporary folder lies on a disk.
+bool memoryFileSystemDiffers()
+{
+    return QFileInfo(QStringLiteral("/dev/shm")).isDir() &&
+           deviceOf(QStringLiteral("/dev/shm")) != deviceOf(QDir::tempPath());
+}
+
+// A close that reports what a network file system reports on a full quota,
+// after the file has been closed for real.
+int closeOverQuota(int descriptor)
+{
+    ::close(descriptor);
+    errno = EDQUOT;
+    return -1;
+}
+
 } // namespace
 
 // The image reaches its target whole, on the same file system (moved) and
@@ -42,10 +61,7 @@ private slots:
     {
         QTest::addColumn<QString>("sourceParent");
         QTest::newRow("same file system") << QDir::tempPath();
-        // /dev/shm is a memory file system, so this row crosses file systems
-        // where the temporary folder lies on a disk.
-        if (QFileInfo(QStringLiteral("/dev/shm")).isDir()
-            && deviceOf(QStringLiteral("/dev/shm")) != deviceOf(QDir::tempPath()))
+        if (memoryFileSystemDiffers())
             QTest::newRow("across file systems") << QStringLiteral("/dev/shm");
     }
     void replacesTarget()
@@ -87,15 +103,23 @@ private slots:
     void refusedCopiesLeaveTheTargetWhole_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("read-only target") << "readonly";
-        QTest::newRow("folder gone") << "gone";
-        QTest::newRow("name too long") << "long";
-        QTest::newRow("a folder with the target's name") << "folder";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only target") << "readonly" << "Permission denied";
+        QTest::newRow("folder gone") << "gone" << "No such file or directory";
+        QTest::newRow("name too long") << "long" << "File name too long";
+        QTest::newRow("a folder with the target's name") << "folder" << "";
+        // The system would take the name only up to the NUL: "victim.txt".
+        QTest::newRow("a NUL in the name") << "nul" << "the name holds a NUL character";
+        if (memoryFileSystemDiffers())
+            QTest::newRow("close fails across file systems") << "close" << "Disk quota exceeded";
     }
     void refusedCopiesLeaveTheTargetWhole()
     {
         QFETCH(QString, fault);
-        QTemporaryDir sourceDir;
+        QFETCH(QString, reason);
+        QTemporaryDir sourceDir(fault == QLatin1String("close")
+                                    ? QStringLiteral("/dev/shm/copytest-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/copytest-XXXXXX"));
         QTemporaryDir out;
         const QString source = sourceDir.filePath(QStringLiteral("temp1.jpg"));
         writeFile(source, "new image");
@@ -107,21 +131,39 @@ private slots:
             target = out.filePath(QStringLiteral("missing/x1.jpg"));
         } else if (fault == QLatin1String("long")) {
             target = out.filePath(QString(300, u'n') + QStringLiteral(".jpg"));
+        } else if (fault == QLatin1String("nul")) {
+            writeFile(out.filePath(QStringLiteral("victim.txt")), "earlier file");
+            target = out.filePath(QStringLiteral("victim.txt") + QChar(0) + QStringLiteral("x.jpg"));
+        } else if (fault == QLatin1String("close")) {
+            writeFile(target, "earlier image");
+            batch::setCloseForTesting(closeOverQuota);
         } else {
             QVERIFY(QDir().mkpath(target));
         }
+        QString description;
         try {
             batch::copyReplacing(source, target);
-            QFAIL("the copy was not refused");
         } catch (const StatementFailure& failure) {
-            QVERIFY(!failure.description().isEmpty());
+            description = failure.description();
         }
-        if (fault == QLatin1String("readonly"))
+        batch::setCloseForTesting(nullptr);
+        // The report names the file it concerns (a long name shortened) and why.
+        QVERIFY2(description.startsWith(QStringLiteral("Cannot save \"") + target.left(150)),
+                 qPrintable(description));
+        QVERIFY2(description.endsWith(u'"' + QStringLiteral(": ") + reason) || reason.isEmpty(),
+                 qPrintable(description));
+        QVERIFY(description.size() < 300);
+        QStringList expected;
+        if (fault == QLatin1String("readonly") || fault == QLatin1String("close")) {
             QCOMPARE(readFile(target), QByteArray("earlier image"));
+            expected = QStringList{QStringLiteral("x1.jpg")};
+        } else if (fault == QLatin1String("nul")) {
+            QCOMPARE(readFile(out.filePath(QStringLiteral("victim.txt"))),
+                     QByteArray("earlier file"));
+            expected = QStringList{QStringLiteral("victim.txt")};
+        }
         // No partial file is left beside the target.
-        const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, fault == QLatin1String("readonly") ? QStringList{QStringLiteral("x1.jpg")}
-                                                          : QStringList());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), expected);
     }
 };
 

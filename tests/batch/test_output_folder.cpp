@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "app/Form1.h"
 #include "settings/SettingsStore.h"
+#include "util/FileHelpers.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ class TestOutputFolder : public QObject
 private slots:
     void firstStartShowsAndStoresDesktop();
     void storedFolderWinsOverDefault();
+    void defaultWithoutDesktopIsHome_data();
     void defaultWithoutDesktopIsHome();
     void unreadableStoreIsReportedAt156();
     void browse_data();
@@ -40,10 +42,11 @@ private slots:
 void TestOutputFolder::firstStartShowsAndStoresDesktop()
 {
     TestEnvironment env;
-    env.platform.desktop = QStringLiteral("/home/ann/Desktop");
+    QTemporaryDir desktop;
+    env.platform.desktop = desktop.path();
     auto form = env.makeForm();
-    QCOMPARE(form->Text2->text(), QStringLiteral("/home/ann/Desktop/"));
-    QCOMPARE(stored(QStringLiteral("Text2")), QStringLiteral("/home/ann/Desktop/"));
+    QCOMPARE(form->Text2->text(), desktop.path() + u'/');
+    QCOMPARE(stored(QStringLiteral("Text2")), desktop.path() + u'/');
     QCOMPARE(stored(QStringLiteral("LastFolderDot")), QStringLiteral("<none>"));
     QVERIFY(env.reports().isEmpty());
 }
@@ -60,12 +63,25 @@ void TestOutputFolder::storedFolderWinsOverDefault()
     QCOMPARE(second->Text2->text(), QString());
 }
 
+void TestOutputFolder::defaultWithoutDesktopIsHome_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::newRow("no desktop named") << QString();
+    // Servers and minimal desktops have none, though it has a name.
+    QTest::newRow("named desktop missing") << QStringLiteral("/nonexistent/Desktop");
+    QTest::newRow("named desktop is a file") << QStringLiteral("/etc/hostname");
+}
+
 void TestOutputFolder::defaultWithoutDesktopIsHome()
 {
+    QFETCH(QString, desktop);
     TestEnvironment env;
-    env.platform.desktop.clear();
+    env.platform.desktop = desktop;
     auto form = env.makeForm();
     QCOMPARE(form->Text2->text(), QDir::homePath() + u'/');
+    QCOMPARE(stored(QStringLiteral("Text2")), QDir::homePath() + u'/');
+    // A run into the default folder starts: no "Folder does not exist".
+    QVERIFY(IsFolder(form->Text2->text()));
 }
 
 void TestOutputFolder::unreadableStoreIsReportedAt156()

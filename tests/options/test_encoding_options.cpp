@@ -45,6 +45,14 @@ void showActive(Form1& form)
     QVERIFY(QTest::qWaitForWindowActive(&form));
 }
 
+// Makes another top-level window the active one, as the window system does
+// when the user switches between programs.
+void switchTo(QWidget& window)
+{
+    window.windowHandle()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
 // Shows the window, puts the focus into the module size box and empties it.
 void startEditingModuleSize(Form1& form)
 {
@@ -75,6 +83,8 @@ private slots:
     void focusLossResetsNonNumber_data();
     void focusLossResetsNonNumber();
     void popupOfTheBoxIsNoFocusLoss();
+    void switchingToAnotherWindowIsNoFocusLoss();
+    void closingTheWindowChecksTheBox();
 };
 
 void TestEncodingOptions::listContents()
@@ -400,6 +410,48 @@ void TestEncodingOptions::popupOfTheBoxIsNoFocusLoss()
     // Leaving the box for real still applies the check.
     QTest::keyClick(form->Text1, Qt::Key_Tab);
     QCOMPARE(form->Text1->text(), QStringLiteral("4"));
+}
+
+void TestEncodingOptions::switchingToAnotherWindowIsNoFocusLoss()
+{
+    TestEnvironment env;
+    auto form = env.makeForm();
+    startEditingModuleSize(*form);
+    QTest::keyClicks(form->Text1, QStringLiteral("2."));
+
+    // The user looks something up in another program's window and comes back.
+    QWidget other;
+    other.show();
+    switchTo(other);
+    QVERIFY(!form->Text1->hasFocus());
+    QCOMPARE(form->Text1->text(), QStringLiteral("2."));
+    switchTo(*form);
+    QVERIFY(form->Text1->hasFocus());
+    QTest::keyClicks(form->Text1, QStringLiteral("5"));
+    QCOMPARE(form->Text1->text(), QStringLiteral("2.5"));
+    QCOMPARE(stored(QStringLiteral("Text1")), QStringLiteral("2.5"));
+
+    // A half-typed non-number left by switching away is checked once the user
+    // moves on within the window.
+    form->Text1->setText(QStringLiteral("2x"));
+    switchTo(other);
+    QCOMPARE(form->Text1->text(), QStringLiteral("2x"));
+    switchTo(*form);
+    QTest::keyClick(form->Text1, Qt::Key_Tab);
+    QCOMPARE(form->Text1->text(), QStringLiteral("4"));
+}
+
+void TestEncodingOptions::closingTheWindowChecksTheBox()
+{
+    TestEnvironment env;
+    auto form = env.makeForm();
+    startEditingModuleSize(*form);
+    QTest::keyClicks(form->Text1, QStringLiteral("abc"));
+    QCOMPARE(stored(QStringLiteral("Text1")), QStringLiteral("abc"));
+    form->close();
+    QVERIFY(env.platform.ended);
+    // The next start finds a number, as after any other way of leaving the box.
+    QCOMPARE(stored(QStringLiteral("Text1")), QStringLiteral("4"));
 }
 
 QTEST_MAIN(TestEncodingOptions)

@@ -1,0 +1,82 @@
+#include "batch/RunFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace batch {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("Varnholt-");
+
+QSet<QString>& openFolders()
+{
+    static QSet<QString> folders;
+    return folders;
+}
+
+QString folderTemplate()
+{
+    return QDir::tempPath() + u'/' + kPrefix + QString::number(::getpid()) +
+           QStringLiteral("-XXXXXX");
+}
+
+// True only when the process is known to be gone; a process of another user
+// (EPERM) still runs.
+bool processIsGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool ownedByThisUser(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+
+} // namespace
+
+RunFolder::RunFolder() : m_folder(folderTemplate())
+{
+    if (m_folder.isValid())
+        openFolders().insert(m_folder.path());
+}
+
+RunFolder::~RunFolder()
+{
+    openFolders().remove(m_folder.path());
+}
+
+void removeOpenRunFolders()
+{
+    for (const QString& folder : std::as_const(openFolders()))
+        QDir(folder).removeRecursively();
+    openFolders().clear();
+}
+
+void removeOrphanedRunFolders(const QString& parent)
+{
+    static const QRegularExpression name(QStringLiteral("\\AVarnholt-([0-9]{1,9})-[A-Za-z0-9]{6}\\z"));
+    const QDir folder(parent.isEmpty() ? QDir::tempPath() : parent);
+    const QStringList entries =
+        folder.entryList({kPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QRegularExpressionMatch match = name.match(entry);
+        if (!match.hasMatch())
+            continue;
+        const QString path = folder.filePath(entry);
+        // removeRecursively removes links, never what they point to.
+        if (processIsGone(match.captured(1).toLongLong()) && ownedByThisUser(path))
+            QDir(path).removeRecursively();
+    }
+}
+
+} // namespace batch
