@@ -4,6 +4,9 @@
 // goes without handling an event during its run.
 //
 //   bench_batch_run [--items N] [--rounds R] [--encoder PATH]
+//   bench_batch_run --huge-item MB
+// The second form times a run over one item of MB megabytes (far beyond any
+// QR code): the time to its message, to "Done.", and the peak memory.
 #include "TestEnvironment.h"
 #include "util/ApplicationInfo.h"
 #include "app/Form1.h"
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -37,8 +41,55 @@ struct Options
 {
     int items = 1000;
     int rounds = 5;
+    int hugeItemMegabytes = 0;
     QString encoder;
 };
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// One item of `megabytes` MB and a short one after it: how long until the
+// long one's message shows, and until the run is done.
+int runHugeItem(int megabytes, const QString& encoderFolder)
+{
+    TestEnvironment env;
+    setApplicationFolder(encoderFolder);
+    QTemporaryDir out;
+    auto form = env.makeForm();
+    form->Text2->setText(out.path() + u'/');
+    const double before = peakMegabytes();
+    form->items->append(QStringList{QString(qsizetype(megabytes) << 20, QLatin1Char('x')),
+                                    QStringLiteral("short")});
+    form->show();
+    QElapsedTimer clock;
+    double toMessage = -1;
+    int longestMessage = 0;
+    env.platform.onShow = [&](const ScriptedPlatform::Shown& shown) {
+        if (toMessage < 0)
+            toMessage = double(clock.nsecsElapsed()) / 1e9;
+        longestMessage = std::max(longestMessage, int(shown.text.size()));
+    };
+    clock.start();
+    QTest::mouseClick(form->PushButton17, Qt::LeftButton);
+    const double total = double(clock.nsecsElapsed()) / 1e9;
+    const QStringList messages = env.platform.texts(ScriptedPlatform::Kind::Message);
+    std::printf("one item of %d MB, then a short one:\n", megabytes);
+    std::printf("  to its message   %7.3f s\n", toMessage);
+    std::printf("  to \"Done.\"       %7.3f s\n", total);
+    std::printf("  peak memory      %7.0f MB (window with the list: %.0f MB before the list)\n",
+                peakMegabytes(), before);
+    std::printf("  longest message  %d characters; %lld messages, %lld reports\n",
+                longestMessage, static_cast<long long>(messages.size()),
+                static_cast<long long>(env.reports().size()));
+    const bool ok = messages.size() == 2 && messages.last() == QLatin1String("Done.") &&
+                    env.reports().isEmpty() && QFileInfo::exists(out.filePath("short.jpg"));
+    setApplicationFolder(QString());
+    return ok ? 0 : 1;
+}
 
 QStringList itemTexts(int count)
 {
@@ -184,11 +235,15 @@ int main(int argc, char* argv[])
             options.rounds = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--encoder"))
             options.encoder = QFileInfo(args[i + 1]).absolutePath();
+        else if (args[i] == QLatin1String("--huge-item"))
+            options.hugeItemMegabytes = args[i + 1].toInt();
     }
     if (!QFileInfo(batch::encoderPath(options.encoder)).isExecutable()) {
         std::fprintf(stderr, "No encoder at %s\n", qPrintable(batch::encoderPath(options.encoder)));
         return 2;
     }
+    if (options.hugeItemMegabytes > 0)
+        return runHugeItem(options.hugeItemMegabytes, options.encoder);
     const QStringList texts = itemTexts(options.items);
 
     std::vector<double> window, bare, qrencode, gaps;

@@ -179,15 +179,19 @@ void PushButton17_Click(Form1& form)
         if (closed())
             return;
 
+        // The name is needed only for an image; a text that never reached the
+        // encoder (megabytes long, perhaps) is not worth going over again.
+        const bool started = outcome.handOver == HandOver::Possible;
         QString fileName;
-        guard.run(152, [&] { fileName = fileNameFor(text, i); });
         QString target;
-        guard.run(180, [&] {
-            target = names.targetFor(expandedFolder(form.Text2->text()), fileName, text);
-        });
+        if (started) {
+            guard.run(152, [&] { fileName = fileNameFor(text, i); });
+            guard.run(180, [&] {
+                target = names.targetFor(expandedFolder(form.Text2->text()), fileName, text);
+            });
+        }
 
         // Up to ten short pauses for the image; one that is there costs no wait.
-        const bool started = outcome.handOver == HandOver::Possible;
         for (int polls = 0; started && polls < kPolls && !FileExists(temporary); ++polls) {
             Pause(kPollPause);
             if (closed())
