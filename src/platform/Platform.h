@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 // Every modal interaction and every call into the desktop goes through this
@@ -31,6 +33,14 @@ public:
     // The user's desktop folder as the desktop names it (it need not exist),
     // or the empty text when it names none.
     virtual QString desktopFolder() = 0;
+    // Resolution dialog: the printed size of an image of this version and
+    // module size (texts as the window's controls hold them) at each choice.
+    // The chosen resolution in dots per inch, 0 for none; nothing on Cancel.
+    virtual std::optional<int> chooseResolution(QWidget* owner, int currentDpi,
+                                                const QString& versionText,
+                                                const QString& moduleSizeText) = 0;
+    // About box: a title and plain text, which may be long (licence texts).
+    virtual void showAbout(QWidget* owner, const QString& title, const QString& text) = 0;
     // Ends the whole application at once: no further events, no cleanup.
     virtual void endApplication() = 0;
 };

@@ -1,12 +1,20 @@
 #include "platform/QtPlatform.h"
 
+#include "options/ResolutionDialog.h"
+
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <unistd.h>
@@ -71,6 +79,36 @@ QString QtPlatform::desktopFolder()
     // stands in for a desktop that does not exist.
     return QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+std::optional<int> QtPlatform::chooseResolution(QWidget* owner, int currentDpi,
+                                                const QString& versionText,
+                                                const QString& moduleSizeText)
+{
+    options::ResolutionDialog dialog(currentDpi, versionText, moduleSizeText, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.dpi();
+}
+
+void QtPlatform::showAbout(QWidget* owner, const QString& title, const QString& text)
+{
+    // The text carries licence texts too long for a message box: it scrolls.
+    QDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* area = new QPlainTextEdit(displayText(text), &dialog);
+    area->setObjectName(QStringLiteral("AboutText"));
+    area->setReadOnly(true);
+    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    const QFontMetrics metrics(area->font());
+    area->setMinimumSize(metrics.horizontalAdvance(u'x') * 72, metrics.lineSpacing() * 20);
+    layout->addWidget(area);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
+    dialog.exec();
 }
 
 void QtPlatform::endApplication()

@@ -18,5 +18,9 @@ public:
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& path) override;
     QString desktopFolder() override;
+    std::optional<int> chooseResolution(QWidget* owner, int currentDpi,
+                                        const QString& versionText,
+                                        const QString& moduleSizeText) override;
+    void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     void endApplication() override;
 };

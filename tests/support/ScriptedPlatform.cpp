@@ -43,7 +43,12 @@ void ScriptedPlatform::record(Kind kind, const QString& title, const QString& te
             throw StatementFailure(description);
         }
     }
-    shown.append({kind, title, text, filters});
+    Shown entry{};
+    entry.kind = kind;
+    entry.title = title;
+    entry.text = text;
+    entry.filters = filters;
+    shown.append(entry);
     if (onShow && (kind == Kind::Message || kind == Kind::Warning))
         onShow(shown.last());
 }
@@ -87,8 +92,27 @@ QString ScriptedPlatform::desktopFolder()
     return desktop;
 }
 
+std::optional<int> ScriptedPlatform::chooseResolution(QWidget*, int currentDpi,
+                                                      const QString& versionText,
+                                                      const QString& moduleSizeText)
+{
+    record(Kind::Resolution, QString(), QString());
+    Shown& dialog = shown.last();
+    dialog.versionText = versionText;
+    dialog.moduleSizeText = moduleSizeText;
+    dialog.currentDpi = currentDpi;
+    return resolutionAnswers.isEmpty() ? std::nullopt : resolutionAnswers.dequeue();
+}
+
+void ScriptedPlatform::showAbout(QWidget*, const QString& title, const QString& text)
+{
+    record(Kind::About, title, text);
+}
+
 void ScriptedPlatform::endApplication()
 {
     ended = true;
-    shown.append({Kind::End, QString(), QString(), QString()});
+    Shown entry{};
+    entry.kind = Kind::End;
+    shown.append(entry);
 }

@@ -8,13 +8,24 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // A platform for tests: records every interaction and answers from planned
 // replies. A planned failure makes the next call of that kind throw.
 class ScriptedPlatform final : public Platform
 {
 public:
-    enum class Kind { Message, Warning, Input, OpenFiles, BrowseFolder, OpenDocument, End };
+    enum class Kind {
+        Message,
+        Warning,
+        Input,
+        OpenFiles,
+        BrowseFolder,
+        OpenDocument,
+        Resolution,
+        About,
+        End
+    };
 
     struct Shown
     {
@@ -22,6 +33,10 @@ public:
         QString title;
         QString text; // message text, prompt, dialog title or document path
         QString filters;
+        // What a resolution dialog was given.
+        QString versionText;
+        QString moduleSizeText;
+        int currentDpi = 0;
     };
 
     ScriptedPlatform();  // installs itself
@@ -31,6 +46,7 @@ public:
     QQueue<QString> inputAnswers;        // empty text when none is planned
     QQueue<QStringList> fileAnswers;     // empty list when none is planned
     QQueue<QString> folderAnswers;       // empty text when none is planned
+    QQueue<std::optional<int>> resolutionAnswers; // Cancel when none is planned
     QString desktop = QStringLiteral("/home/tester/Desktop");
     bool ended = false;
 
@@ -50,6 +66,10 @@ public:
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& file) override;
     QString desktopFolder() override;
+    std::optional<int> chooseResolution(QWidget* owner, int currentDpi,
+                                        const QString& versionText,
+                                        const QString& moduleSizeText) override;
+    void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     void endApplication() override;
 
 private:
