@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -71,6 +72,9 @@ ResolutionDialog::ResolutionDialog(int currentDpi, const QString& versionText,
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
+    // Wide enough for the size line to take two lines at most.
+    m_printedSize->setMinimumWidth(fontMetrics().horizontalAdvance(u'x') * 56);
+
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
