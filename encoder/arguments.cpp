@@ -10,7 +10,19 @@ namespace encoder {
 
 namespace {
 
-enum Option { Type, Data, Encoding, Version, CorrectionLevel, Size, Output, Escape, OptionCount };
+enum Option {
+    Type,
+    Data,
+    Encoding,
+    Version,
+    CorrectionLevel,
+    Size,
+    Output,
+    Escape,
+    ImageFormat,
+    Dpi,
+    OptionCount
+};
 
 struct KnownOption
 {
@@ -29,8 +41,10 @@ constexpr KnownOption kOptions[OptionCount] = {
     {"version", "V", true, "smallest symbol version, 1 to 40; a longer text takes a larger one"},
     {"correctionlevel", "L", true, "error correction level: L, M, Q or H"},
     {"size", "S", true, "module size in pixels, a number rounded to the nearest whole pixel"},
-    {"output", "PATH", true, "the JPEG file to write; an existing regular file is replaced"},
+    {"output", "PATH", true, "the image file to write; an existing regular file is replaced"},
     {"escape", "percent", false, "optional: in TEXT \"%25\" also stands for \"%\" (see below)"},
+    {"format", "jpeg|png|svg", false, "optional: the kind of file written; jpeg when not given"},
+    {"dpi", "N", false, "optional: resolution stated in the file, a whole number 1 to 10000"},
 };
 
 // The one value escape= takes.
@@ -191,6 +205,30 @@ Level parseLevel(std::string_view value)
     throw refused("correctionlevel", quoted(value) + " is not L, M, Q or H");
 }
 
+Format parseFormat(std::string_view value)
+{
+    for (const Format format : {Format::Jpeg, Format::Png, Format::Svg}) {
+        if (value == formatName(format))
+            return format;
+    }
+    throw refused("format", quoted(value) + " is not jpeg, png or svg");
+}
+
+int parseDpi(std::string_view value)
+{
+    int dpi = 0;
+    bool valid = !value.empty();
+    for (const char c : value) {
+        valid = valid && isDigitChar(c) && dpi <= kMaxDpi;
+        if (valid)
+            dpi = dpi * 10 + (c - '0');
+    }
+    if (!valid || dpi < 1 || dpi > kMaxDpi)
+        throw refused("dpi", quoted(value) + " is not a whole number from 1 to " +
+                                 std::to_string(kMaxDpi));
+    return dpi;
+}
+
 int parseModuleSize(std::string_view value)
 {
     const std::optional<double> number = parseNumber(value);
@@ -219,6 +257,12 @@ const char* levelName(Level level)
 {
     static constexpr const char* names[] = {"L", "M", "Q", "H"};
     return names[static_cast<int>(level)];
+}
+
+const char* formatName(Format format)
+{
+    static constexpr const char* names[] = {"jpeg", "png", "svg"};
+    return names[static_cast<int>(format)];
 }
 
 std::optional<double> parseNumber(std::string_view text)
@@ -320,7 +364,11 @@ Command parseCommandLine(int argc, const char* const* argv)
     request.moduleSize = parseModuleSize(*values[Size]);
     request.outputPath = std::string(*values[Output]);
     if (request.outputPath.empty())
-        throw refused("output", "empty; expected the path of the JPEG file to write");
+        throw refused("output", "empty; expected the path of the image file to write");
+    if (values[ImageFormat])
+        request.format = parseFormat(*values[ImageFormat]);
+    if (values[Dpi])
+        request.dpi = parseDpi(*values[Dpi]);
 
     checkTextFitsMode(request.text, request.mode);
     checkImageWidth(symbolModules(request.minVersion), request.moduleSize);
@@ -330,10 +378,10 @@ Command parseCommandLine(int argc, const char* const* argv)
 void printUsage(std::FILE* out)
 {
     std::fprintf(out, "Usage: %s\n       QRCode --help\n\n", synopsis().c_str());
-    std::fputs("Writes one QR code of TEXT to a grayscale JPEG file: black modules on white,\n"
-               "each module S pixels square, with a quiet zone of 4 modules around the\n"
-               "symbol. Every argument but escape is required; each may be given once,\n"
-               "in any order.\n\n",
+    std::fputs("Writes one QR code of TEXT to an image file: black modules on white, each\n"
+               "module S pixels square, with a quiet zone of 4 modules around the symbol.\n"
+               "Every argument but escape, format and dpi is required; each may be given\n"
+               "once, in any order.\n\n",
                out);
     for (const KnownOption& option : kOptions) {
         const std::string pair = std::string(option.key) + "=" + option.value;
@@ -343,6 +391,14 @@ void printUsage(std::FILE* out)
                "stands for itself. With escape=percent, TEXT is read once from left to right:\n"
                "\"%25\" gives \"%\", \"%3D\" gives \"=\", and any other character, a \"%\" not\n"
                "followed by 25 or 3D included, stands for itself.\n",
+               out);
+    std::fputs("\nFormats: jpeg, a grayscale JPEG; png, a 1-bit grayscale PNG; svg, one path\n"
+               "of the dark modules on a white square, one user unit per module. The file\n"
+               "is written as the format says, whatever the name of PATH. With dpi, JPEG\n"
+               "and PNG state N dots per inch (PNG in dots per metre, rounded), and the\n"
+               "SVG width and height are given in millimetres so that each module is S\n"
+               "dots at N dpi; without dpi, JPEG and PNG state no resolution and the SVG\n"
+               "is S pixels per module.\n",
                out);
     std::fputs("\nThe file appears complete or not at all. On any refusal or failure one line\n"
                "starting with \"QRCode: \" names the argument and the problem on standard error.\n"

@@ -48,6 +48,29 @@ std::vector<unsigned char> drawSymbol(const QRcode& symbol, int moduleSize, int 
     return pixels;
 }
 
+// TurboJPEG 2.1 has no way to set the density, but it always opens a grayscale file with the
+// 16-byte JFIF APP0 segment, whose fields sit at fixed offsets: SOI (2), APP0 marker (2),
+// length (2), "JFIF\0" (5), version (2), then units, X density and Y density.
+constexpr unsigned char kJfifStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10,
+                                        'J',  'F',  'I',  'F',  0x00};
+constexpr std::size_t kJfifUnitsAt = 13;
+constexpr unsigned char kDotsPerInch = 1;
+
+// Writes the resolution into the JFIF header. Returns false when the file does not start with
+// one.
+bool stateDensity(unsigned char* jpeg, std::size_t size, int dpi)
+{
+    if (size < kJfifUnitsAt + 5 || std::memcmp(jpeg, kJfifStart, sizeof kJfifStart) != 0)
+        return false;
+    unsigned char* field = jpeg + kJfifUnitsAt;
+    field[0] = kDotsPerInch;
+    for (int axis = 0; axis < 2; ++axis) {
+        field[1 + 2 * axis] = static_cast<unsigned char>(dpi >> 8);
+        field[2 + 2 * axis] = static_cast<unsigned char>(dpi & 0xFF);
+    }
+    return true;
+}
+
 } // namespace
 
 void JpegImage::Deleter::operator()(unsigned char* data) const
@@ -55,7 +78,7 @@ void JpegImage::Deleter::operator()(unsigned char* data) const
     tjFree(data);
 }
 
-JpegImage renderJpeg(const QRcode& symbol, int moduleSize)
+JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi)
 {
     const int side = (symbol.width + 2 * kQuietZoneModules) * moduleSize;
     const std::vector<unsigned char> pixels = drawSymbol(symbol, moduleSize, side);
@@ -77,7 +100,11 @@ JpegImage renderJpeg(const QRcode& symbol, int moduleSize)
         throw Failure(ExitStatus::Internal, std::string("output: cannot compress the image: ") +
                                                 tjGetErrorStr2(compressor.get()));
     }
-    return JpegImage(jpeg, jpegSize);
+    JpegImage image(jpeg, jpegSize);
+    if (dpi > 0 && !stateDensity(jpeg, jpegSize, dpi))
+        throw Failure(ExitStatus::Internal,
+                      "dpi: the JPEG library wrote no JFIF header to state the resolution in");
+    return image;
 }
 
 } // namespace encoder

@@ -26,7 +26,9 @@ private:
 };
 
 // Draws the symbol black on white with the quiet zone, each module moduleSize pixels square,
-// and compresses it. Throws Failure when the JPEG library fails.
-JpegImage renderJpeg(const QRcode& symbol, int moduleSize);
+// and compresses it. A dpi above 0 is stated in the JFIF header as dots per inch; 0 leaves
+// the header as the library writes it (no unit, aspect ratio 1:1). Throws Failure when the
+// JPEG library fails.
+JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi);
 
 } // namespace encoder

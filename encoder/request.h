@@ -16,10 +16,14 @@ enum class Mode {
 
 enum class Level { L, M, Q, H };
 
+// The kind of file written. formatName() indexes its table by the order of these values.
+enum class Format { Jpeg, Png, Svg };
+
 constexpr int kMinVersion = 1;
 constexpr int kMaxVersion = 40;
 constexpr int kQuietZoneModules = 4; // blank modules around the symbol on every side
 constexpr int kMaxImageWidth = 10000;
+constexpr int kMaxDpi = 10000;
 
 struct EncodeRequest
 {
@@ -29,6 +33,8 @@ struct EncodeRequest
     Level level = Level::M;
     int moduleSize = 1; // pixels per module, at least 1
     std::string outputPath;
+    Format format = Format::Jpeg;
+    int dpi = 0; // resolution stated in the file, 1 to kMaxDpi; 0 states none
 };
 
 // Side of a symbol of the given version, in modules.
@@ -39,5 +45,6 @@ constexpr int symbolModules(int version)
 
 const char* modeName(Mode mode);
 const char* levelName(Level level);
+const char* formatName(Format format);
 
 } // namespace encoder

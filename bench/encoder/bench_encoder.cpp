@@ -1,11 +1,13 @@
-// Whole-process time of the QRCode encoder, measured side by side with /bin/true (the cost of
-// starting any program) and the qrencode command writing PNG files of the same texts.
+// Whole-process time of the QRCode encoder writing JPEG, PNG and SVG files, measured side by
+// side with /bin/true (the cost of starting any program) and the qrencode command writing PNG
+// files of the same texts.
 //
 //   bench_encoder [--calls N] [--qrcode PATH] [--qrencode PATH]
 //
-// Each round starts the three programs once, in a rotating order, so that drift of the
-// machine's speed during the run touches all three alike. Prints the median time per call of
-// each program and the ratios QRCode/true and QRCode/qrencode.
+// Each round starts the five programs once, in a rotating order, so that drift of the
+// machine's speed during the run touches all alike. Prints the median time per call of each
+// program, the ratios of each QRCode format to /bin/true, to the JPEG calls and (JPEG) to
+// qrencode, and the sizes of the files written.
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,10 +36,16 @@ constexpr std::size_t kMaxTextLength = 80;
 struct Program
 {
     const char* name;
+    const char* format; // QRCode's format= value; null for the other programs
+    const char* prefix; // of the output files, none for /bin/true
+    const char* suffix;
     std::vector<double> millis;
+    std::vector<double> fileBytes;
     int failures = 0;
     int lastStatus = 0;
 };
+
+enum { True, JpegCall, PngCall, SvgCall, Qrencode, ProgramCount };
 
 // Texts of 10 to 80 characters from a fixed seed, so every run times the same work. They
 // hold no "=", so the encoder and qrencode receive exactly the same text.
@@ -142,35 +151,41 @@ int main(int argc, char** argv)
     };
 
     const std::vector<std::string> texts = makeTexts(calls);
-    Program programs[] = {{"/bin/true", {}}, {"QRCode", {}}, {"qrencode", {}}};
+    Program programs[ProgramCount] = {
+        {"/bin/true", nullptr, nullptr, nullptr, {}, {}},
+        {"QRCode jpeg", "jpeg", "j", ".jpg", {}, {}},
+        {"QRCode png", "png", "p", ".png", {}, {}},
+        {"QRCode svg", "svg", "s", ".svg", {}, {}},
+        {"qrencode", nullptr, "e", ".png", {}, {}},
+    };
     // Call numbers from `calls` up are the untimed warm-up calls.
     const auto commandFor = [&](int program, int call) {
         const std::string& text = texts[call % texts.size()];
-        switch (program) {
-        case 0:
+        const Program& p = programs[program];
+        if (program == True)
             return std::vector<std::string>{"/bin/true"};
-        case 1:
-            return std::vector<std::string>{
-                qrcodePath,     "type=encode",
-                "data=" + text, "encoding=Byte",
-                "version=7",    "correctionlevel=M",
-                "size=4",       "output=" + outputPath("q", call, ".jpg")};
-        default:
-            return std::vector<std::string>{
-                qrencodePath, "-8", "-v", "7",  "-l",  "M",  "-s",
-                "4",          "-m", "4",  "-t", "PNG", "-o", outputPath("e", call, ".png"),
-                "--",         text};
-        }
+        const std::string output = outputPath(p.prefix, call, p.suffix);
+        if (program == Qrencode)
+            return std::vector<std::string>{qrencodePath, "-8",   "-v", "7", "-l", "M",
+                                            "-s",         "4",    "-m", "4", "-t", "PNG",
+                                            "-o",         output, "--", text};
+        std::vector<std::string> command = {qrcodePath,      "type=encode",     "data=" + text,
+                                            "encoding=Byte", "version=7",       "correctionlevel=M",
+                                            "size=4",        "output=" + output};
+        // The JPEG call is the one the application makes today: no format= at all.
+        if (program != JpegCall)
+            command.push_back(std::string("format=") + p.format);
+        return command;
     };
 
     int status = 0;
     for (int call = calls; call < calls + kWarmUpCalls; ++call) {
-        for (int program = 0; program < 3; ++program)
+        for (int program = 0; program < ProgramCount; ++program)
             timeCall(commandFor(program, call), status);
     }
     for (int call = 0; call < calls; ++call) {
-        for (int step = 0; step < 3; ++step) {
-            const int program = (call + step) % 3;
+        for (int step = 0; step < ProgramCount; ++step) {
+            const int program = (call + step) % ProgramCount;
             Program& p = programs[program];
             p.millis.push_back(timeCall(commandFor(program, call), status));
             if (status != 0) {
@@ -179,24 +194,43 @@ int main(int argc, char** argv)
             }
         }
     }
-    for (int call = 0; call < calls + kWarmUpCalls; ++call) {
-        unlink(outputPath("q", call, ".jpg").c_str());
-        unlink(outputPath("e", call, ".png").c_str());
+    for (Program& p : programs) {
+        if (!p.prefix)
+            continue;
+        for (int call = 0; call < calls + kWarmUpCalls; ++call) {
+            const std::string path = outputPath(p.prefix, call, p.suffix);
+            struct stat info;
+            if (call < calls && stat(path.c_str(), &info) == 0)
+                p.fileBytes.push_back(static_cast<double>(info.st_size));
+            unlink(path.c_str());
+        }
     }
     rmdir(folder);
 
     std::printf("%d calls each; QRCode and qrencode: version 7, level M, module size 4, "
                 "texts of %zu to %zu characters\n\n",
                 calls, kMinTextLength, kMaxTextLength);
-    std::printf("%-10s %12s %12s %12s\n", "program", "median ms", "p10 ms", "p90 ms");
-    for (const Program& p : programs)
-        std::printf("%-10s %12.3f %12.3f %12.3f\n", p.name, percentile(p.millis, 0.5),
+    std::printf("%-12s %10s %10s %10s %11s %11s %11s\n", "program", "median ms", "p10 ms", "p90 ms",
+                "min bytes", "median", "max bytes");
+    for (const Program& p : programs) {
+        std::printf("%-12s %10.3f %10.3f %10.3f", p.name, percentile(p.millis, 0.5),
                     percentile(p.millis, 0.1), percentile(p.millis, 0.9));
-    const double trueMedian = percentile(programs[0].millis, 0.5);
-    const double qrcodeMedian = percentile(programs[1].millis, 0.5);
-    const double qrencodeMedian = percentile(programs[2].millis, 0.5);
-    std::printf("\nQRCode / true:     %.2f  (goal: at most 1.30)\n", qrcodeMedian / trueMedian);
-    std::printf("QRCode / qrencode: %.2f  (goal: below 1.00)\n", qrcodeMedian / qrencodeMedian);
+        if (!p.fileBytes.empty())
+            std::printf(" %11.0f %11.0f %11.0f", percentile(p.fileBytes, 0),
+                        percentile(p.fileBytes, 0.5), percentile(p.fileBytes, 1));
+        std::printf("\n");
+    }
+    const double trueMedian = percentile(programs[True].millis, 0.5);
+    const double jpegMedian = percentile(programs[JpegCall].millis, 0.5);
+    const double qrencodeMedian = percentile(programs[Qrencode].millis, 0.5);
+    std::printf("\n%-12s %8s %8s\n", "ratio", "/ true", "/ jpeg");
+    for (const int program : {JpegCall, PngCall, SvgCall}) {
+        const double median = percentile(programs[program].millis, 0.5);
+        std::printf("%-12s %8.2f %8.2f\n", programs[program].name, median / trueMedian,
+                    median / jpegMedian);
+    }
+    std::printf("\nGoals: QRCode jpeg / true at most 1.30; png and svg / jpeg at most 1.00.\n");
+    std::printf("QRCode jpeg / qrencode: %.2f  (goal: below 1.00)\n", jpegMedian / qrencodeMedian);
 
     bool failed = false;
     for (const Program& p : programs) {

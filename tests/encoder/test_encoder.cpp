@@ -1,5 +1,6 @@
 // Black-box tests of the QRCode encoder. The built program is started as the application
-// starts it; every image is read back with zbarimg and its JPEG frame and pixels are checked.
+// starts it; every image is read back with zbarimg (SVG after rsvg-convert has drawn it) and
+// its header and pixels are checked.
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "NumericCases.h"
@@ -25,6 +27,8 @@ namespace {
 
 const QString kEncoder = QStringLiteral(QRCODE_PATH);
 const QString kZbarimg = QStringLiteral(ZBARIMG_PATH);
+const QString kRsvgConvert = QStringLiteral(RSVG_CONVERT_PATH);
+const QString kQrencode = QStringLiteral(QRENCODE_PATH);
 constexpr int kQuietZone = 4;
 constexpr int kProcessTimeoutMs = 120000;
 
@@ -65,6 +69,17 @@ QStringList encodeArguments(const QString& data, const QString& encoding, const 
             "output=" + output};
 }
 
+// The arguments with format= and dpi= added after them; an empty format or a dpi of 0 leaves
+// that key out.
+QStringList withImageKeys(QStringList arguments, const QString& format, int dpi)
+{
+    if (!format.isEmpty())
+        arguments << "format=" + format;
+    if (dpi > 0)
+        arguments << "dpi=" + QString::number(dpi);
+    return arguments;
+}
+
 // The arguments the application passes for `text`: every "=" sent as "%3D"; and when the text
 // itself holds "%3D", every "%" first sent as "%25" and escape=percent added at the end.
 QStringList argumentsForText(const QString& text, const QString& output)
@@ -90,6 +105,48 @@ std::optional<QByteArray> decodeImage(const QString& path)
         zbar.exitStatus() != QProcess::NormalExit || zbar.exitCode() != 0)
         return std::nullopt;
     return zbar.readAllStandardOutput();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Draws an SVG file as a PNG file with librsvg. With a dpi above 0 the drawing is made at that
+// resolution, so that a size given in millimetres comes out at the pixels it stands for.
+bool rasteriseSvg(const QString& svgPath, const QString& pngPath, int dpi)
+{
+    QStringList arguments;
+    if (dpi > 0)
+        arguments << "--dpi-x" << QString::number(dpi) << "--dpi-y" << QString::number(dpi);
+    arguments << "--output" << pngPath << svgPath;
+    QProcess rsvg;
+    rsvg.start(kRsvgConvert, arguments);
+    return rsvg.waitForStarted() && rsvg.waitForFinished(kProcessTimeoutMs) &&
+           rsvg.exitStatus() == QProcess::NormalExit && rsvg.exitCode() == 0 &&
+           QFileInfo(pngPath).size() > 0;
+}
+
+// The file a pixel reader can take for an image written in `format`: the image itself, or for
+// SVG a PNG drawing of it next to it. Empty when the SVG cannot be drawn.
+QString rasterFile(const QString& path, const QString& format, int dpi)
+{
+    if (format != "svg")
+        return path;
+    const QString drawn = path + ".drawn.png";
+    QFile::remove(drawn);
+    return rasteriseSvg(path, drawn, dpi) ? drawn : QString();
+}
+
+// The first bytes every file of the format starts with; an omitted format is JPEG.
+QByteArray signatureOf(const QString& format)
+{
+    if (format == "png")
+        return QByteArray("\x89PNG\r\n\x1a\n", 8);
+    if (format == "svg")
+        return "<?xml ";
+    return QByteArray("\xff\xd8\xff", 3);
 }
 
 struct JpegFrame
@@ -133,6 +190,114 @@ std::optional<JpegFrame> readJpegFrameOfFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return readJpegFrame(file.readAll());
+}
+
+// The JFIF header's resolution fields: the unit (0 none, 1 dots per inch, 2 per centimetre)
+// and the horizontal and vertical density.
+struct JfifDensity
+{
+    int units = -1;
+    int x = 0;
+    int y = 0;
+};
+
+std::optional<JfifDensity> readJfifDensity(const QByteArray& jpeg)
+{
+    const QByteArray start("\xff\xd8\xff\xe0", 4);
+    if (jpeg.size() < 18 || !jpeg.startsWith(start) || jpeg.mid(6, 5) != QByteArray("JFIF\0", 5))
+        return std::nullopt;
+    const auto byte = [&jpeg](int at) { return static_cast<unsigned char>(jpeg[at]); };
+    return JfifDensity{byte(13), (byte(14) << 8) | byte(15), (byte(16) << 8) | byte(17)};
+}
+
+struct PngHeader
+{
+    quint32 width = 0;
+    quint32 height = 0;
+    int bitDepth = 0;
+    int colourType = -1;
+    int interlace = -1;
+    bool hasPhys = false;
+    quint32 physX = 0;
+    quint32 physY = 0;
+    int physUnit = -1;
+};
+
+// The IHDR fields and the pHYs chunk of a PNG file, walked chunk by chunk up to IEND.
+std::optional<PngHeader> readPngHeader(const QByteArray& png)
+{
+    const auto word = [&png](int at) {
+        quint32 value = 0;
+        for (int i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(png[at + i]);
+        return value;
+    };
+    if (!png.startsWith(signatureOf("png")))
+        return std::nullopt;
+    PngHeader header;
+    bool sawHeader = false;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = word(int(at));
+        const QByteArray type = png.mid(at + 4, 4);
+        const qsizetype data = at + 8;
+        if (length > quint32(png.size()) || data + length + 4 > png.size())
+            return std::nullopt;
+        if (type == "IHDR" && length == 13) {
+            header.width = word(int(data));
+            header.height = word(int(data + 4));
+            header.bitDepth = static_cast<unsigned char>(png[data + 8]);
+            header.colourType = static_cast<unsigned char>(png[data + 9]);
+            header.interlace = static_cast<unsigned char>(png[data + 12]);
+            sawHeader = true;
+        } else if (type == "pHYs" && length == 9) {
+            header.hasPhys = true;
+            header.physX = word(int(data));
+            header.physY = word(int(data + 4));
+            header.physUnit = static_cast<unsigned char>(png[data + 8]);
+        } else if (type == "IEND") {
+            return sawHeader ? std::optional<PngHeader>(header) : std::nullopt;
+        }
+        at = data + length + 4;
+    }
+    return std::nullopt;
+}
+
+// The width of a JPEG frame or of a PNG header.
+std::optional<int> rasterWidth(const QString& path)
+{
+    const QByteArray bytes = readFile(path);
+    if (const std::optional<PngHeader> png = readPngHeader(bytes)) {
+        if (png->width != png->height)
+            return std::nullopt;
+        return int(png->width);
+    }
+    const std::optional<JpegFrame> frame = readJpegFrame(bytes);
+    if (!frame || frame->width != frame->height || frame->components != 1)
+        return std::nullopt;
+    return frame->width;
+}
+
+// The root element's view box of an SVG file when it is "0 0 W W": its side W.
+std::optional<int> svgViewBoxSide(const QByteArray& svg)
+{
+    QXmlStreamReader reader(svg);
+    if (!reader.readNextStartElement())
+        return std::nullopt;
+    const QStringList box = reader.attributes().value("viewBox").toString().split(' ');
+    bool numeric = false;
+    const int side = box.value(2).toInt(&numeric);
+    if (box.size() != 4 || box[0] != "0" || box[1] != "0" || box[3] != box[2] || !numeric)
+        return std::nullopt;
+    return side;
+}
+
+// The image as 8-bit gray pixels, or a null image when Qt cannot read it.
+QImage grayPixels(const QString& path)
+{
+    QImage image(path);
+    if (!image.isNull())
+        image.convertTo(QImage::Format_Grayscale8);
+    return image;
 }
 
 QStringList folderEntries(const QString& path)
@@ -222,6 +387,14 @@ private slots:
     void sizeIsNumeric();
     void moduleGeometry_data();
     void moduleGeometry();
+    void sameImageInEveryFormat_data();
+    void sameImageInEveryFormat();
+    void jpegDensity_data();
+    void jpegDensity();
+    void pngHeader_data();
+    void pngHeader();
+    void svgStructure_data();
+    void svgStructure();
     void refusals_data();
     void refusals();
     void help_data();
@@ -246,6 +419,14 @@ void TestEncoder::initTestCase()
     zbar.start(kZbarimg, {"--version"});
     QVERIFY2(zbar.waitForStarted() && zbar.waitForFinished(kProcessTimeoutMs),
              "zbarimg cannot be started; install the Debian package zbar-tools");
+    QProcess rsvg;
+    rsvg.start(kRsvgConvert, {"--version"});
+    QVERIFY2(rsvg.waitForStarted() && rsvg.waitForFinished(kProcessTimeoutMs),
+             "rsvg-convert cannot be started; install the Debian package librsvg2-bin");
+    QProcess qrencode;
+    qrencode.start(kQrencode, {"--version"});
+    QVERIFY2(qrencode.waitForStarted() && qrencode.waitForFinished(kProcessTimeoutMs),
+             "qrencode cannot be started; install the Debian package qrencode");
     QVERIFY(dir_.isValid());
     // The widest image allowed (10,000 pixels square) is larger than Qt reads by default.
     QImageReader::setAllocationLimit(0);
@@ -260,6 +441,8 @@ void TestEncoder::roundTrip_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("exactVersion"); // 0: any version from `version` up
+    QTest::addColumn<QString>("format");   // empty: format= not given
+    QTest::addColumn<int>("dpi");          // 0: dpi= not given
 
     const QList<QPair<int, QString>> modes = {
         {Automatic, ""}, {Byte, "Byte"}, {AlphaNumeric, "AlphaNumeric"}, {Numeric, "Numeric"}};
@@ -270,14 +453,28 @@ void TestEncoder::roundTrip_data()
         for (const auto& [flag, encoding] : modes) {
             if (!(text.modes & flag))
                 continue;
+            const QByteArray modeName = encoding.isEmpty() ? "automatic" : encoding.toLatin1();
+            const char* mode = modeName.constData();
             for (const QString& level : levels) {
                 const int size = 2 + row % 3;
                 const int version = versions[(row / 3) % 3];
                 ++row;
-                QTest::addRow("%s, %s, %s, size %d", text.name,
-                              encoding.isEmpty() ? "automatic" : qPrintable(encoding),
-                              qPrintable(level), size)
-                    << text.sent << text.expected << encoding << level << version << size << 0;
+                QTest::addRow("%s, %s, %s, size %d", text.name, mode, qPrintable(level), size)
+                    << text.sent << text.expected << encoding << level << version << size << 0
+                    << QString() << 0;
+            }
+            // The same text and mode in every format given by name, at one level each, every
+            // other one with a resolution stated.
+            for (const char* format : {"jpeg", "png", "svg"}) {
+                const QString& level = levels[row % 4];
+                const int size = 2 + row % 3;
+                const int version = versions[(row / 3) % 3];
+                const int dpi = row % 2 == 0 ? 0 : 300;
+                ++row;
+                QTest::addRow("%s, %s, %s, size %d, %s%s", text.name, mode, qPrintable(level), size,
+                              format, dpi > 0 ? ", 300 dpi" : "")
+                    << text.sent << text.expected << encoding << level << version << size << 0
+                    << QString(format) << dpi;
             }
         }
     }
@@ -286,9 +483,11 @@ void TestEncoder::roundTrip_data()
     // holds it, which the image width shows. Capacities from the QR tables: byte mode 1-M 14,
     // 6-M 106, 40-L 2953; numeric 1-L 41, 40-L 7089; alphanumeric 40-L 4296.
     const auto grows = [](const char* name, const QByteArray& text, const char* encoding,
-                          const char* level, int version, int expectedVersion) {
-        QTest::newRow(name) << QString::fromLatin1(text) << text << QString(encoding)
-                            << QString(level) << version << 2 << expectedVersion;
+                          const char* level, int version, int expectedVersion,
+                          const QString& format = {}) {
+        QTest::addRow("%s%s%s", name, format.isEmpty() ? "" : ", ", qPrintable(format))
+            << QString::fromLatin1(text) << text << QString(encoding) << QString(level) << version
+            << 2 << expectedVersion << format << 0;
     };
     grows("version: fits the one given", repeated(kLetters, 14), "Byte", "M", 1, 1);
     grows("version: one byte more grows", repeated(kLetters, 15), "Byte", "M", 1, 2);
@@ -302,6 +501,11 @@ void TestEncoder::roundTrip_data()
     grows("numeric capacity of 40-L", repeated(kDigits, 7089), "Numeric", "L", 1, 40);
     grows("alphanumeric capacity of 40-L", repeated(kAlphaNumericSet, 4296), "AlphaNumeric", "L", 1,
           40);
+    for (const char* format : {"png", "svg"}) {
+        grows("version: one byte more grows", repeated(kLetters, 15), "Byte", "M", 1, 2, format);
+        grows("byte capacity of 40-L", repeated(kLetters, 2953), "Byte", "L", 2, 40, format);
+        grows("numeric capacity of 40-L", repeated(kDigits, 7089), "Numeric", "L", 1, 40, format);
+    }
 }
 
 void TestEncoder::roundTrip()
@@ -313,27 +517,35 @@ void TestEncoder::roundTrip()
     QFETCH(int, version);
     QFETCH(int, size);
     QFETCH(int, exactVersion);
+    QFETCH(QString, format);
+    QFETCH(int, dpi);
 
+    // The name says JPEG whatever the format: the encoder writes what format= says.
     const QString output = dir_.filePath("roundtrip.jpg");
-    const EncoderRun run = runEncoder(encodeArguments(data, encoding, QString::number(version),
-                                                      level, QString::number(size), output));
+    const EncoderRun run =
+        runEncoder(withImageKeys(encodeArguments(data, encoding, QString::number(version), level,
+                                                 QString::number(size), output),
+                                 format, dpi));
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
+    QVERIFY(readFile(output).startsWith(signatureOf(format)));
 
-    const std::optional<QByteArray> decoded = decodeImage(output);
+    const QString raster = rasterFile(output, format, dpi);
+    QVERIFY2(!raster.isEmpty(), "rsvg-convert cannot draw the SVG file");
+    const std::optional<QByteArray> decoded = decodeImage(raster);
     QVERIFY2(decoded, "zbarimg found no QR code in the image");
     QCOMPARE(*decoded, expected);
 
-    const std::optional<JpegFrame> frame = readJpegFrameOfFile(output);
-    QVERIFY(frame);
-    QCOMPARE(frame->components, 1);
-    QCOMPARE(frame->height, frame->width);
-    const int used = versionFromWidth(frame->width, size);
+    // An SVG file's outer size is drawn with rounding; its view box counts modules exactly.
+    const std::optional<int> width =
+        format == "svg" ? svgViewBoxSide(readFile(output)).value_or(0) * size : rasterWidth(raster);
+    QVERIFY2(width, "no square grayscale image");
+    const int used = versionFromWidth(*width, size);
     QVERIFY2(used >= version && used <= 40,
              qPrintable(QString("image width %1 shows no version from %2 up at size %3")
-                            .arg(frame->width)
+                            .arg(*width)
                             .arg(version)
                             .arg(size)));
     if (exactVersion != 0)
@@ -518,6 +730,289 @@ void TestEncoder::moduleGeometry()
     QCOMPARE(wrongInFinders, 0);
 }
 
+void TestEncoder::sameImageInEveryFormat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("1 pixel, version 1") << "one" << 1 << "L" << 1;
+    QTest::newRow("2 pixels, version 5") << "two pixels per module" << 5 << "H" << 2;
+    QTest::newRow("3 pixels, version 10") << "three" << 10 << "Q" << 3;
+    QTest::newRow("4 pixels, version 7") << "https://example.com/?id=4" << 7 << "M" << 4;
+    QTest::newRow("7 pixels, version 2") << "seven" << 2 << "M" << 7;
+    QTest::newRow("2 pixels, version 40")
+        << QString::fromLatin1(repeated(kLetters, 2000)) << 1 << "L" << 2;
+}
+
+// The PNG image and the drawing of the SVG file are pixel for pixel what the qrencode command
+// draws for the same text, version and level at the same module size and quiet zone: the same
+// library makes the symbol, another program draws it. Both are as large as the JPEG image.
+void TestEncoder::sameImageInEveryFormat()
+{
+    QFETCH(QString, text);
+    QFETCH(int, version);
+    QFETCH(QString, level);
+    QFETCH(int, size);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString reference = folder.filePath("qrencode.png");
+    QProcess qrencode;
+    qrencode.start(kQrencode,
+                   {"-8", "-v", QString::number(version), "-l", level, "-s", QString::number(size),
+                    "-m", QString::number(kQuietZone), "-t", "PNG", "-o", reference, "--", text});
+    QVERIFY(qrencode.waitForStarted() && qrencode.waitForFinished(kProcessTimeoutMs));
+    QCOMPARE(qrencode.exitCode(), 0);
+    const QImage expected = grayPixels(reference);
+    QVERIFY(!expected.isNull());
+
+    for (const char* format : {"jpeg", "png", "svg"}) {
+        const QString output = folder.filePath(QString("image.") + format);
+        const EncoderRun run =
+            runEncoder(withImageKeys(encodeArguments(text, "Byte", QString::number(version), level,
+                                                     QString::number(size), output),
+                                     format, 0));
+        QVERIFY(run.finished);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const QString raster = rasterFile(output, format, 0);
+        QVERIFY2(!raster.isEmpty(), "rsvg-convert cannot draw the SVG file");
+        const QImage image = grayPixels(raster);
+        QVERIFY2(!image.isNull(), format);
+        QCOMPARE(image.size(), expected.size());
+        // The JPEG image is lossy; its pixels are checked by moduleGeometry.
+        if (QByteArray(format) == "jpeg")
+            continue;
+        int unlike = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                unlike += image.constScanLine(y)[x] != expected.constScanLine(y)[x];
+        }
+        QVERIFY2(
+            unlike == 0,
+            qPrintable(QString("%1: %2 pixels unlike qrencode's image").arg(format).arg(unlike)));
+    }
+}
+
+void TestEncoder::jpegDensity_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("keysFirst"); // format= and dpi= before the other arguments
+
+    QTest::newRow("format=jpeg given, no dpi") << "jpeg" << 0 << false;
+    QTest::newRow("format=jpeg given first, no dpi") << "jpeg" << 0 << true;
+    QTest::newRow("300 dpi") << "" << 300 << false;
+    QTest::newRow("format=jpeg, 72 dpi, given first") << "jpeg" << 72 << true;
+    QTest::newRow("1 dpi") << "" << 1 << false;
+    QTest::newRow("10000 dpi") << "jpeg" << 10000 << false;
+}
+
+// Without dpi= the JPEG file is byte for byte the one made without the new keys, and states no
+// resolution. With dpi= only the JFIF header's unit and densities differ: dots per inch.
+void TestEncoder::jpegDensity()
+{
+    QFETCH(QString, format);
+    QFETCH(int, dpi);
+    QFETCH(bool, keysFirst);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList plain = encodeArguments("density", "Byte", "3", "Q", "3", "@OUT@");
+    QStringList keyed = withImageKeys(plain, format, dpi);
+    if (keysFirst)
+        keyed = keyed.mid(plain.size()) + plain;
+
+    QByteArray images[2];
+    const QStringList arguments[] = {plain, keyed};
+    for (int i = 0; i < 2; ++i) {
+        const QString output = folder.filePath(QString("image%1.jpg").arg(i));
+        const EncoderRun run =
+            runEncoder(QStringList(arguments[i]).replaceInStrings("@OUT@", output));
+        QVERIFY(run.finished);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        images[i] = readFile(output);
+    }
+    const QByteArray& without = images[0];
+    const QByteArray& with = images[1];
+    const std::optional<JfifDensity> plainDensity = readJfifDensity(without);
+    QVERIFY(plainDensity);
+    QCOMPARE(plainDensity->units, 0);
+    QCOMPARE(plainDensity->x, plainDensity->y);
+    if (dpi == 0) {
+        QCOMPARE(with, without);
+        return;
+    }
+    const std::optional<JfifDensity> density = readJfifDensity(with);
+    QVERIFY(density);
+    QCOMPARE(density->units, 1);
+    QCOMPARE(density->x, dpi);
+    QCOMPARE(density->y, dpi);
+    QCOMPARE(with.size(), without.size());
+    QCOMPARE(with.left(13), without.left(13));
+    QCOMPARE(with.mid(18), without.mid(18));
+    const std::optional<QByteArray> decoded = decodeImage(folder.filePath("image1.jpg"));
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QByteArray("density"));
+}
+
+void TestEncoder::pngHeader_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("dotsPerMetre"); // dpi / 0.0254, rounded
+
+    QTest::newRow("version 1, 2 pixels, no dpi") << 1 << 2 << 0 << 0;
+    QTest::newRow("version 7, 4 pixels, 300 dpi") << 7 << 4 << 300 << 11811;
+    QTest::newRow("version 3, 3 pixels, 72 dpi") << 3 << 3 << 72 << 2835;
+    QTest::newRow("version 1, 9 pixels, 96 dpi") << 1 << 9 << 96 << 3780;
+    QTest::newRow("version 1, 1 pixel, 1 dpi") << 1 << 1 << 1 << 39;
+    QTest::newRow("version 2, 5 pixels, 10000 dpi") << 2 << 5 << 10000 << 393701;
+    // Rows of 1-bit pixels end inside a byte at every width that is not a multiple of 8.
+    QTest::newRow("version 4, 3 pixels, no dpi") << 4 << 3 << 0 << 0;
+    QTest::newRow("widest image allowed, no dpi") << 1 << 344 << 0 << 0;
+}
+
+// A PNG image is 1-bit grayscale, not interlaced, exactly as wide as the JPEG image, and states
+// the resolution in a pHYs chunk only when dpi= is given. Its pixels do not depend on dpi=.
+void TestEncoder::pngHeader()
+{
+    QFETCH(int, version);
+    QFETCH(int, size);
+    QFETCH(int, dpi);
+    QFETCH(int, dotsPerMetre);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("image.png");
+    const QStringList arguments = encodeArguments("PNG", "AlphaNumeric", QString::number(version),
+                                                  "M", QString::number(size), output);
+    const EncoderRun run = runEncoder(withImageKeys(arguments, "png", dpi));
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+
+    const std::optional<PngHeader> header = readPngHeader(readFile(output));
+    QVERIFY2(header, "no PNG file with IHDR and IEND");
+    const quint32 side = quint32((symbolModules(version) + 2 * kQuietZone) * size);
+    QCOMPARE(header->width, side);
+    QCOMPARE(header->height, side);
+    QCOMPARE(header->bitDepth, 1);
+    QCOMPARE(header->colourType, 0);
+    QCOMPARE(header->interlace, 0);
+    QCOMPARE(header->hasPhys, dpi > 0);
+    if (dpi > 0) {
+        QCOMPARE(header->physX, quint32(dotsPerMetre));
+        QCOMPARE(header->physY, quint32(dotsPerMetre));
+        QCOMPARE(header->physUnit, 1);
+        const QString plainOutput = folder.filePath("plain.png");
+        const EncoderRun plain = runEncoder(
+            withImageKeys(encodeArguments("PNG", "AlphaNumeric", QString::number(version), "M",
+                                          QString::number(size), plainOutput),
+                          "png", 0));
+        QCOMPARE(plain.exitCode, 0);
+        const QImage image = grayPixels(output);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image, grayPixels(plainOutput));
+    }
+}
+
+void TestEncoder::svgStructure_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QString>("length"); // width and height as written
+
+    // Modules with the quiet zone: 29 at version 1, 33 at 2, 53 at 7, 185 at 40.
+    QTest::newRow("version 1, 2 pixels") << 1 << 2 << 0 << "58";
+    QTest::newRow("version 40, 2 pixels") << 40 << 2 << 0 << "370";
+    QTest::newRow("version 7, 4 pixels, 300 dpi") << 7 << 4 << 300 << "17.949mm";
+    QTest::newRow("version 1, 4 pixels, 300 dpi") << 1 << 4 << 300 << "9.821mm";
+    QTest::newRow("version 2, 3 pixels, 600 dpi") << 2 << 3 << 600 << "4.191mm";
+    QTest::newRow("version 1, 1 pixel, 1 dpi") << 1 << 1 << 1 << "736.600mm";
+    QTest::newRow("version 2, 2 pixels, 10000 dpi") << 2 << 2 << 10000 << "0.168mm";
+}
+
+// An SVG file is well-formed XML in the SVG namespace holding exactly a white background and
+// one path, with a view box of the modules and quiet zone, the outer size in pixels or, with
+// dpi=, in millimetres; a renderer given that resolution draws it at the image's pixel size.
+// Nothing of the encoded text (here markup) appears in the file.
+void TestEncoder::svgStructure()
+{
+    QFETCH(int, version);
+    QFETCH(int, size);
+    QFETCH(int, dpi);
+    QFETCH(QString, length);
+
+    const QByteArray text = "<b>&\"'</b>";
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("image.svg");
+    const EncoderRun run = runEncoder(
+        withImageKeys(encodeArguments(QString::fromLatin1(text), "Byte", QString::number(version),
+                                      "L", QString::number(size), output),
+                      "svg", dpi));
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray svg = readFile(output);
+    QVERIFY(!svg.contains(text));
+    QVERIFY(!svg.contains('&'));
+    QCOMPARE(svg.count("<path"), 1);
+    QCOMPARE(svg.count("<rect"), 1);
+
+    const int modules = symbolModules(version) + 2 * kQuietZone;
+    const QString side = QString::number(modules);
+    QXmlStreamReader reader(svg);
+    QStringList elements;
+    QString xmlVersion;
+    while (reader.readNext() != QXmlStreamReader::EndDocument && !reader.hasError()) {
+        if (reader.isStartDocument())
+            xmlVersion = reader.documentVersion().toString();
+        if (reader.isCharacters())
+            QVERIFY2(reader.isWhitespace(), qPrintable(reader.text().toString()));
+        if (!reader.isStartElement())
+            continue;
+        elements << reader.name().toString();
+        QCOMPARE(reader.namespaceUri().toString(), QString("http://www.w3.org/2000/svg"));
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const auto attribute = [&attributes](const char* name) {
+            return attributes.value(QLatin1String(name)).toString();
+        };
+        if (reader.name() == QLatin1String("svg")) {
+            QCOMPARE(attribute("viewBox"), "0 0 " + side + " " + side);
+            QCOMPARE(attribute("width"), length);
+            QCOMPARE(attribute("height"), length);
+            QCOMPARE(attribute("shape-rendering"), QString("crispEdges"));
+        } else if (reader.name() == QLatin1String("rect")) {
+            QCOMPARE(attribute("x").toInt(), 0);
+            QCOMPARE(attribute("y").toInt(), 0);
+            QCOMPARE(attribute("width"), side);
+            QCOMPARE(attribute("height"), side);
+            QCOMPARE(attribute("fill"), QString("#fff"));
+        } else if (reader.name() == QLatin1String("path")) {
+            QVERIFY(!attribute("d").isEmpty());
+        }
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(xmlVersion, QString("1.0"));
+    QCOMPARE(elements, (QStringList{"svg", "rect", "path"}));
+
+    // librsvg rounds the drawing's size up to whole pixels.
+    const QString drawn = folder.filePath("drawn.png");
+    QVERIFY2(rasteriseSvg(output, drawn, dpi), "rsvg-convert cannot draw the SVG file");
+    const std::optional<int> width = rasterWidth(drawn);
+    QVERIFY(width);
+    QVERIFY2(
+        *width >= modules * size && *width <= modules * size + 1,
+        qPrintable(QString("drawn %1 pixels wide, expected %2").arg(*width).arg(modules * size)));
+}
+
 void TestEncoder::refusals_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "@DIR@" stands for the test's own folder
@@ -607,6 +1102,25 @@ void TestEncoder::refusals_data()
         << with(6, "output=@DIR@/" + QString(300, 'n') + ".jpg") << "output" << int(CannotWrite);
     QTest::newRow("output names a folder")
         << with(6, "output=@DIR@") << "output" << int(CannotWrite);
+    for (const char* format : {"png", "svg"})
+        QTest::addRow("%s output file name too long", format)
+            << withImageKeys(with(6, "output=@DIR@/" + QString(300, 'n') + ".jpg"), format, 0)
+            << "output" << int(CannotWrite);
+
+    for (const QString& format : QStringList{"gif", "", "JPEG", "jpg", "png ", "svg,png"})
+        QTest::addRow("format \"%s\"", qPrintable(format))
+            << (good + QStringList{"format=" + format}) << "format" << int(BadArgument);
+    QTest::newRow("repeated format")
+        << (good + QStringList{"format=png", "format=png"}) << "format" << int(BadArgument);
+    for (const QString& dpi : QStringList{"abc", "0", "10001", "300.5", "", "-300", "+300", " 300",
+                                          "300dpi", "1e3", "99999999999999999999"})
+        QTest::addRow("dpi \"%s\"", qPrintable(dpi))
+            << withImageKeys(good, "png", 0) + QStringList{"dpi=" + dpi} << "dpi"
+            << int(BadArgument);
+    QTest::newRow("repeated dpi") << (good + QStringList{"dpi=300", "dpi=300"}) << "dpi"
+                                  << int(BadArgument);
+    QTest::newRow("repeated dpi, other values")
+        << (good + QStringList{"dpi=300", "format=svg", "dpi=600"}) << "dpi" << int(BadArgument);
 }
 
 // Every refusal: a non-zero status, one line on stderr naming the argument, and the folder
@@ -654,15 +1168,18 @@ void TestEncoder::help()
     for (const char* key :
          {"type=encode", "data=", "encoding=", "version=", "correctionlevel=", "size=", "output="})
         QVERIFY2(run.out.contains(key), key);
-    // The synopsis shows escape= as optional, and so does its own line in the table.
-    QVERIFY2(run.out.contains("[escape=percent]"), run.out.constData());
+    // The synopsis shows the optional keys in brackets, and so does each one's line in the
+    // table.
     const QList<QByteArray> lines = run.out.split('\n');
-    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
-                         [](const QByteArray& line) {
-                             return line.trimmed().startsWith("escape=percent") &&
-                                    line.contains("optional");
-                         }),
-             run.out.constData());
+    for (const QByteArray optional : {"escape=percent", "format=jpeg|png|svg", "dpi=N"}) {
+        QVERIFY2(lines.value(0).contains("[" + optional + "]"), optional.constData());
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                             [&optional](const QByteArray& line) {
+                                 return line.trimmed().startsWith(optional) &&
+                                        line.contains("optional");
+                             }),
+                 optional.constData());
+    }
 }
 
 void TestEncoder::replacesExistingFile()

@@ -1,0 +1,171 @@
+#include "png_image.h"
+
+#include "failure.h"
+#include "request.h"
+
+#include <cstddef>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include <png.h>
+
+namespace encoder {
+
+namespace {
+
+// Rows of a 1-bit image of this kind are runs of whole modules repeated row after row:
+// deflate finds each row again one row back at its fastest level. Level 6 makes a version 7
+// image at 4 pixels 16% smaller (581 bytes instead of 693) for 25% more instructions per call.
+constexpr int kCompressionLevel = 1;
+// A smaller hash table than zlib's default (8): fewer fresh pages to touch in a process that
+// makes one small image, at the same size of file.
+constexpr int kCompressionMemLevel = 6;
+// Gray bit values: 0 is black, 1 white.
+constexpr unsigned char kLightByte = 0xFF;
+
+// What the error handler leaves for the code that called into the library.
+struct ErrorReport
+{
+    char message[200] = "";
+};
+
+void onError(png_structp png, png_const_charp message)
+{
+    auto* report = static_cast<ErrorReport*>(png_get_error_ptr(png));
+    std::string_view text = message ? message : "unknown error";
+    text = text.substr(0, sizeof report->message - 1);
+    text.copy(report->message, text.size());
+    report->message[text.size()] = '\0';
+    png_longjmp(png, 1);
+}
+
+// Warnings are not errors, and the encoder's standard error carries only its one line.
+void onWarning(png_structp, png_const_charp) {}
+
+void appendBytes(png_structp png, png_bytep data, std::size_t length)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    // Outside the handler: png_error does not return.
+    if (!grown)
+        png_error(png, "out of memory");
+}
+
+void flushNothing(png_structp) {}
+
+// The write and info structures of one image, freed together.
+class PngWriter
+{
+public:
+    explicit PngWriter(ErrorReport& report)
+        : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, onError, onWarning))
+    {
+        if (png_)
+            info_ = png_create_info_struct(png_);
+    }
+    ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    png_structp png() const { return png_; }
+    png_infop info() const { return info_; }
+
+private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+// The pixel rows the image is made of, packed 8 pixels to a byte, leftmost in the high bit.
+struct PackedRows
+{
+    int side = 0;                       // pixels per row and rows in the image
+    std::vector<unsigned char> light;   // a row of the quiet zone
+    std::vector<unsigned char> modules; // one row per module row of the symbol, in order
+    std::size_t rowBytes = 0;
+};
+
+PackedRows packRows(const QRcode& symbol, int moduleSize)
+{
+    PackedRows rows;
+    rows.side = (symbol.width + 2 * kQuietZoneModules) * moduleSize;
+    rows.rowBytes = (static_cast<std::size_t>(rows.side) + 7) / 8;
+    rows.light.assign(rows.rowBytes, kLightByte);
+    rows.modules.assign(rows.rowBytes * symbol.width, kLightByte);
+    for (int y = 0; y < symbol.width; ++y) {
+        unsigned char* row = rows.modules.data() + rows.rowBytes * y;
+        const unsigned char* modules = symbol.data + static_cast<std::size_t>(y) * symbol.width;
+        for (int x = 0; x < symbol.width; ++x) {
+            // Bit 0 of each libqrencode module is set for a dark module.
+            if (!(modules[x] & 1))
+                continue;
+            const int left = (kQuietZoneModules + x) * moduleSize;
+            for (int pixel = left; pixel < left + moduleSize; ++pixel)
+                row[pixel >> 3] &= static_cast<unsigned char>(~(0x80u >> (pixel & 7)));
+        }
+    }
+    return rows;
+}
+
+// Dots per inch as PNG states them: dots per metre, rounded to the nearest whole number.
+png_uint_32 dotsPerMetre(int dpi)
+{
+    // dpi / 0.0254 = dpi * 10000 / 254, rounded half up in whole numbers.
+    return static_cast<png_uint_32>((static_cast<long long>(dpi) * 10000 + 127) / 254);
+}
+
+// The libpng calls. On an error libpng jumps back to the setjmp here and false is returned;
+// nothing in this function has a destructor for that jump to skip.
+bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int moduleSize, int dpi)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const auto side = static_cast<png_uint_32>(rows.side);
+    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (dpi > 0)
+        png_set_pHYs(png, info, dotsPerMetre(dpi), dotsPerMetre(dpi), PNG_RESOLUTION_METER);
+    // Filters predict bytes of 8-bit samples; on packed bits they only cost time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, kCompressionLevel);
+    png_set_compression_mem_level(png, kCompressionMemLevel);
+    png_write_info(png, info);
+
+    const int quietRows = kQuietZoneModules * moduleSize;
+    const int moduleRows = rows.side / moduleSize - 2 * kQuietZoneModules;
+    for (int row = 0; row < quietRows; ++row)
+        png_write_row(png, rows.light.data());
+    for (int y = 0; y < moduleRows; ++y) {
+        const unsigned char* row = rows.modules.data() + rows.rowBytes * y;
+        for (int repeat = 0; repeat < moduleSize; ++repeat)
+            png_write_row(png, row);
+    }
+    for (int row = 0; row < quietRows; ++row)
+        png_write_row(png, rows.light.data());
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi)
+{
+    const PackedRows rows = packRows(symbol, moduleSize);
+    std::vector<unsigned char> out;
+    ErrorReport report;
+    const PngWriter writer(report);
+    if (!writer.png() || !writer.info())
+        throw Failure(ExitStatus::Internal, "output: cannot start the PNG writer");
+    png_set_write_fn(writer.png(), &out, appendBytes, flushNothing);
+    if (!writeImage(writer.png(), writer.info(), rows, moduleSize, dpi))
+        throw Failure(ExitStatus::Internal,
+                      std::string("output: cannot make the PNG image: ") + report.message);
+    return out;
+}
+
+} // namespace encoder

@@ -1,0 +1,115 @@
+#include "svg_image.h"
+
+#include "request.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+
+namespace encoder {
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+// A short piece of path data formatted on the stack, so that it goes into the path with one
+// append: a path has thousands of pieces. Anything past the buffer is dropped, which the
+// sizes used here never reach.
+class PathPiece
+{
+public:
+    void put(char c)
+    {
+        if (size_ < sizeof text_)
+            text_[size_++] = c;
+    }
+    void put(std::string_view text)
+    {
+        for (const char c : text)
+            put(c);
+    }
+    void put(int number)
+    {
+        const std::to_chars_result end = std::to_chars(text_ + size_, text_ + sizeof text_, number);
+        if (end.ec == std::errc())
+            size_ = static_cast<std::size_t>(end.ptr - text_);
+    }
+    void appendTo(std::string& out) const { out.append(text_, size_); }
+
+private:
+    char text_[64];
+    std::size_t size_ = 0;
+};
+
+// The width or height attribute's value: pixels as a plain number, or millimetres to three
+// decimals. The program never calls setlocale, so the decimal point is ".".
+std::string outerLength(int pixels, int dpi)
+{
+    if (dpi <= 0)
+        return std::to_string(pixels);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3fmm", pixels * kMillimetresPerInch / dpi);
+    return text;
+}
+
+// Path data for the dark modules: each horizontal run of dark modules in a row is one
+// rectangle, "h w v1 h-w z". After "z" the pen is back at the rectangle's top left corner,
+// and the next rectangle starts with a move relative to it.
+std::string darkModulesPath(const QRcode& symbol)
+{
+    std::string d;
+    int penX = 0;
+    int penY = 0;
+    for (int y = 0; y < symbol.width; ++y) {
+        const unsigned char* modules = symbol.data + static_cast<std::size_t>(y) * symbol.width;
+        for (int x = 0; x < symbol.width;) {
+            // Bit 0 of each libqrencode module is set for a dark module.
+            if (!(modules[x] & 1)) {
+                ++x;
+                continue;
+            }
+            int runEnd = x + 1;
+            while (runEnd < symbol.width && (modules[runEnd] & 1))
+                ++runEnd;
+            const int left = kQuietZoneModules + x;
+            const int top = kQuietZoneModules + y;
+            PathPiece piece;
+            piece.put(d.empty() ? 'M' : 'm');
+            piece.put(left - penX);
+            piece.put(' ');
+            piece.put(top - penY);
+            piece.put('h');
+            piece.put(runEnd - x);
+            piece.put("v1h-");
+            piece.put(runEnd - x);
+            piece.put('z');
+            piece.appendTo(d);
+            penX = left;
+            penY = top;
+            x = runEnd;
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi)
+{
+    const int side = symbol.width + 2 * kQuietZoneModules;
+    const std::string length = outerLength(side * moduleSize, dpi);
+    const std::string units = std::to_string(side);
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
+    svg += length + "\" height=\"" + length + "\" viewBox=\"0 0 " + units + ' ' + units +
+           "\" shape-rendering=\"crispEdges\">\n";
+    svg += "<rect width=\"" + units + "\" height=\"" + units + "\" fill=\"#fff\"/>\n";
+    svg += "<path fill=\"#000\" d=\"" + darkModulesPath(symbol) + "\"/>\n";
+    svg += "</svg>\n";
+    return svg;
+}
+
+} // namespace encoder
