@@ -91,9 +91,11 @@ Form1::~Form1() = default;
 
 void Form1::createControls()
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    // On its own the form is the window; inside MainWindow it is the client area.
+    if (!parentWidget())
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                       | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(536, 527);
     setFont(windowFont());
     setBackground(this, Qt::white);

@@ -36,6 +36,8 @@ public:
 
     // Set while a batch run is in progress; turns away a second run.
     bool busy = false;
+    // Asks the run in progress to end after the item it is working on.
+    bool stopRequested = false;
     // Set once the window has been closed; a run in progress stops at its next step.
     bool unloaded() const { return m_unloaded; }
 

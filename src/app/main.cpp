@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "batch/RunFolder.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
     // Temporary images of a run whose program was killed or crashed.
     batch::removeOrphanedRunFolders();
     // Closing the window ends the application at once (Form1::closeEvent).
-    Form1 form;
-    form.showCentred();
+    MainWindow window;
+    window.showCentred();
     return QApplication::exec();
 }

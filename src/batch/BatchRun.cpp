@@ -15,6 +15,7 @@
 #include "batch/RunFolder.h"
 #include "batch/RunMessages.h"
 #include "items/ItemListModel.h"
+#include "options/OutputOptions.h"
 #include "platform/Platform.h"
 #include "util/DisplayText.h"
 #include "util/FileHelpers.h"
@@ -104,10 +105,10 @@ void PushButton17_Click(Form1& form)
     // item can never be taken for another's image.
     std::unique_ptr<RunFolder> runFolder;
     guard.run(110, [&] { runFolder = makeRunFolder(); });
-    auto temporaryImage = [&runFolder](qsizetype position) {
+    auto temporaryImage = [&runFolder](qsizetype position, const QString& extension) {
         if (!runFolder)
             return QString();
-        return runFolder->filePath(QStringLiteral("temp%1.jpg").arg(position));
+        return runFolder->filePath(QStringLiteral("temp%1").arg(position) + extension);
     };
 
     std::optional<ProgressRefresh> refresh(std::in_place, bar);
@@ -115,10 +116,14 @@ void PushButton17_Click(Form1& form)
     guard.run(116, [&] { count = form.items->count(); });
     QString encodingWord;
     RunFileNames names;
+    form.stopRequested = false;
+    qsizetype done = 0; // items finished, for the message after a stop
     for (qsizetype i = 1; i <= count; ++i) {
         guard.run(118, yield);
         if (closed())
             return;
+        if (form.stopRequested)
+            break;
         refresh->aboutToChange();
         guard.run(120, [&] {
             setProgressValue(bar, roundHalfEven(double(i) / double(form.items->count()) * 100.0));
@@ -133,7 +138,10 @@ void PushButton17_Click(Form1& form)
         if (closed())
             return;
 
-        const QString temporary = temporaryImage(i);
+        // The image format and resolution, like the options, as they are now.
+        const options::ImageFormat format = options::storedImageFormat();
+        const QString extension = options::fileExtension(format);
+        const QString temporary = temporaryImage(i, extension);
         bool stale = false;
         guard.run(128, [&] {
             DeleteFileQuietly(temporary);
@@ -163,6 +171,8 @@ void PushButton17_Click(Form1& form)
             request.correctionLevel = form.Combo2->currentText();
             request.moduleSize = form.Text1->text();
             request.outputFile = temporary;
+            request.format = options::encoderFormatValue(format);
+            request.dpi = options::storedResolution();
         });
         EncoderCall call;
         guard.run(148, [&] { call = encoderCall(request); });
@@ -187,7 +197,8 @@ void PushButton17_Click(Form1& form)
         if (started) {
             guard.run(152, [&] { fileName = fileNameFor(text, i); });
             guard.run(180, [&] {
-                target = names.targetFor(expandedFolder(form.Text2->text()), fileName, text);
+                target = names.targetFor(expandedFolder(form.Text2->text()), fileName, text,
+                                         extension);
             });
         }
 
@@ -211,13 +222,19 @@ void PushButton17_Click(Form1& form)
                 return;
         }
         QFile::remove(temporary); // 198: copied or not, it is no longer needed
+        done = i;
     }
+    const bool stopped = form.stopRequested && done < count;
+    form.stopRequested = false;
 
     refresh.reset(); // the end of the run shows at once
     guard.run(200, [&] { form.setWindowPointer(WindowPointer::Default); });
     guard.run(202, [&] { setProgressValue(bar, 0); });
     guard.run(204, [&] { setProgressText(bar, QStringLiteral("Progress Bar")); });
-    guard.run(206, [&] { tell(form, QStringLiteral("Done.")); });
+    guard.run(206, [&] {
+        tell(form, stopped ? QStringLiteral("Stopped after %1 of %2 items.").arg(done).arg(count)
+                           : QStringLiteral("Done."));
+    });
     if (closed())
         return;
     guard.run(212, [&] { form.busy = false; });

@@ -171,6 +171,24 @@ QString optionValue(const QString& text)
     return kQuote + quoteArgumentValue(text) + kQuote;
 }
 
+namespace {
+
+// The keys that follow the seven only when they differ from the encoder's
+// defaults, so that the default command line stays as it always was.
+QString optionalArguments(const EncoderRequest& request)
+{
+    QString arguments;
+    if (!request.format.isEmpty())
+        arguments += QStringLiteral(" format=") + optionValue(request.format);
+    if (request.dpi > 0)
+        arguments += QStringLiteral(" dpi=") + QString::number(request.dpi);
+    if (request.percentEscaped)
+        arguments += QStringLiteral(" escape=percent");
+    return arguments;
+}
+
+} // namespace
+
 QString encoderCommandTail(const EncoderRequest& request)
 {
     // The output path is quoted by the same rules as the data value, so any
@@ -181,8 +199,7 @@ QString encoderCommandTail(const EncoderRequest& request)
            QStringLiteral(" version=") + optionValue(request.version) +
            QStringLiteral(" correctionlevel=") + optionValue(request.correctionLevel) +
            QStringLiteral(" size=") + optionValue(request.moduleSize) + QStringLiteral(" output=") +
-           kQuote + quoteArgumentValue(request.outputFile) + kQuote +
-           (request.percentEscaped ? QStringLiteral(" escape=percent") : QString());
+           kQuote + quoteArgumentValue(request.outputFile) + kQuote + optionalArguments(request);
 }
 
 QString EncoderCall::commandLine() const

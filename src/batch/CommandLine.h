@@ -44,6 +44,8 @@ struct EncoderRequest
     QString moduleSize;
     QString outputFile;
     bool percentEscaped = false; // the data value escapes "%" too (needsPercentEscape)
+    QString format;              // the encoder's format= value; empty: JPEG, not passed
+    int dpi = 0;                 // the resolution to state; 0: none, not passed
 };
 
 // One encoder call: the program path as it is, and the line of its arguments.

@@ -43,20 +43,20 @@ QString fileNameFor(const QString& itemText, qsizetype position)
     return name;
 }
 
-QString targetPathFor(const QString& folder, const QString& fileName)
+QString targetPathFor(const QString& folder, const QString& fileName, const QString& extension)
 {
-    return folder + u'/' + fileName + QStringLiteral(".jpg");
+    return folder + u'/' + fileName + extension;
 }
 
 QString RunFileNames::targetFor(const QString& folder, const QString& fileName,
-                                const QString& itemText) const
+                                const QString& itemText, const QString& extension) const
 {
-    QString target = targetPathFor(folder, fileName);
+    QString target = targetPathFor(folder, fileName, extension);
     for (qsizetype n = 2;; ++n) {
         const auto owner = m_textOfPath.constFind(QDir::cleanPath(target));
         if (owner == m_textOfPath.constEnd() || *owner == itemText)
             return target;
-        target = targetPathFor(folder, fileName + QStringLiteral(" (%1)").arg(n));
+        target = targetPathFor(folder, fileName + QStringLiteral(" (%1)").arg(n), extension);
     }
 }
 

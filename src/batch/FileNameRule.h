@@ -13,9 +13,13 @@ inline constexpr char16_t kRemovedFromFileName[] = u"/\\:*?\"<>|=#'";
 // the system takes it); "QRCode" and the position when nothing is left.
 QString fileNameFor(const QString& itemText, qsizetype position);
 
+// The extension of the default image format.
+inline const QString kJpegExtension = QStringLiteral(".jpg");
+
 // The image path for a file name in an output folder. The folder text is
 // used as typed; one that ends with a separator gives a doubled one.
-QString targetPathFor(const QString& folder, const QString& fileName);
+QString targetPathFor(const QString& folder, const QString& fileName,
+                      const QString& extension = kJpegExtension);
 
 // Keeps one run's images apart. Two different texts whose file names are the
 // same would otherwise overwrite each other; the later one gets " (2)",
@@ -25,8 +29,8 @@ class RunFileNames
 {
 public:
     // The path under which this item's image is saved.
-    QString targetFor(const QString& folder, const QString& fileName,
-                      const QString& itemText) const;
+    QString targetFor(const QString& folder, const QString& fileName, const QString& itemText,
+                      const QString& extension = kJpegExtension) const;
     // Notes that an image for the item text was saved at the path.
     void claim(const QString& targetPath, const QString& itemText);
 

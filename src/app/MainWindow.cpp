@@ -1,0 +1,130 @@
+#include "app/MainWindow.h"
+
+#include "app/About.h"
+#include "app/Form1.h"
+#include "batch/BatchRun.h"
+#include "items/TextFileImport.h"
+#include "options/Help.h"
+#include "options/OutputOptions.h"
+#include "platform/Platform.h"
+#include "util/ApplicationInfo.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    m_form = new Form1(this);
+    setCentralWidget(m_form);
+    setWindowTitle(m_form->windowTitle());
+    setWindowIcon(m_form->windowIcon());
+    createMenus();
+    // The client area keeps its size; the window grows by the menu bar and
+    // cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::action(const char* name) const
+{
+    return findChild<QAction*>(QLatin1String(name));
+}
+
+QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& text,
+                                const QKeySequence& shortcut, void (*command)(Form1&))
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    if (command)
+        connect(action, &QAction::triggered, this, [this, command] { command(*m_form); });
+    return action;
+}
+
+void MainWindow::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    addCommand(file, "actionLoadText", tr("&Load Text From File…"), QKeySequence::Open,
+               &items::PushButton3_Click);
+    file->addSeparator();
+    QAction* quit = addCommand(file, "actionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")),
+                               nullptr);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* run = menuBar()->addMenu(tr("&Run"));
+    addCommand(run, "actionStart", tr("&Start Creating"), QKeySequence(tr("Ctrl+R")),
+               &batch::PushButton17_Click);
+    addCommand(run, "actionStop", tr("S&top"), QKeySequence(Qt::Key_Escape),
+               [](Form1& form) { form.stopRequested = form.busy; });
+
+    QMenu* output = menuBar()->addMenu(tr("&Output"));
+    QMenu* formats = output->addMenu(tr("Image &Format"));
+    m_formats = new QActionGroup(this);
+    const options::ImageFormat stored = options::storedImageFormat();
+    const struct
+    {
+        const char* name;
+        options::ImageFormat format;
+    } formatItems[] = {{"actionFormatJpeg", options::ImageFormat::Jpeg},
+                       {"actionFormatPng", options::ImageFormat::Png},
+                       {"actionFormatSvg", options::ImageFormat::Svg}};
+    for (const auto& item : formatItems) {
+        QAction* choice = addCommand(formats, item.name, options::formatWord(item.format), {},
+                                     nullptr);
+        choice->setCheckable(true);
+        choice->setChecked(item.format == stored);
+        m_formats->addAction(choice);
+        connect(choice, &QAction::triggered, this,
+                [format = item.format] { options::storeImageFormat(format); });
+    }
+    QAction* resolution = addCommand(output, "actionResolution", tr("&Resolution…"), {}, nullptr);
+    connect(resolution, &QAction::triggered, this, &MainWindow::chooseResolution);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    addCommand(help, "actionHelp", tr("&Help"), QKeySequence::HelpContents,
+               &options::PushButton9_Click);
+    QAction* about = addCommand(help, "actionAbout", tr("&About Varnholt"), {}, nullptr);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::chooseResolution()
+{
+    // The dialog shows the printed size for the options as the controls hold them.
+    const std::optional<int> dpi =
+        platform().chooseResolution(this, options::storedResolution(),
+                                    m_form->Combo3->currentText(), m_form->Text1->text());
+    if (dpi)
+        options::storeResolution(*dpi);
+}
+
+void MainWindow::showAbout()
+{
+    platform().showAbout(this, tr("About Varnholt"), aboutText());
+}
+
+void MainWindow::showCentred()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+    show();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the window is closing the form: the program ends there.
+    event->accept();
+    m_form->close();
+}

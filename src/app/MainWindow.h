@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMainWindow>
+
+class Form1;
+class QAction;
+class QActionGroup;
+
+// The top-level window: the menu bar above Form1, whose client area keeps
+// its size and every control in its place. The menus only add commands;
+// those that the window's buttons have call the same handlers.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Form1* form() const { return m_form; }
+    // Shows the window centred on its screen.
+    void showCentred();
+
+    // The menu commands, by object name ("actionStop", "actionFormatPng" ...).
+    QAction* action(const char* name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    QAction* addCommand(QMenu* menu, const char* name, const QString& text,
+                        const QKeySequence& shortcut, void (*command)(Form1&));
+    void chooseResolution();
+    void showAbout();
+
+    Form1* m_form = nullptr;
+    QActionGroup* m_formats = nullptr;
+};

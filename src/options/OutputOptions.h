@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Choices about the images beyond the window's four encoding options. Each is
+// a key of the settings store, written when it changes and read when needed;
+// a stored value that cannot be used counts as the default, without a report.
+namespace options {
+
+enum class ImageFormat { Jpeg, Png, Svg };
+
+// Settings keys and their stored words ("JPEG", "PNG", "SVG"; dpi as digits).
+inline const QString kImageFormatKey = QStringLiteral("ImageFormat");
+inline const QString kResolutionKey = QStringLiteral("Resolution");
+
+// The highest resolution the encoder takes.
+inline constexpr int kMaxResolution = 10000;
+
+QString formatWord(ImageFormat format);          // "JPEG"
+QString fileExtension(ImageFormat format);       // ".jpg", ".png", ".svg"
+// The encoder's format= value; empty for JPEG, which the encoder writes
+// when it is not told, so the default command line stays as it was.
+QString encoderFormatValue(ImageFormat format);
+
+ImageFormat storedImageFormat();
+void storeImageFormat(ImageFormat format);
+
+// Dots per inch stated in every image; 0 when none is stated (the default).
+int storedResolution();
+void storeResolution(int dpi);
+
+} // namespace options

@@ -1,0 +1,276 @@
+// The window with its menu bar: the client area as before, and the menu
+// commands (formats, resolution, stop, help, about) on the real window.
+#include "BatchTestSupport.h"
+#include "TestEnvironment.h"
+#include "app/Form1.h"
+#include "app/MainWindow.h"
+#include "items/ItemListModel.h"
+#include "options/OutputOptions.h"
+#include "settings/SettingsStore.h"
+#include "util/ApplicationInfo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using Kind = ScriptedPlatform::Kind;
+
+namespace {
+
+// The real window with a stand-in encoder and an empty output folder.
+struct Window
+{
+    explicit Window(const QString& mode = QStringLiteral("record"))
+    {
+        useFakeEncoder(env, mode);
+        window = std::make_unique<MainWindow>();
+        form = window->form();
+        fillOptionsIfEmpty(*form);
+        form->Text2->setText(out.path() + u'/');
+    }
+    QStringList files() const
+    {
+        return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void trigger(const char* name) const
+    {
+        QAction* action = window->action(name);
+        QVERIFY2(action, name);
+        action->trigger();
+    }
+
+    TestEnvironment env;
+    FakeEncoderDir fakes;
+    QTemporaryDir out;
+    std::unique_ptr<MainWindow> window;
+    Form1* form = nullptr;
+};
+
+QString stored(const QString& key)
+{
+    return readOwnSetting(key, QStringLiteral("<none>"));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clientAreaKeepsItsSize()
+    {
+        Window w;
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        const int bar = w.window->menuBar()->height();
+        QVERIFY(bar > 0);
+        QCOMPARE(w.form->size(), QSize(536, 527));
+        QCOMPARE(w.window->size(), QSize(536, 527 + bar));
+        QCOMPARE(w.form->geometry().topLeft(), QPoint(0, bar));
+        // Controls keep their places in the client area.
+        QCOMPARE(w.form->PushButton17->geometry(), QRect(8, 457, 520, 27));
+        QCOMPARE(w.form->ProgressBar1->geometry(), QRect(8, 492, 520, 27));
+        QCOMPARE(w.window->minimumSize(), w.window->maximumSize());
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("Varnholt"));
+        QVERIFY(!(w.window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        const QStringList menus = {QStringLiteral("&File"), QStringLiteral("&Run"),
+                                   QStringLiteral("&Output"), QStringLiteral("&Help")};
+        QStringList shown;
+        for (QAction* menu : w.window->menuBar()->actions())
+            shown.append(menu->text());
+        QCOMPARE(shown, menus);
+    }
+
+    void menuCommandsAreTheButtons()
+    {
+        Window w;
+        w.trigger("actionLoadText");
+        const auto dialogs = w.env.platform.ofKind(Kind::OpenFiles);
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs.first().title,
+                 QStringLiteral("Add File(s) - Hold Ctrl to select multiple items"));
+        w.trigger("actionHelp");
+        QMetaObject::invokeMethod(w.form->PushButton9, "click");
+        const QStringList messages = w.env.platform.texts(Kind::Message);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0), messages.at(1));
+        w.form->items->append(QStringLiteral("a"));
+        w.trigger("actionStart");
+        QCOMPARE(w.files(), QStringList{QStringLiteral("a.jpg")});
+        QVERIFY(w.env.reports().isEmpty());
+    }
+
+    void aboutNamesLicences()
+    {
+        Window w;
+        w.trigger("actionAbout");
+        const auto about = w.env.platform.ofKind(Kind::About);
+        QCOMPARE(about.size(), 1);
+        QCOMPARE(about.first().title, QStringLiteral("About Varnholt"));
+        const QString text = about.first().text;
+        QVERIFY(text.startsWith(QStringLiteral("Varnholt 1.")));
+        for (const char* part : {"libqrencode", "LGPL", "Qt 6", "libjpeg-turbo",
+                                 "MIT License", "Permission is hereby granted"})
+            QVERIFY2(text.contains(QLatin1String(part)), part);
+    }
+
+    void quitEndsTheProgram()
+    {
+        Window w;
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QTest::keyClick(w.window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(w.env.platform.ended);
+    }
+
+    void imageFormatChoice_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("argument"); // the eighth argument, or none
+        QTest::addColumn<QString>("file");
+        QTest::newRow("PNG") << "actionFormatPng" << "PNG" << "format=png" << "a1.png";
+        QTest::newRow("SVG") << "actionFormatSvg" << "SVG" << "format=svg" << "a1.svg";
+        QTest::newRow("JPEG") << "actionFormatJpeg" << "JPEG" << "" << "a1.jpg";
+    }
+    void imageFormatChoice()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, word);
+        QFETCH(QString, argument);
+        QFETCH(QString, file);
+        Window w;
+        QVERIFY(w.window->action("actionFormatJpeg")->isChecked());
+        w.trigger(qPrintable(action));
+        QCOMPARE(stored(options::kImageFormatKey), word);
+        w.form->items->append(QStringLiteral("a=1"));
+        w.trigger("actionStart");
+        QCOMPARE(w.files(), QStringList{file});
+        const QList<QStringList> calls = w.fakes.recordedCalls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().size(), argument.isEmpty() ? 7 : 8);
+        if (!argument.isEmpty())
+            QCOMPARE(calls.first().at(7), argument);
+        // The temporary image carries the same extension.
+        QVERIFY(calls.first().at(6).endsWith(file.mid(2)));
+
+        // The choice survives a restart.
+        auto again = std::make_unique<MainWindow>();
+        QVERIFY(again->action(qPrintable(action))->isChecked());
+    }
+
+    void unusableStoredChoicesAreDefaults_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("resolution");
+        QTest::newRow("garbage") << "GIF" << "lots";
+        QTest::newRow("wrong case") << "png" << "300dpi";
+        QTest::newRow("out of range") << "" << "10001";
+        QTest::newRow("negative") << "JPEG " << "-300";
+    }
+    void unusableStoredChoicesAreDefaults()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, resolution);
+        Window w;
+        writeOwnSetting(options::kImageFormatKey, format);
+        writeOwnSetting(options::kResolutionKey, resolution);
+        auto again = std::make_unique<MainWindow>();
+        QVERIFY(again->action("actionFormatJpeg")->isChecked());
+        QCOMPARE(options::storedResolution(), 0);
+        QVERIFY(w.env.reports().isEmpty());
+        // The run passes neither: the default command line.
+        w.form->items->append(QStringLiteral("a"));
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().first().size(), 7);
+        QCOMPARE(w.files(), QStringList{QStringLiteral("a.jpg")});
+    }
+
+    void resolutionIsPassedToTheEncoder()
+    {
+        Window w;
+        w.form->Combo3->setCurrentText(QStringLiteral("12"));
+        w.form->Text1->setText(QStringLiteral("3"));
+        w.env.platform.resolutionAnswers.enqueue(300);
+        w.trigger("actionResolution");
+        const auto dialogs = w.env.platform.ofKind(Kind::Resolution);
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs.first().versionText, QStringLiteral("12"));
+        QCOMPARE(dialogs.first().moduleSizeText, QStringLiteral("3"));
+        QCOMPARE(dialogs.first().currentDpi, 0);
+        QCOMPARE(stored(options::kResolutionKey), QStringLiteral("300"));
+        // The dialog changes no control of the window.
+        QCOMPARE(w.form->Text1->text(), QStringLiteral("3"));
+
+        w.trigger("actionFormatPng");
+        w.form->items->append(QStringLiteral("a"));
+        w.trigger("actionStart");
+        const QStringList args = w.fakes.recordedCalls().first();
+        QCOMPARE(args.mid(7), (QStringList{QStringLiteral("format=png"),
+                                           QStringLiteral("dpi=300")}));
+
+        // Cancel keeps the resolution; choosing none removes it from the call.
+        w.trigger("actionResolution");
+        QCOMPARE(stored(options::kResolutionKey), QStringLiteral("300"));
+        w.env.platform.resolutionAnswers.enqueue(0);
+        w.trigger("actionResolution");
+        QCOMPARE(w.env.platform.ofKind(Kind::Resolution).last().currentDpi, 300);
+        QCOMPARE(options::storedResolution(), 0);
+    }
+
+    void stopEndsTheRunAfterTheItemInProgress_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("menu") << false;
+        QTest::newRow("Esc key") << true;
+    }
+    void stopEndsTheRunAfterTheItemInProgress()
+    {
+        QFETCH(bool, byKey);
+        Window w(QStringLiteral("gated"));
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        w.form->items->append(QStringList{QStringLiteral("one"), QStringLiteral("two"),
+                                          QStringLiteral("three")});
+        // While the first item's encoder runs, the user stops the run.
+        QTimer::singleShot(50, w.form, [&] {
+            if (byKey)
+                QTest::keyClick(w.window.get(), Qt::Key_Escape);
+            else
+                w.trigger("actionStop");
+            w.fakes.openGate();
+        });
+        w.trigger("actionStart");
+        QCOMPARE(w.env.platform.texts(Kind::Message),
+                 QStringList{QStringLiteral("Stopped after 1 of 3 items.")});
+        QCOMPARE(w.files(), QStringList{QStringLiteral("one.jpg")});
+        QCOMPARE(w.form->ProgressBar1->value(), 0);
+        QCOMPARE(w.form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+        QCOMPARE(w.form->windowPointer(), WindowPointer::Default);
+        QVERIFY(!w.form->busy);
+        QVERIFY(w.env.reports().isEmpty());
+
+        // The next run is a whole one again.
+        w.trigger("actionStart");
+        QCOMPARE(w.env.platform.texts(Kind::Message).last(), QStringLiteral("Done."));
+        QCOMPARE(w.files().size(), 3);
+    }
+
+    void stopWithoutRunDoesNothing()
+    {
+        Window w;
+        w.trigger("actionStop");
+        w.form->items->append(QStringLiteral("a"));
+        w.trigger("actionStart");
+        QCOMPARE(w.env.platform.texts(Kind::Message), QStringList{QStringLiteral("Done.")});
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
