@@ -94,8 +94,10 @@ JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi)
     // handed over as that plane: no colour conversion pass.
     const unsigned char* planes[] = {pixels.data()};
     const int strides[] = {side};
+    // The accurate transform: the fast one turns some pixels at module edges
+    // from white to black (or back) outright, which costs the symbol its margin.
     if (tjCompressFromYUVPlanes(compressor.get(), planes, side, strides, side, TJSAMP_GRAY, &jpeg,
-                                &jpegSize, kJpegQuality, 0) != 0) {
+                                &jpegSize, kJpegQuality, TJFLAG_ACCURATEDCT) != 0) {
         tjFree(jpeg);
         throw Failure(ExitStatus::Internal, std::string("output: cannot compress the image: ") +
                                                 tjGetErrorStr2(compressor.get()));

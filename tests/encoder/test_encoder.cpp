@@ -782,13 +782,13 @@ void TestEncoder::sameImageInEveryFormat()
         const QImage image = grayPixels(raster);
         QVERIFY2(!image.isNull(), format);
         QCOMPARE(image.size(), expected.size());
-        // The JPEG image is lossy; its pixels are checked by moduleGeometry.
-        if (QByteArray(format) == "jpeg")
-            continue;
+        // The JPEG image is lossy, but no pixel may come near the other colour.
+        const int tolerance = QByteArray(format) == "jpeg" ? 64 : 0;
         int unlike = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)
-                unlike += image.constScanLine(y)[x] != expected.constScanLine(y)[x];
+                unlike += std::abs(image.constScanLine(y)[x] - expected.constScanLine(y)[x]) >
+                          tolerance;
         }
         QVERIFY2(
             unlike == 0,
