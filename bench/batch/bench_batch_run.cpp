@@ -12,6 +12,7 @@
 #include "app/Form1.h"
 #include "batch/CommandLine.h"
 #include "items/ItemListModel.h"
+#include "options/OutputOptions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -120,10 +121,12 @@ struct WindowRun
     bool clean = false;
 };
 
-// One run of the window over the texts into a fresh folder.
-WindowRun runWindow(const QStringList& texts, const QString& encoderFolder)
+// One run of the window over the texts into a fresh folder, with every image
+// read back before it is saved or without.
+WindowRun runWindow(const QStringList& texts, const QString& encoderFolder, bool readBack)
 {
     TestEnvironment env; // scripted dialogs: "Done." needs no click
+    options::storeReadBackCheck(readBack);
     setApplicationFolder(encoderFolder);
     QTemporaryDir out;
     auto form = env.makeForm();
@@ -167,13 +170,15 @@ double runBare(const QStringList& texts, const QString& encoderFolder, int* fail
     const QByteArray program = QFile::encodeName(batch::encoderPath(encoderFolder));
     std::vector<std::vector<QByteArray>> calls;
     for (int i = 0; i < texts.size(); ++i) {
-        batch::EncoderRequest request{encoderFolder,
-                                      batch::dataValue(texts[i]),
-                                      QStringLiteral("Byte"),
-                                      QStringLiteral("7"),
-                                      QStringLiteral("M"),
-                                      QStringLiteral("4"),
-                                      out.filePath(QStringLiteral("temp%1.jpg").arg(i + 1))};
+        batch::EncoderRequest request;
+        request.applicationFolder = encoderFolder;
+        request.dataValue = batch::dataValue(texts[i]);
+        request.percentEscaped = batch::needsPercentEscape(texts[i]);
+        request.encodingWord = QStringLiteral("Byte");
+        request.version = QStringLiteral("7");
+        request.correctionLevel = QStringLiteral("M");
+        request.moduleSize = QStringLiteral("4");
+        request.outputFile = out.filePath(QStringLiteral("temp%1.jpg").arg(i + 1));
         std::vector<QByteArray> args;
         for (const QString& a : batch::splitCommandLine(batch::encoderCommandLine(request)))
             args.push_back(QFile::encodeName(a));
@@ -246,15 +251,17 @@ int main(int argc, char* argv[])
         return runHugeItem(options.hugeItemMegabytes, options.encoder);
     const QStringList texts = itemTexts(options.items);
 
-    std::vector<double> window, bare, qrencode, gaps;
+    std::vector<double> window, checked, bare, qrencode, gaps;
     int failures = 0;
     for (int round = 0; round < options.rounds; ++round) {
         // Rotate the order so that changes in the machine's load touch all alike.
-        for (int k = 0; k < 3; ++k) {
-            switch ((round + k) % 3) {
-            case 0: {
-                const WindowRun run = runWindow(texts, options.encoder);
-                window.push_back(run.seconds);
+        for (int k = 0; k < 4; ++k) {
+            switch ((round + k) % 4) {
+            case 0:
+            case 3: {
+                const bool readBack = (round + k) % 4 == 3;
+                const WindowRun run = runWindow(texts, options.encoder, readBack);
+                (readBack ? checked : window).push_back(run.seconds);
                 gaps.push_back(run.longestGapMs);
                 if (run.images != options.items || !run.clean)
                     ++failures;
@@ -268,21 +275,28 @@ int main(int argc, char* argv[])
                 break;
             }
         }
-        std::printf("round %d: window %.2f s (longest gap %.1f ms), bare %.2f s, qrencode %.2f s\n",
-                    round + 1, window.back(), gaps.back(), bare.back(), qrencode.back());
+        std::printf("round %d: window %.2f s, with read-back %.2f s (longest gap %.1f ms), "
+                    "bare %.2f s, qrencode %.2f s\n",
+                    round + 1, window.back(), checked.back(), gaps.back(), bare.back(),
+                    qrencode.back());
         std::fflush(stdout);
     }
 
-    const double w = median(window), b = median(bare), q = median(qrencode);
+    const double w = median(window), c = median(checked), b = median(bare),
+                 q = median(qrencode);
     const double gap = *std::max_element(gaps.begin(), gaps.end());
     std::printf("\n%d items, %d rounds, medians:\n", options.items, options.rounds);
     std::printf("  window run (Start Creating)  %7.2f s  %6.2f ms/item\n", w,
                 w * 1000 / options.items);
+    std::printf("  window run, read back        %7.2f s  %6.2f ms/item\n", c,
+                c * 1000 / options.items);
     std::printf("  bare QRCode loop             %7.2f s  %6.2f ms/item\n", b,
                 b * 1000 / options.items);
     std::printf("  qrencode shell loop          %7.2f s  %6.2f ms/item\n", q,
                 q * 1000 / options.items);
     std::printf("  window / bare      %.3f  (goal <= 1.25)\n", w / b);
+    std::printf("  read back / window %.3f  (goal <= 1.3); the check costs %.2f ms/item\n", c / w,
+                (c - w) * 1000 / options.items);
     std::printf("  window / qrencode  %.3f  (goal < 1)\n", w / q);
     std::printf("  longest gap between 10 ms ticks: %.1f ms over all rounds (goal < 150 ms)\n",
                 gap);

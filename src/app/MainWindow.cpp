@@ -91,6 +91,12 @@ void MainWindow::createMenus()
     }
     QAction* resolution = addCommand(output, "actionResolution", tr("&Resolution…"), {}, nullptr);
     connect(resolution, &QAction::triggered, this, &MainWindow::chooseResolution);
+    output->addSeparator();
+    QAction* check = addCommand(output, "actionCheckReadBack",
+                                tr("&Check Every Image Reads Back"), {}, nullptr);
+    check->setCheckable(true);
+    check->setChecked(options::storedReadBackCheck());
+    connect(check, &QAction::toggled, this, [](bool on) { options::storeReadBackCheck(on); });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     addCommand(help, "actionHelp", tr("&Help"), QKeySequence::HelpContents,

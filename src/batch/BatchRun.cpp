@@ -18,6 +18,7 @@
 #include "options/OutputOptions.h"
 #include "platform/Platform.h"
 #include "util/DisplayText.h"
+#include "verify/ReadBack.h"
 #include "util/FileHelpers.h"
 #include "util/Pause.h"
 
@@ -51,6 +52,19 @@ QString itemText(const Form1& form, qsizetype position)
 void tell(Form1& form, const QString& text)
 {
     platform().showMessage(&form, applicationTitle(), text);
+}
+
+verify::ImageFormat verifyFormat(options::ImageFormat format)
+{
+    switch (format) {
+    case options::ImageFormat::Png:
+        return verify::ImageFormat::Png;
+    case options::ImageFormat::Svg:
+        return verify::ImageFormat::Svg;
+    case options::ImageFormat::Jpeg:
+        break;
+    }
+    return verify::ImageFormat::Jpeg;
 }
 
 std::unique_ptr<RunFolder> makeRunFolder()
@@ -211,7 +225,21 @@ void PushButton17_Click(Form1& form)
         if (guard.test(192, [&] {
                 return !stale && started && FileExists(temporary);
             })) {
-            if (guard.run(194, [&] { copyReplacing(temporary, target); }))
+            // The image must scan back to the text before it takes the text's
+            // name; a check that cannot be made saves nothing either.
+            bool readsBack = !options::storedReadBackCheck();
+            if (!readsBack) {
+                guard.run(193, [&] {
+                    const verify::ReadBack result =
+                        verify::readBack(temporary, verifyFormat(format), text.toUtf8());
+                    readsBack = result.outcome == verify::ReadBack::Outcome::Match;
+                    if (!readsBack)
+                        tell(form, verify::readBackMessage(text, result));
+                });
+                if (closed())
+                    return;
+            }
+            if (readsBack && guard.run(194, [&] { copyReplacing(temporary, target); }))
                 names.claim(target, text);
         } else {
             guard.run(196, [&] {

@@ -87,4 +87,14 @@ void storeResolution(int dpi)
     store(kResolutionKey, QString::number(dpi > 0 && dpi <= kMaxResolution ? dpi : 0));
 }
 
+bool storedReadBackCheck()
+{
+    return storedWord(kReadBackKey) != QLatin1String("0");
+}
+
+void storeReadBackCheck(bool on)
+{
+    store(kReadBackKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 } // namespace options

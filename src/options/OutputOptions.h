@@ -12,6 +12,7 @@ enum class ImageFormat { Jpeg, Png, Svg };
 // Settings keys and their stored words ("JPEG", "PNG", "SVG"; dpi as digits).
 inline const QString kImageFormatKey = QStringLiteral("ImageFormat");
 inline const QString kResolutionKey = QStringLiteral("Resolution");
+inline const QString kReadBackKey = QStringLiteral("CheckReadBack");
 
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = 10000;
@@ -28,5 +29,10 @@ void storeImageFormat(ImageFormat format);
 // Dots per inch stated in every image; 0 when none is stated (the default).
 int storedResolution();
 void storeResolution(int dpi);
+
+// Whether every image is read back before it is saved: on unless turned off
+// ("0"; "1" is on).
+bool storedReadBackCheck();
+void storeReadBackCheck(bool on);
 
 } // namespace options

@@ -9,6 +9,10 @@
 //   late      exits at once; a detached child writes after $VARNHOLT_FAKE_DELAY_MS
 //   scripted  takes its behaviour from the data value: "none", "crash",
 //             "late", "sleep-none" (sleeps, writes nothing), else writes
+//   images    runs the real encoder ($VARNHOLT_REAL_ENCODER) and spoils its image
+//             when the data value says so: "other:..." encodes another text,
+//             "blank:..." copies the image $VARNHOLT_FAKE_BLANK (no symbol), "truncated:..." cuts the
+//             file in half, "png:..." writes a PNG where a JPEG is asked for
 // "Writes" means: the file named by output= gets "image:" and the data value.
 #include <csignal>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -81,6 +86,56 @@ int writeLate(const std::vector<std::string>& args)
     return 0;
 }
 
+// Runs the real encoder with the arguments, the data value replaced.
+int realEncoder(std::vector<std::string> args, const std::string& data, const char* extra = nullptr)
+{
+    for (std::string& a : args)
+        if (a.compare(0, 5, "data=") == 0)
+            a = "data=" + data;
+    if (extra)
+        args.push_back(extra);
+    const char* encoder = std::getenv("VARNHOLT_REAL_ENCODER");
+    std::vector<char*> argv{const_cast<char*>(encoder)};
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(encoder, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// The spoilt images: the real encoder's image, changed as the data value asks.
+int spoiltImage(const std::vector<std::string>& args)
+{
+    const std::string data = valueOf(args, "data=");
+    const std::string output = valueOf(args, "output=");
+    auto startsWith = [&data](const char* prefix) { return data.rfind(prefix, 0) == 0; };
+    if (startsWith("other:"))
+        return realEncoder(args, "another text");
+    if (startsWith("png:"))
+        return realEncoder(args, data, "format=png");
+    if (startsWith("blank:")) {
+        // A valid image without a symbol, made by the test: $VARNHOLT_FAKE_BLANK.
+        std::ifstream in(std::getenv("VARNHOLT_FAKE_BLANK"), std::ios::binary);
+        std::ofstream(output, std::ios::binary) << in.rdbuf();
+        return 0;
+    }
+    const int status = realEncoder(args, data);
+    if (status == 0 && startsWith("truncated:")) {
+        std::ifstream in(output, std::ios::binary);
+        std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        out.write(image.data(), std::streamsize(image.size() / 2));
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -93,6 +148,8 @@ int main(int argc, char* argv[])
                    ? data
                    : "write";
     }
+    if (mode == "images")
+        return spoiltImage(args);
     if (mode == "record") {
         record(args);
         return writeImage(args);

@@ -9,10 +9,13 @@
 #include "batch/ProgressDisplay.h"
 #include "batch/RunAndWait.h"
 #include "items/ItemListModel.h"
+#include "settings/SettingsStore.h"
+#include "options/OutputOptions.h"
 #include "util/DisplayText.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLocale>
 #include <QLineEdit>
 #include <QProcess>
@@ -33,6 +36,9 @@ struct Bench
 {
     explicit Bench(const QString& mode = QStringLiteral("record"))
     {
+        // The stand-ins write no real images: the read-back check is for the
+        // tests that run the real encoder.
+        options::storeReadBackCheck(false);
         if (!mode.isEmpty())
             useFakeEncoder(env, mode);
         form = env.makeForm();
@@ -131,7 +137,10 @@ private slots:
     void applicationFolderWithQuote();
     void tildeStandsForHome_data();
     void tildeStandsForHome();
+    void realEncoderImagesDecode_data();
     void realEncoderImagesDecode();
+    void readBackCatchesSpoiltImages_data();
+    void readBackCatchesSpoiltImages();
 };
 
 void TestBatchRun::emptyListAsksForText()
@@ -779,18 +788,36 @@ void TestBatchRun::tildeStandsForHome()
     QCOMPARE(bench.form->Text2->text(), typed);
 }
 
+void TestBatchRun::realEncoderImagesDecode_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("JPEG") << QStringLiteral("JPEG");
+    QTest::newRow("PNG") << QStringLiteral("PNG");
+    QTest::newRow("SVG") << QStringLiteral("SVG");
+}
+
 void TestBatchRun::realEncoderImagesDecode()
 {
+    QFETCH(QString, format);
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (zbarimg.isEmpty())
-        QSKIP("zbarimg (zbar-tools) is not installed");
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (zbarimg.isEmpty() || rsvg.isEmpty())
+        QSKIP("zbarimg (zbar-tools) or rsvg-convert (librsvg2-bin) is not installed");
     Bench bench{QString()};
     bench.env.copyFromBuiltApp(QStringLiteral("QRCode"));
     QVERIFY(QFileInfo(bench.env.appDir() + QStringLiteral("/QRCode")).isExecutable());
+    // Every image is read back before it is saved.
+    options::storeReadBackCheck(true);
+    writeOwnSetting(options::kImageFormatKey, format);
+    const QString extension = u'.' + (format == QLatin1String("JPEG") ? QStringLiteral("jpg")
+                                                                        : format.toLower());
+    // The most a version 40-M symbol holds in bytes: 2331, "=" written as "%3D".
+    const QString capacity = QString(2328, u'=') + QStringLiteral("cap");
     const QStringList texts = {
-        QStringLiteral("https://example.org/?a=1&b=2#top"), QStringLiteral("Grüße, 日本"),
+        QStringLiteral("https://example.org/?a=1&b=2#top"), QStringLiteral("Grüße, 日本 🙂"),
         QStringLiteral("say \"hi\" C:\\dir\\"), QStringLiteral("x%3D1"), QStringLiteral("=#?"),
-        QStringLiteral("100% %25 %253D"), QStringLiteral("q=%3D%25=")};
+        QStringLiteral("100% %25 %253D"), QStringLiteral("q=%3D%25="),
+        QStringLiteral("tab\there"), capacity};
     bench.add(texts);
     // A module size the numeric test accepts with blanks around it still
     // reaches the encoder as one argument.
@@ -799,16 +826,28 @@ void TestBatchRun::realEncoderImagesDecode()
     QCOMPARE(bench.messages(), QStringList{kDone});
     QVERIFY(bench.env.reports().isEmpty());
 
-    const QStringList files = {QStringLiteral("httpsexample.orga1&b2top.jpg"),
-                               QStringLiteral("Grüße, 日本.jpg"), QStringLiteral("say hi Cdir.jpg"),
-                               QStringLiteral("x%3D1.jpg"), QStringLiteral("QRCode5.jpg"),
-                               QStringLiteral("100% %25 %253D.jpg"), QStringLiteral("q%3D%25.jpg")};
+    QStringList files = {QStringLiteral("httpsexample.orga1&b2top"),
+                         QStringLiteral("Grüße, 日本 🙂"), QStringLiteral("say hi Cdir"),
+                         QStringLiteral("x%3D1"), QStringLiteral("QRCode5"),
+                         QStringLiteral("100% %25 %253D"), QStringLiteral("q%3D%25"),
+                         QStringLiteral("tabhere"), QStringLiteral("cap")};
+    for (QString& file : files)
+        file += extension;
     QStringList sorted = files;
     sorted.sort();
     QCOMPARE(bench.files(), sorted);
+    QTemporaryDir drawn;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString path = bench.out.filePath(files[i]);
-        QCOMPARE(bench.image(files[i]).left(2), QByteArray("\xFF\xD8")); // a JPEG
+        QString path = bench.out.filePath(files[i]);
+        if (format == QLatin1String("SVG")) {
+            // zbarimg reads pixels: the drawing of the SVG file.
+            const QString png = drawn.filePath(QStringLiteral("%1.png").arg(i));
+            QProcess draw;
+            draw.start(rsvg, {QStringLiteral("-o"), png, path});
+            QVERIFY(draw.waitForFinished(60000));
+            QCOMPARE(draw.exitCode(), 0);
+            path = png;
+        }
         QProcess reader;
         reader.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"),
                                QStringLiteral("-Sbinary"), path});
@@ -821,6 +860,60 @@ void TestBatchRun::realEncoderImagesDecode()
             decoded.chop(1);
         QCOMPARE(QString::fromUtf8(decoded), expected);
     }
+}
+
+void TestBatchRun::readBackCatchesSpoiltImages_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::newRow("check on") << true;
+    QTest::newRow("check off") << false;
+}
+
+void TestBatchRun::readBackCatchesSpoiltImages()
+{
+    QFETCH(bool, check);
+    QTemporaryDir blankDir;
+    const QString blank = blankDir.filePath(QStringLiteral("blank.jpg"));
+    QImage white(132, 132, QImage::Format_Grayscale8);
+    white.fill(255);
+    QVERIFY(white.save(blank, "JPEG"));
+    ScopedVariable blankImage("VARNHOLT_FAKE_BLANK", QFile::encodeName(blank));
+    ScopedVariable real("VARNHOLT_REAL_ENCODER", VARNHOLT_APP_DIR "/QRCode");
+    Bench bench(QStringLiteral("images"));
+    options::storeReadBackCheck(check);
+    const QStringList texts = {QStringLiteral("other:1"),     QStringLiteral("ok1"),
+                               QStringLiteral("blank:2"),     QStringLiteral("ok2"),
+                               QStringLiteral("truncated:3"), QStringLiteral("ok3"),
+                               QStringLiteral("png:4"),       QStringLiteral("ok4")};
+    bench.add(texts);
+    bench.start();
+    QVERIFY(bench.env.reports().isEmpty());
+    if (!check) {
+        // Today's behaviour: whatever the encoder left is saved.
+        QCOMPARE(bench.messages(), QStringList{kDone});
+        QCOMPARE(bench.files().size(), texts.size());
+        return;
+    }
+    const QString notSaved = QStringLiteral(". It was not saved.");
+    const QStringList expected = {
+        QStringLiteral("String other:1 was encoded, but the image does not read back as the same "
+                       "text (read: another text)") + notSaved,
+        QStringLiteral("String blank:2 was encoded, but no QR code could be read from the image") +
+            notSaved,
+        QStringLiteral("String truncated:3 was encoded, but "),
+        QStringLiteral("String png:4 was encoded, but the image file could not be read: the file "
+                       "is not a JPEG image but a PNG image") + notSaved,
+        kDone};
+    const QStringList messages = bench.messages();
+    QCOMPARE(messages.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QVERIFY2(messages[i] == expected[i] ||
+                     (messages[i].startsWith(expected[i]) && messages[i].endsWith(notSaved)),
+                 qPrintable(messages[i]));
+    }
+    // Nothing under the spoilt items' names; the next item each time is saved.
+    QCOMPARE(bench.files(), (QStringList{QStringLiteral("ok1.jpg"), QStringLiteral("ok2.jpg"),
+                                         QStringLiteral("ok3.jpg"), QStringLiteral("ok4.jpg")}));
 }
 
 QTEST_MAIN(TestBatchRun)

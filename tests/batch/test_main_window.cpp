@@ -27,6 +27,8 @@ struct Window
 {
     explicit Window(const QString& mode = QStringLiteral("record"))
     {
+        // The stand-ins write no real images.
+        options::storeReadBackCheck(false);
         useFakeEncoder(env, mode);
         window = std::make_unique<MainWindow>();
         form = window->form();
