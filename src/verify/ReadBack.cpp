@@ -1,0 +1,347 @@
+#include "verify/ReadBack.h"
+
+#include "util/DisplayText.h"
+
+// Takes ZXing's coming text() API (UTF-8), which also silences its header's notice about
+// the change; only the raw bytes() are used here.
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace verify {
+
+namespace {
+
+// Far beyond any image the encoder writes (at most 10000 pixels wide); a larger file or
+// picture is refused rather than read into memory.
+constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+constexpr qint64 kMaxPixels = qint64(10000) * 10000;
+
+// An SVG image is drawn 2 pixels per unit of its view box, which is 2 per module when the
+// view box counts modules, as the encoder's does: whole pixels per module keep the edges
+// sharp, and drawing time grows with the picture's area. Its longer side is at most 4096
+// pixels. When that finds nothing in a smaller picture, it is drawn again 740 pixels wide:
+// 4 pixels per module even for a version 40 symbol with its quiet zone (185 modules).
+constexpr double kSvgPixelsPerUnit = 2.0;
+constexpr double kSvgMaxSide = 4096.0;
+constexpr double kSvgLargeSide = 740.0;
+
+constexpr unsigned char kJpegSignature[] = {0xFF, 0xD8, 0xFF};
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The last chunk of every PNG file, always these 12 bytes (no data, a fixed checksum).
+constexpr unsigned char kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+constexpr unsigned char kGzipSignature[] = {0x1F, 0x8B};
+
+ReadBack unreadable(const QString& problem)
+{
+    ReadBack result;
+    result.outcome = ReadBack::Outcome::Unreadable;
+    result.problem = problem;
+    return result;
+}
+
+template <std::size_t N>
+bool startsWith(const QByteArray& bytes, const unsigned char (&signature)[N])
+{
+    return std::size_t(bytes.size()) >= N && std::memcmp(bytes.constData(), signature, N) == 0;
+}
+
+template <std::size_t N> bool endsWith(const QByteArray& bytes, const unsigned char (&tail)[N])
+{
+    return std::size_t(bytes.size()) >= N &&
+           std::memcmp(bytes.constData() + bytes.size() - N, tail, N) == 0;
+}
+
+// What a file that is not of the claimed format holds instead, when it is plain to see.
+QString contentKind(const QByteArray& bytes)
+{
+    if (startsWith(bytes, kJpegSignature))
+        return QStringLiteral("a JPEG image");
+    if (startsWith(bytes, kPngSignature))
+        return QStringLiteral("a PNG image");
+    if (startsWith(bytes, kGzipSignature))
+        return QStringLiteral("gzip-compressed data");
+    if (bytes.trimmed().startsWith('<'))
+        return QStringLiteral("XML or HTML text");
+    return QString();
+}
+
+ReadBack notOfFormat(const QString& formatName, const QByteArray& bytes)
+{
+    const QString kind = contentKind(bytes);
+    return unreadable(QStringLiteral("the file is not ") + formatName +
+                      (kind.isEmpty() ? QString() : QStringLiteral(" but ") + kind));
+}
+
+ReadBack tooLarge(qint64 width, qint64 height)
+{
+    return unreadable(QStringLiteral("the image is too large to check (%1 × %2 pixels)")
+                          .arg(QLocale(QLocale::English).toString(width),
+                               QLocale(QLocale::English).toString(height)));
+}
+
+// Pure reading (one axis-aligned symbol on a plain ground, as the encoder draws it) is
+// several times faster than searching the picture. The pixels are split at mid-gray: the
+// encoder draws black on white, and the local averaging of the search mistakes the soft
+// edges of an SVG image drawn at a fractional scale. Only when this finds nothing is the
+// picture searched as a general reader would, so that a readable image never fails on the
+// shortcut.
+const ZXing::DecodeHints& pureHints()
+{
+    static const ZXing::DecodeHints hints = ZXing::DecodeHints()
+                                                .setFormats(ZXing::BarcodeFormat::QRCode)
+                                                .setIsPure(true)
+                                                .setBinarizer(ZXing::Binarizer::FixedThreshold)
+                                                .setTryHarder(false)
+                                                .setTryRotate(false)
+                                                .setTryDownscale(false);
+    return hints;
+}
+
+const ZXing::DecodeHints& searchHints()
+{
+    static const ZXing::DecodeHints hints =
+        ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
+    return hints;
+}
+
+// Compares the raw data bytes of the symbol, not a text decoded through a guessed
+// character set, so any UTF-8 text compares exactly.
+ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected)
+{
+    ReadBack result;
+    for (const ZXing::DecodeHints* hints : {&pureHints(), &searchHints()}) {
+        const ZXing::Result symbol = ZXing::ReadBarcode(view, *hints);
+        if (!symbol.isValid())
+            continue;
+        const ZXing::ByteArray& bytes = symbol.bytes();
+        const QByteArray found(reinterpret_cast<const char*>(bytes.data()),
+                               qsizetype(bytes.size()));
+        if (found == expected) {
+            result.outcome = ReadBack::Outcome::Match;
+        } else {
+            result.outcome = ReadBack::Outcome::Mismatch;
+            result.found = found;
+        }
+        return result;
+    }
+    result.outcome = ReadBack::Outcome::NoSymbol;
+    return result;
+}
+
+struct DecompressorDeleter
+{
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+// One TurboJPEG decompressor per thread, made on first use: a handle is reusable but not
+// shareable between threads.
+tjhandle decompressor()
+{
+    thread_local const std::unique_ptr<void, DecompressorDeleter> handle(tjInitDecompress());
+    return handle.get();
+}
+
+ReadBack readJpeg(const QByteArray& bytes, const QByteArray& expected)
+{
+    if (!startsWith(bytes, kJpegSignature))
+        return notOfFormat(QStringLiteral("a JPEG image"), bytes);
+    tjhandle handle = decompressor();
+    if (!handle)
+        return unreadable(QStringLiteral("the JPEG decoder could not be started (%1)")
+                              .arg(QString::fromLocal8Bit(tjGetErrorStr2(nullptr))));
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    auto failed = [handle] {
+        return unreadable(QStringLiteral("the JPEG image could not be decoded (%1)")
+                              .arg(QString::fromLocal8Bit(tjGetErrorStr2(handle))));
+    };
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourSpace = 0;
+    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colourSpace) != 0)
+        return failed();
+    if (qint64(width) * height > kMaxPixels)
+        return tooLarge(width, height);
+    std::vector<unsigned char> gray(std::size_t(width) * std::size_t(height));
+    // Any warning (a cut-off file, corrupt data) ends the decoding: the picture of a
+    // damaged file is not the image that was written.
+    if (tjDecompress2(handle, data, size, gray.data(), width, width, height, TJPF_GRAY,
+                      TJFLAG_STOPONWARNING) != 0)
+        return failed();
+    return decodeSymbol(ZXing::ImageView(gray.data(), width, height, ZXing::ImageFormat::Lum),
+                        expected);
+}
+
+ReadBack readPng(const QByteArray& bytes, const QByteArray& expected)
+{
+    if (!startsWith(bytes, kPngSignature))
+        return notOfFormat(QStringLiteral("a PNG image"), bytes);
+    // libpng stops after the pixels, so a file cut short after them would still decode.
+    if (!endsWith(bytes, kPngEnd))
+        return unreadable(QStringLiteral("the PNG file does not end with its IEND chunk (it is "
+                                         "cut short or followed by other data)"));
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    auto failed = [&image] {
+        return unreadable(QStringLiteral("the PNG image could not be decoded (%1)")
+                              .arg(QString::fromLocal8Bit(image.message)));
+    };
+    // libpng frees its reader itself when one of these calls fails.
+    if (!png_image_begin_read_from_memory(&image, bytes.constData(), std::size_t(bytes.size())))
+        return failed();
+    if (qint64(image.width) * image.height > kMaxPixels) {
+        const ReadBack result = tooLarge(image.width, image.height);
+        png_image_free(&image);
+        return result;
+    }
+    // Any colour type and depth comes out as 8-bit gray; transparency is laid on white,
+    // as on paper.
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> gray(PNG_IMAGE_SIZE(image));
+    const png_color white = {255, 255, 255};
+    if (!png_image_finish_read(&image, &white, gray.data(), 0, nullptr))
+        return failed();
+    return decodeSymbol(
+        ZXing::ImageView(gray.data(), int(image.width), int(image.height), ZXing::ImageFormat::Lum),
+        expected);
+}
+
+// Why Qt SVG could not read the bytes, as plainly as can be told.
+QString svgProblem(const QByteArray& bytes)
+{
+    QXmlStreamReader xml(bytes);
+    QString root;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && root.isEmpty())
+            root = xml.name().toString();
+    }
+    if (xml.hasError())
+        return QStringLiteral("the file is not well-formed XML (line %1: %2)")
+            .arg(xml.lineNumber())
+            .arg(xml.errorString());
+    if (root != QLatin1String("svg"))
+        return QStringLiteral("the file is not an SVG image (its root element is <%1>)").arg(root);
+    return QStringLiteral("the SVG image could not be read");
+}
+
+// Draws the image `scale` pixels per view box unit on white and reads it.
+ReadBack readSvgAt(QSvgRenderer& renderer, const QRectF& box, double scale,
+                   const QByteArray& expected)
+{
+    const int width = std::max(1, int(std::lround(box.width() * scale)));
+    const int height = std::max(1, int(std::lround(box.height() * scale)));
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return tooLarge(width, height);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        renderer.render(&painter, QRectF(0, 0, width, height));
+    }
+    // Each pixel is one 32-bit word 0xAARRGGBB, so its byte order follows the machine's.
+    constexpr ZXing::ImageFormat layout =
+        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ZXing::ImageFormat::BGRX : ZXing::ImageFormat::XRGB;
+    return decodeSymbol(
+        ZXing::ImageView(picture.constBits(), width, height, layout, int(picture.bytesPerLine())),
+        expected);
+}
+
+ReadBack readSvg(const QByteArray& bytes, const QByteArray& expected)
+{
+    if (startsWith(bytes, kJpegSignature) || startsWith(bytes, kPngSignature) ||
+        startsWith(bytes, kGzipSignature))
+        return notOfFormat(QStringLiteral("an SVG image"), bytes);
+    // Qt SVG refuses a document that is not well-formed XML, a cut-off one included.
+    QSvgRenderer renderer(bytes);
+    if (!renderer.isValid())
+        return unreadable(svgProblem(bytes));
+    const QRectF box = renderer.viewBoxF();
+    const double longer = std::max(box.width(), box.height());
+    if (!std::isfinite(longer) || !(std::min(box.width(), box.height()) > 0))
+        return unreadable(QStringLiteral("the SVG image has no size"));
+
+    ReadBack result =
+        readSvgAt(renderer, box, std::min(kSvgPixelsPerUnit, kSvgMaxSide / longer), expected);
+    // A view box in units larger than a module can leave too few pixels per module: such an
+    // image is drawn once more, large enough for any symbol.
+    if (result.outcome == ReadBack::Outcome::NoSymbol && longer * kSvgPixelsPerUnit < kSvgLargeSide)
+        result = readSvgAt(renderer, box, kSvgLargeSide / longer, expected);
+    return result;
+}
+
+} // namespace
+
+ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected)
+{
+    const QFileInfo info(imagePath);
+    if (!info.exists())
+        return unreadable(QStringLiteral("the file does not exist"));
+    if (info.isDir())
+        return unreadable(QStringLiteral("the path is a folder"));
+    if (!info.isFile()) // a pipe or device could block or never end
+        return unreadable(QStringLiteral("the path is not a regular file"));
+    QFile file(imagePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(
+            QStringLiteral("the file could not be opened (%1)").arg(file.errorString()));
+    if (file.size() > kMaxFileBytes)
+        return unreadable(QStringLiteral("the file is too large to check (%1 bytes)")
+                              .arg(QLocale(QLocale::English).toString(file.size())));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(
+            QStringLiteral("the file could not be read (%1)").arg(file.errorString()));
+    if (bytes.isEmpty())
+        return unreadable(QStringLiteral("the file is empty"));
+
+    switch (format) {
+    case ImageFormat::Jpeg:
+        return readJpeg(bytes, expected);
+    case ImageFormat::Png:
+        return readPng(bytes, expected);
+    case ImageFormat::Svg:
+        return readSvg(bytes, expected);
+    }
+    return unreadable(QStringLiteral("the image format is unknown"));
+}
+
+QString readBackMessage(const QString& itemText, const ReadBack& result)
+{
+    const QString start = QStringLiteral("String ") + shortenedForDisplay(itemText) +
+                          QStringLiteral(" was encoded, ");
+    const QString end = QStringLiteral(". It was not saved.");
+    switch (result.outcome) {
+    case ReadBack::Outcome::Match:
+        return QString();
+    case ReadBack::Outcome::Mismatch:
+        return start + QStringLiteral("but the image does not read back as the same text (read: ") +
+               shortenedForDisplay(QString::fromUtf8(result.found)) + QStringLiteral(")") + end;
+    case ReadBack::Outcome::NoSymbol:
+        return start + QStringLiteral("but no QR code could be read from the image") + end;
+    case ReadBack::Outcome::Unreadable:
+        return start + QStringLiteral("but the image file could not be read: ") + result.problem +
+               end;
+    }
+    return QString();
+}
+
+} // namespace verify

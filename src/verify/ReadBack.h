@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace verify {
+
+// The kinds of image file the encoder writes.
+enum class ImageFormat { Jpeg, Png, Svg };
+
+// What reading an image back found.
+struct ReadBack
+{
+    enum class Outcome {
+        Match,      // one QR symbol whose data are exactly the expected bytes
+        Mismatch,   // a QR symbol with other data, in `found`
+        NoSymbol,   // the image was read, but no QR symbol could be decoded in it
+        Unreadable, // the file is missing, damaged or not of the format claimed; see `problem`
+    };
+    Outcome outcome = Outcome::Unreadable;
+    QByteArray found; // the data read (Mismatch), else empty
+    QString problem;  // Unreadable: why, as a clause ("the file is not a JPEG image")
+};
+
+// Reads the image file as the format claimed and decodes the QR symbol in it, comparing
+// the symbol's data bytes with `expected` (the item's text as UTF-8) byte for byte. A file
+// whose content is not of the claimed format is Unreadable, never read as another format.
+// Safe to call from several threads at once.
+ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected);
+
+// The message for a failed check, naming the item text (shortened for display) and what
+// was found instead, e.g. "String abc was encoded, but the image does not read back as the
+// same text (read: abd). It was not saved."; empty for a Match.
+QString readBackMessage(const QString& itemText, const ReadBack& result);
+
+} // namespace verify

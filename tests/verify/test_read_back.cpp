@@ -1,0 +1,574 @@
+// The read-back check against real images, from the built QRCode encoder and from the
+// qrencode command (an independent producer of PNG and SVG), and against damaged, blank,
+// foreign and missing files.
+#include "batch/CommandLine.h"
+#include "util/DisplayText.h"
+#include "verify/ReadBack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+using verify::ImageFormat;
+using verify::ReadBack;
+using Outcome = verify::ReadBack::Outcome;
+
+Q_DECLARE_METATYPE(verify::ImageFormat)
+Q_DECLARE_METATYPE(verify::ReadBack::Outcome)
+
+namespace verify {
+// Names in failure output instead of numbers.
+char* toString(ReadBack::Outcome outcome)
+{
+    static const char* const names[] = {"Match", "Mismatch", "NoSymbol", "Unreadable"};
+    return qstrdup(names[int(outcome)]);
+}
+} // namespace verify
+
+namespace {
+
+const QString kEncoder = QStringLiteral(VARNHOLT_APP_DIR "/QRCode");
+const QString kQrencode = QStringLiteral(QRENCODE_PATH);
+constexpr int kTimeoutMs = 60000;
+
+enum class Producer { QRCode, Qrencode };
+
+struct Symbol
+{
+    QString text;
+    int version = 7;
+    QString level = QStringLiteral("M");
+    int moduleSize = 4;
+};
+
+QString suffix(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Jpeg:
+        return QStringLiteral("jpg");
+    case ImageFormat::Png:
+        return QStringLiteral("png");
+    case ImageFormat::Svg:
+        return QStringLiteral("svg");
+    }
+    return QString();
+}
+
+struct Run
+{
+    bool ok = false;
+    int exitCode = -1;
+    QByteArray errorOutput;
+};
+
+Run runProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    Run run;
+    const bool finished = process.waitForStarted(kTimeoutMs) && process.waitForFinished(kTimeoutMs);
+    run.exitCode = process.exitCode();
+    run.errorOutput = process.readAllStandardError();
+    run.ok = finished && process.exitStatus() == QProcess::NormalExit && run.exitCode == 0;
+    return run;
+}
+
+// The encoder called as the application calls it, Byte mode, plus format= for PNG and SVG.
+Run runEncoder(const Symbol& symbol, ImageFormat format, const QString& output)
+{
+    QStringList arguments = {
+        QStringLiteral("type=encode"),
+        QStringLiteral("data=") + batch::dataValue(symbol.text),
+        QStringLiteral("encoding=Byte"),
+        QStringLiteral("version=%1").arg(symbol.version),
+        QStringLiteral("correctionlevel=") + symbol.level,
+        QStringLiteral("size=%1").arg(symbol.moduleSize),
+        QStringLiteral("output=") + output,
+    };
+    if (batch::needsPercentEscape(symbol.text))
+        arguments << QStringLiteral("escape=percent");
+    if (format != ImageFormat::Jpeg)
+        arguments << QStringLiteral("format=") + suffix(format);
+    return runProgram(kEncoder, arguments);
+}
+
+Run runQrencode(const Symbol& symbol, ImageFormat format, const QString& output)
+{
+    return runProgram(kQrencode,
+                      {QStringLiteral("-8"), QStringLiteral("-t"),
+                       format == ImageFormat::Svg ? QStringLiteral("SVG") : QStringLiteral("PNG"),
+                       QStringLiteral("-v"), QString::number(symbol.version), QStringLiteral("-l"),
+                       symbol.level, QStringLiteral("-s"), QString::number(symbol.moduleSize),
+                       QStringLiteral("-m"), QStringLiteral("4"), QStringLiteral("-o"), output,
+                       QStringLiteral("--"), symbol.text});
+}
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A text of exactly `bytes` UTF-8 bytes mixing one-, two-, three- and four-byte characters.
+QString textOfBytes(qsizetype bytes)
+{
+    const QString piece = QStringLiteral("Grüße 東京 🙂 \"q\" \\ = %3D\t");
+    QString text;
+    while (text.toUtf8().size() + piece.toUtf8().size() <= bytes)
+        text += piece;
+    while (text.toUtf8().size() < bytes)
+        text += u'x';
+    return text;
+}
+
+// The most bytes a version 40 symbol at level M holds in Byte mode.
+constexpr qsizetype kCapacity40M = 2331;
+
+const QString kExpected = QStringLiteral("Grüße aus Köln = 東京 🙂");
+const QString kOther = QStringLiteral("Grüße aus Bonn = 東京 🙂");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Producer)
+
+class TestReadBack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void matches_data();
+    void matches();
+    void svgUnits_data();
+    void svgUnits();
+    void faults_data();
+    void faults();
+    void messages_data();
+    void messages();
+    void concurrentReads();
+
+private:
+    // Makes an image of `symbol` with the producer and returns its path; the empty text when
+    // none was made.
+    QString produce(Producer producer, const Symbol& symbol, ImageFormat format,
+                    const QString& name);
+    QString fixture(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestReadBack::initTestCase()
+{
+    QVERIFY2(QFileInfo(kEncoder).isExecutable(), qPrintable(kEncoder + " is not built"));
+    QVERIFY2(runProgram(kQrencode, {QStringLiteral("-V")}).ok,
+             "the qrencode command is missing: install the Debian package qrencode");
+    QVERIFY(m_dir.isValid());
+
+    // The images the fault rows start from, as the application makes them; and qrencode's
+    // SVG image, whose markup svgUnits changes.
+    const Symbol expected{kExpected};
+    const Symbol other{kOther};
+    for (ImageFormat format : {ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::Svg}) {
+        const QString ext = suffix(format);
+        QVERIFY(!produce(Producer::QRCode, expected, format, QStringLiteral("expected.") + ext)
+                     .isEmpty());
+        QVERIFY(
+            !produce(Producer::QRCode, other, format, QStringLiteral("other.") + ext).isEmpty());
+    }
+    QVERIFY(!produce(Producer::Qrencode, expected, ImageFormat::Svg, QStringLiteral("qrencode.svg"))
+                 .isEmpty());
+    QImage white(212, 212, QImage::Format_Grayscale8);
+    white.fill(255);
+    QVERIFY(white.save(fixture(QStringLiteral("white.jpg")), "JPEG"));
+    QVERIFY(white.save(fixture(QStringLiteral("white.png")), "PNG"));
+    QVERIFY(writeWholeFile(fixture(QStringLiteral("white.svg")),
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 53 53\">"
+                           "<rect width=\"53\" height=\"53\" fill=\"#fff\"/></svg>"));
+    QVERIFY(writeWholeFile(fixture(QStringLiteral("empty")), QByteArray()));
+    QVERIFY(writeWholeFile(fixture(QStringLiteral("text.svg")), "this is not XML\n"));
+    QVERIFY(writeWholeFile(fixture(QStringLiteral("page.svg")),
+                           "<html><body><p>not a picture</p></body></html>"));
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.jpg")));
+    QCOMPARE(::mkfifo(QFile::encodeName(fixture(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+}
+
+QString TestReadBack::produce(Producer producer, const Symbol& symbol, ImageFormat format,
+                              const QString& name)
+{
+    const QString path = fixture(name);
+    QFile::remove(path);
+    if (producer == Producer::QRCode) {
+        const Run run = runEncoder(symbol, format, path);
+        if (!run.ok)
+            qWarning("QRCode failed: %s", run.errorOutput.constData());
+    } else {
+        const Run run = runQrencode(symbol, format, path);
+        if (!run.ok)
+            qWarning("qrencode failed: %s", run.errorOutput.constData());
+    }
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+// Every text comes back byte for byte from every producer and format.
+void TestReadBack::matches_data()
+{
+    QTest::addColumn<Producer>("producer");
+    QTest::addColumn<ImageFormat>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("moduleSize");
+
+    const QList<QPair<const char*, QString>> texts = {
+        {"plain", QStringLiteral("Hello, world")},
+        {"UTF-8", QStringLiteral("Grüße 東京 🙂")},
+        {"tabs", QStringLiteral("one\ttwo\t\tthree\t")},
+        {"quotes", QStringLiteral("\"double\" and 'single' and \"unbalanced")},
+        {"backslashes", QStringLiteral("C:\\folder\\file.txt \\\\server\\ end\\")},
+        {"equals", QStringLiteral("a=b==c=")},
+        {"literal %3D", QStringLiteral("50%3D and 100% = 1")},
+        {"line breaks", QStringLiteral("first\nsecond\r\nthird")},
+        {"blanks around", QStringLiteral("  spaced  ")},
+        {"Latin-1 range", QStringLiteral("àéîõü ÿ ß ¡¿ «»")},
+        {"capacity 40-M", textOfBytes(kCapacity40M)},
+    };
+    struct Source
+    {
+        const char* name;
+        Producer producer;
+        ImageFormat format;
+    };
+    const Source sources[] = {
+        {"QRCode JPEG", Producer::QRCode, ImageFormat::Jpeg},
+        {"qrencode PNG", Producer::Qrencode, ImageFormat::Png},
+        {"qrencode SVG", Producer::Qrencode, ImageFormat::Svg},
+        {"QRCode PNG", Producer::QRCode, ImageFormat::Png},
+        {"QRCode SVG", Producer::QRCode, ImageFormat::Svg},
+    };
+    for (const Source& source : sources) {
+        for (const auto& [name, text] : texts)
+            QTest::addRow("%s, %s", source.name, name)
+                << source.producer << source.format << text << 4;
+    }
+    // The smallest modules: JPEG's block artefacts and pure reading still agree.
+    for (int moduleSize : {1, 2}) {
+        for (const auto& [name, text] : texts) {
+            QTest::addRow("QRCode JPEG, %s, %d px", name, moduleSize)
+                << Producer::QRCode << ImageFormat::Jpeg << text << moduleSize;
+            QTest::addRow("QRCode PNG, %s, %d px", name, moduleSize)
+                << Producer::QRCode << ImageFormat::Png << text << moduleSize;
+            QTest::addRow("qrencode PNG, %s, %d px", name, moduleSize)
+                << Producer::Qrencode << ImageFormat::Png << text << moduleSize;
+        }
+    }
+}
+
+void TestReadBack::matches()
+{
+    QFETCH(Producer, producer);
+    QFETCH(ImageFormat, format);
+    QFETCH(QString, text);
+    QFETCH(int, moduleSize);
+
+    Symbol symbol{text};
+    symbol.moduleSize = moduleSize;
+    const QString path =
+        produce(producer, symbol, format, QStringLiteral("match.") + suffix(format));
+    QVERIFY(!path.isEmpty());
+
+    const ReadBack result = verify::readBack(path, format, text.toUtf8());
+    // QRCode draws all dark modules of an SVG image as one path, and Qt SVG draws no more
+    // than 32,767 commands of one path: a version 40 symbol comes out cut short. Once the
+    // encoder splits its path, this row passes and the expectation must go.
+    QEXPECT_FAIL("QRCode SVG, capacity 40-M", "Qt SVG cuts the encoder's one long path short",
+                 Abort);
+    QCOMPARE(result.outcome, Outcome::Match);
+    QCOMPARE(result.found, QByteArray());
+    QCOMPARE(result.problem, QString());
+    QCOMPARE(verify::readBackMessage(text, result), QString());
+}
+
+// An SVG image reads whatever unit its view box counts in.
+void TestReadBack::svgUnits_data()
+{
+    QTest::addColumn<QString>("viewBox");
+    QTest::addColumn<QString>("scale");
+
+    QTest::newRow("a module per unit") << "0 0 53 53"
+                                       << "1";
+    QTest::newRow("ten units per module") << "0 0 530 530"
+                                          << "10";
+    // Drawn 4 pixels per unit, a module would be less than a pixel.
+    QTest::newRow("a tenth of a module per unit") << "0 0 5.3 5.3"
+                                                  << "0.1";
+    QTest::newRow("a module in 2 units, wide box") << "0 0 212 106"
+                                                   << "2";
+}
+
+void TestReadBack::svgUnits()
+{
+    QFETCH(QString, viewBox);
+    QFETCH(QString, scale);
+
+    // qrencode's image of a version 7 symbol: a view box of 53 modules around one group.
+    QString svg = QString::fromUtf8(readWholeFile(fixture(QStringLiteral("qrencode.svg"))));
+    const QString modules = QStringLiteral("viewBox=\"0 0 53 53\"");
+    QVERIFY(svg.contains(modules));
+    QVERIFY(svg.contains(QStringLiteral("<g id=\"QRcode\">")));
+    svg.replace(modules, QStringLiteral("viewBox=\"%1\"").arg(viewBox));
+    svg.replace(QStringLiteral("preserveAspectRatio=\"none\""), QString());
+    svg.replace(QStringLiteral("<g id=\"QRcode\">"),
+                QStringLiteral("<g transform=\"scale(%1)\"><g id=\"QRcode\">").arg(scale));
+    svg.replace(QStringLiteral("</svg>"), QStringLiteral("</g></svg>"));
+    const QString path = fixture(QStringLiteral("units.svg"));
+    QVERIFY(writeWholeFile(path, svg.toUtf8()));
+
+    const ReadBack result = verify::readBack(path, ImageFormat::Svg, kExpected.toUtf8());
+    QCOMPARE(result.outcome, Outcome::Match);
+}
+
+// A wrong, blank, damaged, foreign or missing file never passes, and each says why.
+void TestReadBack::faults_data()
+{
+    QTest::addColumn<QString>("file");   // in the fixture folder
+    QTest::addColumn<QString>("change"); // "" none; "half": cut in half; "end": last 2 bytes
+                                         // cut off; "flip": one middle byte inverted
+    QTest::addColumn<ImageFormat>("claimed");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QByteArray>("found");
+    QTest::addColumn<QString>("problem"); // a part of the problem text
+
+    const QByteArray other = kOther.toUtf8();
+    const auto J = ImageFormat::Jpeg;
+    const auto P = ImageFormat::Png;
+    const auto S = ImageFormat::Svg;
+
+    QTest::newRow("other text, JPEG") << "other.jpg"
+                                      << "" << J << Outcome::Mismatch << other << "";
+    QTest::newRow("other text, PNG") << "other.png"
+                                     << "" << P << Outcome::Mismatch << other << "";
+    QTest::newRow("other text, SVG") << "other.svg"
+                                     << "" << S << Outcome::Mismatch << other << "";
+
+    QTest::newRow("blank, JPEG") << "white.jpg"
+                                 << "" << J << Outcome::NoSymbol << QByteArray() << "";
+    QTest::newRow("blank, PNG") << "white.png"
+                                << "" << P << Outcome::NoSymbol << QByteArray() << "";
+    QTest::newRow("blank, SVG") << "white.svg"
+                                << "" << S << Outcome::NoSymbol << QByteArray() << "";
+
+    QTest::newRow("JPEG cut in half") << "expected.jpg"
+                                      << "half" << J << Outcome::Unreadable << QByteArray()
+                                      << "the JPEG image could not be decoded";
+    // All pixels are there, only the end marker is missing: still a damaged file.
+    QTest::newRow("JPEG without its end") << "expected.jpg"
+                                          << "end" << J << Outcome::Unreadable << QByteArray()
+                                          << "the JPEG image could not be decoded";
+    QTest::newRow("PNG cut in half") << "expected.png"
+                                     << "half" << P << Outcome::Unreadable << QByteArray()
+                                     << "the PNG file does not end with its IEND";
+    QTest::newRow("PNG without its end") << "expected.png"
+                                         << "end" << P << Outcome::Unreadable << QByteArray()
+                                         << "the PNG file does not end with its IEND";
+    // A checksum catches every changed byte.
+    QTest::newRow("PNG with a changed byte") << "expected.png"
+                                             << "flip" << P << Outcome::Unreadable << QByteArray()
+                                             << "the PNG image could not be decoded";
+    QTest::newRow("SVG cut in half")
+        << "expected.svg"
+        << "half" << S << Outcome::Unreadable << QByteArray() << "the file is not well-formed XML";
+
+    // Images of the right text, but not in the format claimed.
+    QTest::newRow("PNG as JPEG") << "expected.png"
+                                 << "" << J << Outcome::Unreadable << QByteArray()
+                                 << "the file is not a JPEG image but a PNG image";
+    QTest::newRow("SVG as JPEG") << "expected.svg"
+                                 << "" << J << Outcome::Unreadable << QByteArray()
+                                 << "the file is not a JPEG image but XML or HTML text";
+    QTest::newRow("JPEG as PNG") << "expected.jpg"
+                                 << "" << P << Outcome::Unreadable << QByteArray()
+                                 << "the file is not a PNG image but a JPEG image";
+    QTest::newRow("SVG as PNG") << "expected.svg"
+                                << "" << P << Outcome::Unreadable << QByteArray()
+                                << "the file is not a PNG image but XML or HTML text";
+    QTest::newRow("PNG as SVG") << "expected.png"
+                                << "" << S << Outcome::Unreadable << QByteArray()
+                                << "the file is not an SVG image but a PNG image";
+    QTest::newRow("JPEG as SVG") << "expected.jpg"
+                                 << "" << S << Outcome::Unreadable << QByteArray()
+                                 << "the file is not an SVG image but a JPEG image";
+
+    QTest::newRow("SVG not XML") << "text.svg"
+                                 << "" << S << Outcome::Unreadable << QByteArray()
+                                 << "the file is not well-formed XML (line 1:";
+    QTest::newRow("SVG holding HTML")
+        << "page.svg"
+        << "" << S << Outcome::Unreadable << QByteArray()
+        << "the file is not an SVG image (its root element is <html>)";
+
+    for (const auto& [name, format] :
+         {qMakePair("JPEG", J), qMakePair("PNG", P), qMakePair("SVG", S)}) {
+        QTest::addRow("empty file, %s", name)
+            << "empty"
+            << "" << format << Outcome::Unreadable << QByteArray() << "the file is empty";
+        QTest::addRow("missing file, %s", name)
+            << "missing"
+            << "" << format << Outcome::Unreadable << QByteArray() << "the file does not exist";
+    }
+    QTest::newRow("folder") << "folder.jpg"
+                            << "" << J << Outcome::Unreadable << QByteArray()
+                            << "the path is a folder";
+    // Reading a pipe would wait for a writer for ever.
+    QTest::newRow("pipe") << "pipe.jpg"
+                          << "" << J << Outcome::Unreadable << QByteArray()
+                          << "the path is not a regular file";
+}
+
+void TestReadBack::faults()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, change);
+    QFETCH(ImageFormat, claimed);
+    QFETCH(Outcome, outcome);
+    QFETCH(QByteArray, found);
+    QFETCH(QString, problem);
+
+    QString path = fixture(file);
+    if (!change.isEmpty()) {
+        QByteArray bytes = readWholeFile(path);
+        QVERIFY(bytes.size() > 100);
+        if (change == QLatin1String("half"))
+            bytes.truncate(bytes.size() / 2);
+        else if (change == QLatin1String("end"))
+            bytes.chop(2);
+        else
+            bytes[bytes.size() / 2] = char(~bytes.at(bytes.size() / 2));
+        path = fixture(QStringLiteral("changed-") + file);
+        QVERIFY(writeWholeFile(path, bytes));
+    }
+
+    const ReadBack result = verify::readBack(path, claimed, kExpected.toUtf8());
+    QCOMPARE(result.outcome, outcome);
+    QCOMPARE(result.found, found);
+    if (outcome == Outcome::Unreadable)
+        QVERIFY2(result.problem.startsWith(problem), qPrintable(result.problem));
+    else
+        QCOMPARE(result.problem, QString());
+
+    const QString message = verify::readBackMessage(kExpected, result);
+    QVERIFY(message.startsWith(QStringLiteral("String ") + kExpected +
+                               QStringLiteral(" was encoded, but ")));
+    QVERIFY(message.endsWith(QStringLiteral(". It was not saved.")));
+    if (outcome == Outcome::Mismatch)
+        QVERIFY(message.contains(QStringLiteral("(read: ") + kOther + u')'));
+    if (outcome == Outcome::Unreadable)
+        QVERIFY(message.contains(result.problem));
+}
+
+// The messages in full, long texts shortened as everywhere else.
+void TestReadBack::messages_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QByteArray>("found");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("message");
+
+    const QString longText(300, u'x');
+    const QString shortened = shortenedForDisplay(longText);
+    QVERIFY(shortened.endsWith(QStringLiteral("… (300 characters)")));
+
+    QTest::newRow("mismatch")
+        << QStringLiteral("abc") << Outcome::Mismatch << QByteArray("abd") << QString()
+        << QStringLiteral("String abc was encoded, but the image does not read back as the same "
+                          "text (read: abd). It was not saved.");
+    QTest::newRow("mismatch, UTF-8 read")
+        << QStringLiteral("Grüße") << Outcome::Mismatch << QStringLiteral("Grüsse 🙂").toUtf8()
+        << QString()
+        << QStringLiteral("String Grüße was encoded, but the image does not read back as the same "
+                          "text (read: Grüsse 🙂). It was not saved.");
+    QTest::newRow("mismatch, long both")
+        << longText << Outcome::Mismatch << QByteArray(300, 'y') << QString()
+        << QStringLiteral("String ") + shortened +
+               QStringLiteral(" was encoded, but the image does not read back as the same text "
+                              "(read: ") +
+               shortenedForDisplay(QString(300, u'y')) + QStringLiteral("). It was not saved.");
+    QTest::newRow("no symbol")
+        << QStringLiteral("abc") << Outcome::NoSymbol << QByteArray() << QString()
+        << QStringLiteral("String abc was encoded, but no QR code could be read from the image. "
+                          "It was not saved.");
+    QTest::newRow("unreadable")
+        << longText << Outcome::Unreadable << QByteArray()
+        << QStringLiteral("the file is not a JPEG image but a PNG image")
+        << QStringLiteral("String ") + shortened +
+               QStringLiteral(" was encoded, but the image file could not be read: the file is "
+                              "not a JPEG image but a PNG image. It was not saved.");
+    QTest::newRow("match") << QStringLiteral("abc") << Outcome::Match << QByteArray() << QString()
+                           << QString();
+}
+
+void TestReadBack::messages()
+{
+    QFETCH(QString, text);
+    QFETCH(Outcome, outcome);
+    QFETCH(QByteArray, found);
+    QFETCH(QString, problem);
+    QFETCH(QString, message);
+
+    ReadBack result;
+    result.outcome = outcome;
+    result.found = found;
+    result.problem = problem;
+    QCOMPARE(verify::readBackMessage(text, result), message);
+}
+
+// Several threads checking at once each get their own, correct answers.
+void TestReadBack::concurrentReads()
+{
+    const QByteArray expected = kExpected.toUtf8();
+    const QList<QPair<QString, ImageFormat>> images = {
+        {fixture(QStringLiteral("expected.jpg")), ImageFormat::Jpeg},
+        {fixture(QStringLiteral("expected.png")), ImageFormat::Png},
+        {fixture(QStringLiteral("expected.svg")), ImageFormat::Svg},
+        {fixture(QStringLiteral("other.jpg")), ImageFormat::Jpeg},
+    };
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 10;
+    std::atomic<int> right{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                for (qsizetype i = 0; i < images.size(); ++i) {
+                    const auto& [path, format] = images[(i + t) % images.size()];
+                    const ReadBack result = verify::readBack(path, format, expected);
+                    const bool isOther = path.endsWith(QLatin1String("other.jpg"));
+                    right += isOther ? result.outcome == Outcome::Mismatch &&
+                                           result.found == kOther.toUtf8()
+                                     : result.outcome == Outcome::Match;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(right.load(), kThreads * kRounds * int(images.size()));
+}
+
+QTEST_GUILESS_MAIN(TestReadBack)
+#include "test_read_back.moc"
