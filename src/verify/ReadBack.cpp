@@ -11,10 +11,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QXmlStreamReader>
 
+#include <cairo.h>
+// glib names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <librsvg/rsvg.h>
+#pragma pop_macro("signals")
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -225,7 +229,7 @@ ReadBack readPng(const QByteArray& bytes, const QByteArray& expected)
         expected);
 }
 
-// Why Qt SVG could not read the bytes, as plainly as can be told.
+// Why the bytes are no SVG document, as plainly as can be told; empty when they are one.
 QString svgProblem(const QByteArray& bytes)
 {
     QXmlStreamReader xml(bytes);
@@ -240,51 +244,98 @@ QString svgProblem(const QByteArray& bytes)
             .arg(xml.errorString());
     if (root != QLatin1String("svg"))
         return QStringLiteral("the file is not an SVG image (its root element is <%1>)").arg(root);
-    return QStringLiteral("the SVG image could not be read");
+    return QString();
 }
+
+struct RsvgHandleDeleter
+{
+    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+using SvgDocument = std::unique_ptr<RsvgHandle, RsvgHandleDeleter>;
+
+struct SurfaceDeleter
+{
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct CairoDeleter
+{
+    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
+};
 
 // Draws the image `scale` pixels per view box unit on white and reads it.
-ReadBack readSvgAt(QSvgRenderer& renderer, const QRectF& box, double scale,
+ReadBack readSvgAt(RsvgHandle* document, const RsvgRectangle& box, double scale,
                    const QByteArray& expected)
 {
-    const int width = std::max(1, int(std::lround(box.width() * scale)));
-    const int height = std::max(1, int(std::lround(box.height() * scale)));
-    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
+    const int width = std::max(1, int(std::lround(box.width * scale)));
+    const int height = std::max(1, int(std::lround(box.height * scale)));
+    if (qint64(width) * height > kMaxPixels)
         return tooLarge(width, height);
-    picture.fill(Qt::white);
+    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> picture(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS)
+        return tooLarge(width, height);
     {
-        QPainter painter(&picture);
-        renderer.render(&painter, QRectF(0, 0, width, height));
+        const std::unique_ptr<cairo_t, CairoDeleter> cairo(cairo_create(picture.get()));
+        cairo_set_source_rgb(cairo.get(), 1, 1, 1);
+        cairo_paint(cairo.get());
+        const RsvgRectangle viewport{0, 0, double(width), double(height)};
+        GError* error = nullptr;
+        if (!rsvg_handle_render_document(document, cairo.get(), &viewport, &error)) {
+            const QString reason = QString::fromUtf8(error ? error->message : "");
+            g_clear_error(&error);
+            return unreadable(QStringLiteral("the SVG image could not be drawn (%1)").arg(reason));
+        }
     }
-    // Each pixel is one 32-bit word 0xAARRGGBB, so its byte order follows the machine's.
+    cairo_surface_flush(picture.get());
+    // Each pixel is one 32-bit word 0x00RRGGBB, so its byte order follows the machine's.
     constexpr ZXing::ImageFormat layout =
         Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ZXing::ImageFormat::BGRX : ZXing::ImageFormat::XRGB;
-    return decodeSymbol(
-        ZXing::ImageView(picture.constBits(), width, height, layout, int(picture.bytesPerLine())),
-        expected);
+    return decodeSymbol(ZXing::ImageView(cairo_image_surface_get_data(picture.get()), width,
+                                         height, layout,
+                                         cairo_image_surface_get_stride(picture.get())),
+                        expected);
 }
 
+// SVG images are drawn by librsvg, which takes paths of any length (Qt SVG
+// cuts a path of more than 32,767 elements short, as a large symbol's is).
 ReadBack readSvg(const QByteArray& bytes, const QByteArray& expected)
 {
     if (startsWith(bytes, kJpegSignature) || startsWith(bytes, kPngSignature) ||
         startsWith(bytes, kGzipSignature))
         return notOfFormat(QStringLiteral("an SVG image"), bytes);
-    // Qt SVG refuses a document that is not well-formed XML, a cut-off one included.
-    QSvgRenderer renderer(bytes);
-    if (!renderer.isValid())
-        return unreadable(svgProblem(bytes));
-    const QRectF box = renderer.viewBoxF();
-    const double longer = std::max(box.width(), box.height());
-    if (!std::isfinite(longer) || !(std::min(box.width(), box.height()) > 0))
+    // A document that is not well-formed XML (a cut-off one included) or whose
+    // root is not <svg> is no SVG image, whatever a lenient reader makes of it.
+    if (const QString problem = svgProblem(bytes); !problem.isEmpty())
+        return unreadable(problem);
+    GError* error = nullptr;
+    const SvgDocument document(rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(bytes.constData()), gsize(bytes.size()), &error));
+    if (!document) {
+        const QString reason = QString::fromUtf8(error ? error->message : "");
+        g_clear_error(&error);
+        return unreadable(QStringLiteral("the SVG image could not be read (%1)").arg(reason));
+    }
+    gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
+    RsvgLength width{}, height{};
+    RsvgRectangle box{};
+    rsvg_handle_get_intrinsic_dimensions(document.get(), &hasWidth, &width, &hasHeight, &height,
+                                         &hasViewBox, &box);
+    if (!hasViewBox) {
+        // Without a view box the size in pixels stands for it.
+        gdouble w = 0, h = 0;
+        if (rsvg_handle_get_intrinsic_size_in_pixels(document.get(), &w, &h))
+            box = RsvgRectangle{0, 0, w, h};
+    }
+    const double longer = std::max(box.width, box.height);
+    if (!std::isfinite(longer) || !(std::min(box.width, box.height) > 0))
         return unreadable(QStringLiteral("the SVG image has no size"));
 
-    ReadBack result =
-        readSvgAt(renderer, box, std::min(kSvgPixelsPerUnit, kSvgMaxSide / longer), expected);
+    ReadBack result = readSvgAt(document.get(), box,
+                                std::min(kSvgPixelsPerUnit, kSvgMaxSide / longer), expected);
     // A view box in units larger than a module can leave too few pixels per module: such an
     // image is drawn once more, large enough for any symbol.
     if (result.outcome == ReadBack::Outcome::NoSymbol && longer * kSvgPixelsPerUnit < kSvgLargeSide)
-        result = readSvgAt(renderer, box, kSvgLargeSide / longer, expected);
+        result = readSvgAt(document.get(), box, kSvgLargeSide / longer, expected);
     return result;
 }
 

@@ -466,7 +466,7 @@ void TestBatchRun::encoderFaults()
     bench.start();
 
     QStringList expected;
-    reason = reason.arg(bench.env.appDir());
+    reason.replace(QStringLiteral("%1"), bench.env.appDir());
     if (!saved)
         expected = QStringList{notEncoded(texts[0], reason), notEncoded(texts[1], reason)};
     expected.append(kDone);

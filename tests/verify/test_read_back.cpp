@@ -292,11 +292,8 @@ void TestReadBack::matches()
     QVERIFY(!path.isEmpty());
 
     const ReadBack result = verify::readBack(path, format, text.toUtf8());
-    // QRCode draws all dark modules of an SVG image as one path, and Qt SVG draws no more
-    // than 32,767 commands of one path: a version 40 symbol comes out cut short. Once the
-    // encoder splits its path, this row passes and the expectation must go.
-    QEXPECT_FAIL("QRCode SVG, capacity 40-M", "Qt SVG cuts the encoder's one long path short",
-                 Abort);
+    // The capacity row draws one path of far more than 32,767 commands, which some SVG
+    // readers (Qt SVG among them) cut short.
     QCOMPARE(result.outcome, Outcome::Match);
     QCOMPARE(result.found, QByteArray());
     QCOMPARE(result.problem, QString());
