@@ -16,6 +16,7 @@ QString aboutText()
         "- libjpeg-turbo (IJG licence, BSD 3-clause, zlib licence), linked into QRCode.\n"
         "- libpng (PNG Reference Library licence) and zlib (zlib licence), linked into "
         "QRCode.\n"
-        "- ZXing-C++ (Apache 2.0), which reads every image back.\n\n") +
+        "- ZXing-C++ (Apache 2.0), which reads every image back, and librsvg (LGPL 2.1 or "
+        "later), which draws SVG images for it; both used as shared libraries.\n\n") +
            QString::fromUtf8(kLicenceText);
 }

@@ -264,6 +264,21 @@ private slots:
         QCOMPARE(w.files().size(), 3);
     }
 
+    void readBackCheckIsRemembered()
+    {
+        TestEnvironment env;
+        auto window = std::make_unique<MainWindow>();
+        QAction* check = window->action("actionCheckReadBack");
+        QVERIFY(check->isCheckable());
+        QVERIFY(check->isChecked()); // on unless turned off
+        check->trigger();
+        QCOMPARE(stored(options::kReadBackKey), QStringLiteral("0"));
+        QVERIFY(!std::make_unique<MainWindow>()->action("actionCheckReadBack")->isChecked());
+        check->trigger();
+        QCOMPARE(stored(options::kReadBackKey), QStringLiteral("1"));
+        QVERIFY(std::make_unique<MainWindow>()->action("actionCheckReadBack")->isChecked());
+    }
+
     void stopWithoutRunDoesNothing()
     {
         Window w;
