@@ -3,13 +3,18 @@
 #include "settings/SettingsStore.h"
 #include "util/StatementFailure.h"
 
+#include <QFile>
+#include <QHash>
+
+#include <sys/stat.h>
+
 namespace options {
 
 namespace {
 
 // A stored value is read quietly: these keys are the program's own additions,
 // and a value it cannot use simply means the default.
-QString storedWord(const QString& key)
+QString readQuietly(const QString& key)
 {
     try {
         return readOwnSetting(key, QString());
@@ -18,8 +23,47 @@ QString storedWord(const QString& key)
     }
 }
 
+// The run reads these choices for every item; reading the settings file each
+// time would cost a fifth of an encoder call. The values read are kept as long
+// as the file is the same: every write replaces the file, so a new inode,
+// time or size means new values.
+struct Snapshot
+{
+    QString path;
+    struct stat file = {};
+    bool exists = false;
+    QHash<QString, QString> values;
+};
+
+Snapshot& snapshot()
+{
+    static Snapshot kept;
+    return kept;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+QString storedWord(const QString& key)
+{
+    Snapshot& kept = snapshot();
+    const QString path = settingsFilePath(kSettingsApplication);
+    struct stat file = {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &file) == 0;
+    if (path != kept.path || exists != kept.exists || (exists && !sameFile(file, kept.file)))
+        kept = Snapshot{path, file, exists, {}};
+    const auto known = kept.values.constFind(key);
+    if (known != kept.values.constEnd())
+        return *known;
+    return *kept.values.insert(key, readQuietly(key));
+}
+
 void store(const QString& key, const QString& value)
 {
+    snapshot().values.clear();
     try {
         writeOwnSetting(key, value);
     } catch (const StatementFailure& failure) {
