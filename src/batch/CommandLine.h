@@ -44,7 +44,7 @@ struct EncoderRequest
     QString moduleSize;
     QString outputFile;
     bool percentEscaped = false; // the data value escapes "%" too (needsPercentEscape)
-    QString format;              // the encoder's format= value; empty: JPEG, not passed
+    QString format{};            // the encoder's format= value; empty: JPEG, not passed
     int dpi = 0;                 // the resolution to state; 0: none, not passed
 };
 
