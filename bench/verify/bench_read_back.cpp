@@ -16,7 +16,6 @@
 #include "verify/ReadBack.h"
 
 #define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -124,24 +123,13 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The same pure read as the check, for the QImage alternative.
+// The same read as the check, with Qt's image readers in place of TurboJPEG and libpng.
 bool readWithQImage(const QString& path, const char* format, const QByteArray& expected)
 {
     const QImage gray = QImage(path, format).convertToFormat(QImage::Format_Grayscale8);
-    static const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                                .setFormats(ZXing::BarcodeFormat::QRCode)
-                                                .setIsPure(true)
-                                                .setBinarizer(ZXing::Binarizer::FixedThreshold)
-                                                .setTryHarder(false)
-                                                .setTryRotate(false)
-                                                .setTryDownscale(false);
-    const ZXing::Result result =
-        ZXing::ReadBarcode(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(),
-                                            ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
-                           hints);
-    const ZXing::ByteArray& bytes = result.bytes();
-    return result.isValid() && QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                          qsizetype(bytes.size())) == expected;
+    return verify::readBackGray(gray.constBits(), gray.width(), gray.height(),
+                                int(gray.bytesPerLine()), expected)
+               .outcome == verify::ReadBack::Outcome::Match;
 }
 
 int usage()
@@ -178,7 +166,7 @@ int main(int argc, char** argv)
         return 1;
     int failures = 0;
 
-    // Part 1: the table.
+    // First the table.
     QRandomGenerator random(20240611);
     const verify::ImageFormat tables[] = {verify::ImageFormat::Jpeg, verify::ImageFormat::Png,
                                           verify::ImageFormat::Svg};
@@ -212,7 +200,7 @@ int main(int argc, char** argv)
         }
     }
 
-    // Part 2: time per item, version 7, level M, 4-pixel modules.
+    // Then the time per item, version 7, level M, 4-pixel modules.
     const QString text = QStringLiteral("https://example.org/items/?id=4711&name=Grüße aus Köln");
     const QByteArray expected = text.toUtf8();
     struct Case

@@ -341,6 +341,13 @@ ReadBack readSvg(const QByteArray& bytes, const QByteArray& expected)
 
 } // namespace
 
+ReadBack readBackGray(const unsigned char* pixels, int width, int height, int stride,
+                      const QByteArray& expected)
+{
+    return decodeSymbol(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum, stride),
+                        expected);
+}
+
 ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected)
 {
     const QFileInfo info(imagePath);

@@ -28,6 +28,10 @@ struct ReadBack
 // Safe to call from several threads at once.
 ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected);
 
+// The same check on 8-bit gray pixels already in memory (rows `stride` bytes apart).
+ReadBack readBackGray(const unsigned char* pixels, int width, int height, int stride,
+                      const QByteArray& expected);
+
 // The message for a failed check, naming the item text (shortened for display) and what
 // was found instead, e.g. "String abc was encoded, but the image does not read back as the
 // same text (read: abd). It was not saved."; empty for a Match.
