@@ -159,7 +159,7 @@ QString encoderPath(const QString& applicationFolder)
 
 QString encoderCommandHead(const QString& applicationFolder)
 {
-    return kQuote + encoderPath(applicationFolder) + kQuote;
+    return EncoderCall{encoderPath(applicationFolder), QString()}.quotedProgram();
 }
 
 QString optionValue(const QString& text)
@@ -202,9 +202,14 @@ QString encoderCommandTail(const EncoderRequest& request)
            kQuote + quoteArgumentValue(request.outputFile) + kQuote + optionalArguments(request);
 }
 
+QString EncoderCall::quotedProgram() const
+{
+    return kQuote + program + kQuote;
+}
+
 QString EncoderCall::commandLine() const
 {
-    return kQuote + program + kQuote + u' ' + argumentLine;
+    return quotedProgram() + u' ' + argumentLine;
 }
 
 EncoderCall encoderCall(const EncoderRequest& request)

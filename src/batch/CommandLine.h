@@ -55,6 +55,8 @@ struct EncoderCall
 {
     QString program;
     QString argumentLine;
+    // The program path in double quotes (the command line's head).
+    QString quotedProgram() const;
     // The whole command line: the quoted program, one blank, the arguments.
     QString commandLine() const;
 };

@@ -39,8 +39,8 @@ QString notEncodedReason(const EncoderOutcome& outcome)
         return QStringLiteral("The text is too long to be handed to the encoder program.");
     if (outcome.staleImage)
         return QStringLiteral("An earlier temporary image could not be removed.");
-    const QString folder = QDir::toNativeSeparators(QFileInfo(outcome.program).path());
     if (outcome.details && !outcome.details->startFailure.isEmpty()) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(outcome.program).path());
         if (!QFileInfo::exists(outcome.program))
             return QStringLiteral("The encoder program QRCode was not found in %1.").arg(folder);
         return QStringLiteral("The encoder program QRCode in %1 could not be started: %2.")

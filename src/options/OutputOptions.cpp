@@ -73,30 +73,41 @@ void store(const QString& key, const QString& value)
 
 } // namespace
 
+namespace {
+
+// Each format's stored word and file extension, the default first.
+struct FormatNames
+{
+    ImageFormat format;
+    QLatin1String word;
+    QLatin1String extension;
+};
+
+constexpr FormatNames kFormats[] = {
+    {ImageFormat::Jpeg, QLatin1String("JPEG"), QLatin1String(".jpg")},
+    {ImageFormat::Png, QLatin1String("PNG"), QLatin1String(".png")},
+    {ImageFormat::Svg, QLatin1String("SVG"), QLatin1String(".svg")},
+};
+
+const FormatNames& namesOf(ImageFormat format)
+{
+    for (const FormatNames& names : kFormats) {
+        if (names.format == format)
+            return names;
+    }
+    return kFormats[0];
+}
+
+} // namespace
+
 QString formatWord(ImageFormat format)
 {
-    switch (format) {
-    case ImageFormat::Png:
-        return QStringLiteral("PNG");
-    case ImageFormat::Svg:
-        return QStringLiteral("SVG");
-    case ImageFormat::Jpeg:
-        break;
-    }
-    return QStringLiteral("JPEG");
+    return namesOf(format).word;
 }
 
 QString fileExtension(ImageFormat format)
 {
-    switch (format) {
-    case ImageFormat::Png:
-        return QStringLiteral(".png");
-    case ImageFormat::Svg:
-        return QStringLiteral(".svg");
-    case ImageFormat::Jpeg:
-        break;
-    }
-    return QStringLiteral(".jpg");
+    return namesOf(format).extension;
 }
 
 QString encoderFormatValue(ImageFormat format)
@@ -107,9 +118,9 @@ QString encoderFormatValue(ImageFormat format)
 ImageFormat storedImageFormat()
 {
     const QString word = storedWord(kImageFormatKey);
-    for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Svg}) {
-        if (word == formatWord(format))
-            return format;
+    for (const FormatNames& names : kFormats) {
+        if (word == names.word)
+            return names.format;
     }
     return ImageFormat::Jpeg;
 }
