@@ -4,8 +4,6 @@
 #include "request.h"
 
 #include <cstdio>
-#include <optional>
-#include <string_view>
 
 namespace encoder {
 
@@ -20,14 +18,5 @@ struct Command
 Command parseCommandLine(int argc, const char* const* argv);
 
 void printUsage(std::FILE* out);
-
-// The numeric test for the module size, the same rule as the application's: blanks (spaces)
-// around it ignored, an optional sign, digits with an optional decimal point and fraction
-// (".5" and "5." too), an optional exponent.
-std::optional<double> parseNumber(std::string_view text);
-
-// Refuses a module size that makes the image of a symbol with the given number of modules
-// wider than kMaxImageWidth.
-void checkImageWidth(int modules, int moduleSize);
 
 } // namespace encoder

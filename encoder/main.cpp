@@ -4,14 +4,10 @@
 #include "arguments.h"
 #include "atomic_file.h"
 #include "failure.h"
-#include "jpeg_image.h"
-#include "png_image.h"
-#include "svg_image.h"
-#include "symbol.h"
+#include "image.h"
 
 #include <cstdio>
 #include <new>
-#include <string>
 #include <vector>
 
 using namespace encoder;
@@ -22,29 +18,6 @@ int fail(ExitStatus status, const char* message)
 {
     std::fprintf(stderr, "QRCode: %s\n", message);
     return static_cast<int>(status);
-}
-
-// Draws the symbol in the requested format and writes the file into place.
-void writeImage(const QRcode& symbol, const EncodeRequest& request)
-{
-    switch (request.format) {
-    case Format::Jpeg: {
-        const JpegImage image = renderJpeg(symbol, request.moduleSize, request.dpi);
-        writeFileAtomically(request.outputPath, image.data(), image.size());
-        return;
-    }
-    case Format::Png: {
-        const std::vector<unsigned char> image = renderPng(symbol, request.moduleSize, request.dpi);
-        writeFileAtomically(request.outputPath, image.data(), image.size());
-        return;
-    }
-    case Format::Svg: {
-        const std::string image = renderSvg(symbol, request.moduleSize, request.dpi);
-        writeFileAtomically(request.outputPath,
-                            reinterpret_cast<const unsigned char*>(image.data()), image.size());
-        return;
-    }
-    }
 }
 
 } // namespace
@@ -60,10 +33,8 @@ int main(int argc, char** argv)
         const EncodeRequest& request = command.request;
         checkOutputPath(request.outputPath);
 
-        const Symbol symbol = encodeSymbol(request);
-        // The text may have grown into a larger version than the one the size was checked for.
-        checkImageWidth(symbol->width, request.moduleSize);
-        writeImage(*symbol, request);
+        const std::vector<unsigned char> image = makeImage(request);
+        writeFileAtomically(request.outputPath, image.data(), image.size());
         return static_cast<int>(ExitStatus::Ok);
     } catch (const Failure& failure) {
         return fail(failure.status(), failure.what());

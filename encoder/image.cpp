@@ -1,0 +1,34 @@
+#include "image.h"
+
+#include "jpeg_image.h"
+#include "png_image.h"
+#include "svg_image.h"
+#include "symbol.h"
+#include "values.h"
+
+#include <string>
+
+namespace encoder {
+
+std::vector<unsigned char> makeImage(const EncodeRequest& request)
+{
+    checkTextFitsMode(request.text, request.mode);
+    const Symbol symbol = encodeSymbol(request);
+    // The text may have grown into a larger version than the one the size was checked for.
+    checkImageWidth(symbol->width, request.moduleSize);
+    switch (request.format) {
+    case Format::Jpeg: {
+        const JpegImage image = renderJpeg(*symbol, request.moduleSize, request.dpi);
+        return std::vector<unsigned char>(image.data(), image.data() + image.size());
+    }
+    case Format::Png:
+        return renderPng(*symbol, request.moduleSize, request.dpi);
+    case Format::Svg: {
+        const std::string image = renderSvg(*symbol, request.moduleSize, request.dpi);
+        return std::vector<unsigned char>(image.begin(), image.end());
+    }
+    }
+    return {};
+}
+
+} // namespace encoder

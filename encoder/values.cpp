@@ -1,0 +1,205 @@
+#include "values.h"
+
+#include "failure.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace encoder {
+
+namespace {
+
+Failure refused(std::string_view key, const std::string& problem)
+{
+    return Failure(ExitStatus::BadArgument, std::string(key) + ": " + problem);
+}
+
+bool isAlphaNumericChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+           (c != '\0' && std::strchr(" $%*+-./:", c) != nullptr);
+}
+
+bool isDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The whole UTF-8 character that starts at byte `at`, for messages.
+std::string_view characterAt(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
+    return text.substr(at, length);
+}
+
+} // namespace
+
+const char* modeName(Mode mode)
+{
+    static constexpr const char* names[] = {"automatic", "Byte", "AlphaNumeric", "Numeric"};
+    return names[static_cast<int>(mode)];
+}
+
+const char* levelName(Level level)
+{
+    static constexpr const char* names[] = {"L", "M", "Q", "H"};
+    return names[static_cast<int>(level)];
+}
+
+const char* formatName(Format format)
+{
+    static constexpr const char* names[] = {"jpeg", "png", "svg"};
+    return names[static_cast<int>(format)];
+}
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' '; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+
+    std::size_t i = 0;
+    const auto skipDigits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && isDigitChar(text[i]))
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t mantissaDigits = skipDigits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissaDigits += skipDigits();
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (skipDigits() == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    // The program never calls setlocale, so strtod reads "." as the decimal point.
+    return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+void checkImageWidth(int modules, int moduleSize)
+{
+    const long long width = static_cast<long long>(modules + 2 * kQuietZoneModules) * moduleSize;
+    if (width > kMaxImageWidth)
+        throw Failure(ExitStatus::CannotEncode,
+                      "size: modules of " + std::to_string(moduleSize) + " pixels make the image " +
+                          std::to_string(width) + " pixels wide, more than " +
+                          std::to_string(kMaxImageWidth));
+}
+
+void checkTextFitsMode(const std::string& text, Mode mode)
+{
+    bool (*allowed)(char) = nullptr;
+    const char* set = nullptr;
+    if (mode == Mode::AlphaNumeric) {
+        allowed = isAlphaNumericChar;
+        set = "0-9, A-Z, space and $%*+-./:";
+    } else if (mode == Mode::Numeric) {
+        allowed = isDigitChar;
+        set = "the digits 0-9";
+    } else {
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!allowed(text[i]))
+            throw refused("data", "character " + quoted(characterAt(text, i)) + " at byte " +
+                                      std::to_string(i + 1) + " cannot be encoded in " +
+                                      modeName(mode) + " mode, which holds only " + set);
+    }
+}
+
+Mode parseMode(std::string_view value)
+{
+    if (value.empty())
+        return Mode::Automatic;
+    for (const Mode mode : {Mode::Byte, Mode::AlphaNumeric, Mode::Numeric}) {
+        if (value == modeName(mode))
+            return mode;
+    }
+    throw refused("encoding", quoted(value) + " is not Byte, AlphaNumeric, Numeric or empty");
+}
+
+int parseVersion(std::string_view value)
+{
+    int version = 0;
+    bool valid = !value.empty() && value.size() <= 3;
+    for (const char c : value) {
+        valid = valid && isDigitChar(c);
+        version = version * 10 + (c - '0');
+    }
+    if (!valid || version < kMinVersion || version > kMaxVersion)
+        throw refused("version", quoted(value) + " is not a whole number from 1 to 40");
+    return version;
+}
+
+Level parseLevel(std::string_view value)
+{
+    for (const Level level : {Level::L, Level::M, Level::Q, Level::H}) {
+        if (value == levelName(level))
+            return level;
+    }
+    throw refused("correctionlevel", quoted(value) + " is not L, M, Q or H");
+}
+
+Format parseFormat(std::string_view value)
+{
+    for (const Format format : {Format::Jpeg, Format::Png, Format::Svg}) {
+        if (value == formatName(format))
+            return format;
+    }
+    throw refused("format", quoted(value) + " is not jpeg, png or svg");
+}
+
+int parseDpi(std::string_view value)
+{
+    int dpi = 0;
+    bool valid = !value.empty();
+    for (const char c : value) {
+        valid = valid && isDigitChar(c) && dpi <= kMaxDpi;
+        if (valid)
+            dpi = dpi * 10 + (c - '0');
+    }
+    if (!valid || dpi < 1 || dpi > kMaxDpi)
+        throw refused("dpi", quoted(value) + " is not a whole number from 1 to " +
+                                 std::to_string(kMaxDpi));
+    return dpi;
+}
+
+int parseModuleSize(std::string_view value)
+{
+    const std::optional<double> number = parseNumber(value);
+    if (!number)
+        throw refused("size", quoted(value) + " is not a number");
+    // Rounded to the nearest whole pixel, halves up. Checked on the unrounded value so that
+    // the conversion below is always in range.
+    if (!(*number >= 0.5))
+        throw refused("size", quoted(value) + " rounds to less than 1 pixel");
+    if (*number >= kMaxImageWidth + 0.5)
+        throw Failure(ExitStatus::CannotEncode, "size: " + quoted(value) +
+                                                    " makes the image wider than " +
+                                                    std::to_string(kMaxImageWidth) + " pixels");
+    return static_cast<int>(*number + 0.5);
+}
+
+
+} // namespace encoder

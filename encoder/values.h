@@ -1,0 +1,36 @@
+// The rules for each value of a request: what the encoder accepts and the one-line refusal
+// ("key: what is wrong") for what it does not. The command line and in-process callers share
+// them, so a value is judged the same way whoever asks.
+#pragma once
+
+#include "request.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace encoder {
+
+// Each throws Failure naming its key ("encoding", "version", "correctionlevel", "size",
+// "format", "dpi") and the value when the value is refused.
+Mode parseMode(std::string_view value); // Byte, AlphaNumeric, Numeric or empty (automatic)
+int parseVersion(std::string_view value);
+Level parseLevel(std::string_view value);
+Format parseFormat(std::string_view value);
+int parseDpi(std::string_view value);
+// A number rounded to the nearest whole pixel, halves up.
+int parseModuleSize(std::string_view value);
+
+// The numeric test for the module size, the same rule as the application's: blanks (spaces)
+// around it ignored, an optional sign, digits with an optional decimal point and fraction
+// (".5" and "5." too), an optional exponent.
+std::optional<double> parseNumber(std::string_view text);
+
+// Refuses a text holding a character the mode cannot encode (AlphaNumeric and Numeric).
+void checkTextFitsMode(const std::string& text, Mode mode);
+
+// Refuses a module size that makes the image of a symbol with the given number of modules
+// wider than kMaxImageWidth.
+void checkImageWidth(int modules, int moduleSize);
+
+} // namespace encoder
