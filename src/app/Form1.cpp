@@ -228,7 +228,7 @@ void Form1::setTabOrder()
 
 void Form1::connectEvents()
 {
-    auto click = [this](QPushButton* b, void (*command)(Form1&)) {
+    auto click = [this](QPushButton* b, void (*command)(WindowControls&)) {
         connect(b, &QPushButton::clicked, this, [this, command] { command(*this); });
     };
     click(PushButton1, &items::PushButton1_Click);

@@ -1,23 +1,13 @@
 #pragma once
 
+#include "view/WindowControls.h"
+
 #include <QCursor>
 #include <QWidget>
 
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTreeView;
-class ItemListModel;
-
-// The window pointer: one setting for the window's background and every
-// control without a pointer shape of its own.
-enum class WindowPointer { Default, Hourglass, Custom };
-
 // The one window. It owns the controls and routes each event to the command
 // that handles it; the commands live in the area modules.
-class Form1 : public QWidget
+class Form1 : public QWidget, public WindowControls
 {
     Q_OBJECT
 
@@ -30,42 +20,13 @@ public:
     // Shows the window centred on its screen.
     void showCentred();
 
-    WindowPointer windowPointer() const { return m_pointer; }
-    void setWindowPointer(WindowPointer pointer);
     bool hasHandPointer() const { return m_hasHandPointer; }
 
-    // Set while a batch run is in progress; turns away a second run.
-    bool busy = false;
-    // Asks the run in progress to end after the item it is working on.
-    bool stopRequested = false;
-    // Set once the window has been closed; a run in progress stops at its next step.
-    bool unloaded() const { return m_unloaded; }
-
-    // Controls, named as the window's map names them.
-    QPushButton* PushButton1 = nullptr;
-    QPushButton* PushButton2 = nullptr;
-    QPushButton* PushButton3 = nullptr;
-    QPushButton* PushButton4 = nullptr;
-    QPushButton* PushButton5 = nullptr;
-    QPushButton* PushButton6 = nullptr;
-    QPushButton* PushButton7 = nullptr;
-    QPushButton* PushButton8 = nullptr;
-    QPushButton* PushButton9 = nullptr;
-    QPushButton* PushButton10 = nullptr;
-    QPushButton* PushButton17 = nullptr;
-    QTreeView* ListView1 = nullptr;
-    ItemListModel* items = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    QGroupBox* Frame5 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QComboBox* Combo2 = nullptr;
-    QComboBox* Combo3 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    // What the command handlers use of the window.
+    QWidget* widget() override { return this; }
+    WindowPointer windowPointer() const override { return m_pointer; }
+    void setWindowPointer(WindowPointer pointer) override;
+    bool unloaded() const override { return m_unloaded; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

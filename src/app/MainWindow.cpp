@@ -43,7 +43,7 @@ QAction* MainWindow::action(const char* name) const
 }
 
 QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& text,
-                                const QKeySequence& shortcut, void (*command)(Form1&))
+                                const QKeySequence& shortcut, void (*command)(WindowControls&))
 {
     QAction* action = menu->addAction(text);
     action->setObjectName(QLatin1String(name));
@@ -67,7 +67,7 @@ void MainWindow::createMenus()
     addCommand(run, "actionStart", tr("&Start Creating"), QKeySequence(tr("Ctrl+R")),
                &batch::PushButton17_Click);
     addCommand(run, "actionStop", tr("S&top"), QKeySequence(Qt::Key_Escape),
-               [](Form1& form) { form.stopRequested = form.busy; });
+               [](WindowControls& form) { form.stopRequested = form.busy; });
 
     QMenu* output = menuBar()->addMenu(tr("&Output"));
     QMenu* formats = output->addMenu(tr("Image &Format"));

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class Form1;
+class WindowControls;
 class QAction;
 class QActionGroup;
 
@@ -30,7 +31,7 @@ protected:
 private:
     void createMenus();
     QAction* addCommand(QMenu* menu, const char* name, const QString& text,
-                        const QKeySequence& shortcut, void (*command)(Form1&));
+                        const QKeySequence& shortcut, void (*command)(WindowControls&));
     void chooseResolution();
     void showAbout();
 

@@ -1,7 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include "util/ApplicationInfo.h"
-#include "app/Form1.h"
+#include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "util/StatementFailure.h"
 #include "report/SupportInfo.h"
@@ -42,16 +42,16 @@ constexpr double kPollPause = 0.1;
 
 // The item text at a position; a position past the end fails as the list's
 // own index check would.
-QString itemText(const Form1& form, qsizetype position)
+QString itemText(const WindowControls& form, qsizetype position)
 {
     if (position < 1 || position > form.items->count())
         throw StatementFailure(QStringLiteral("Index out of bounds"));
     return form.items->textAt(position);
 }
 
-void tell(Form1& form, const QString& text)
+void tell(WindowControls& form, const QString& text)
 {
-    platform().showMessage(&form, applicationTitle(), text);
+    platform().showMessage(form.widget(), applicationTitle(), text);
 }
 
 verify::ImageFormat verifyFormat(options::ImageFormat format)
@@ -87,11 +87,11 @@ void setEncoderWaitCycle(std::chrono::milliseconds cycle)
     waitCycle = cycle;
 }
 
-void PushButton17_Click(Form1& form)
+void PushButton17_Click(WindowControls& form)
 {
     if (form.busy)
         return; // 100: a run is in progress
-    GuardedHandler guard(&form, QStringLiteral("PushButton17_Click"));
+    GuardedHandler guard(form.widget(), QStringLiteral("PushButton17_Click"));
     QProgressBar* bar = form.ProgressBar1;
     // Closing the window ends the program; where it only ends the window (in
     // tests) the run stops at its next step, without another image or message.

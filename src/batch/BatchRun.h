@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-class Form1;
+class WindowControls;
 
 namespace batch {
 
-void PushButton17_Click(Form1& form); // Start Creating
+void PushButton17_Click(WindowControls& form); // Start Creating
 
 // The length of one wait cycle while the encoder runs (100 ms unless a test
 // shortens it).

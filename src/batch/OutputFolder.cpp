@@ -1,6 +1,6 @@
 #include "batch/OutputFolder.h"
 
-#include "app/Form1.h"
+#include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "platform/Platform.h"
 #include "settings/SettingsStore.h"
@@ -26,7 +26,7 @@ QString expandedFolder(const QString& folderText)
     return folderText;
 }
 
-void restoreOutputFolder(Form1& form, GuardedHandler& guard)
+void restoreOutputFolder(WindowControls& form, GuardedHandler& guard)
 {
     guard.run(156, [&] {
         const QString folder = readOwnSetting(QStringLiteral("Text2"), DefaultOutputFolder());
@@ -34,12 +34,13 @@ void restoreOutputFolder(Form1& form, GuardedHandler& guard)
     });
 }
 
-void PushButton10_Click(Form1& form)
+void PushButton10_Click(WindowControls& form)
 {
-    GuardedHandler guard(&form, QStringLiteral("PushButton10_Click"));
+    GuardedHandler guard(form.widget(), QStringLiteral("PushButton10_Click"));
     QString chosen;
     guard.run(100, [&] {
-        chosen = platform().browseForFolder(&form, QStringLiteral("Save images to this folder"));
+        chosen =
+            platform().browseForFolder(form.widget(), QStringLiteral("Save images to this folder"));
     });
     if (chosen.isEmpty())
         return; // 102: cancelled, nothing changes

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class Form1;
+class WindowControls;
 class GuardedHandler;
 
 namespace batch {
@@ -20,7 +20,7 @@ QString DefaultOutputFolder();
 QString expandedFolder(const QString& folderText);
 
 // Start-up statement 156: restore the output folder.
-void restoreOutputFolder(Form1& form, GuardedHandler& guard);
-void PushButton10_Click(Form1& form); // browse for the output folder
+void restoreOutputFolder(WindowControls& form, GuardedHandler& guard);
+void PushButton10_Click(WindowControls& form); // browse for the output folder
 
 } // namespace batch

@@ -1,7 +1,7 @@
 #include "items/ItemCommands.h"
 
 #include "util/ApplicationInfo.h"
-#include "app/Form1.h"
+#include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "items/ItemListModel.h"
 #include "platform/Platform.h"
@@ -16,7 +16,7 @@ namespace {
 
 // Removes the list's current item when it is selected, unless a batch run is
 // in progress (the hourglass shows) or the list is empty.
-void removeSelectedItem(Form1& form)
+void removeSelectedItem(WindowControls& form)
 {
     if (form.windowPointer() == WindowPointer::Hourglass)
         return;
@@ -30,22 +30,22 @@ void removeSelectedItem(Form1& form)
 
 } // namespace
 
-void PushButton6_Click(Form1& form)
+void PushButton6_Click(WindowControls& form)
 {
-    GuardedHandler guard(&form, QStringLiteral("PushButton6_Click"));
+    GuardedHandler guard(form.widget(), QStringLiteral("PushButton6_Click"));
     QString answer;
     guard.run(104, [&] {
-        answer =
-            platform().inputText(&form, applicationTitle(), QStringLiteral("Enter data to add: "));
+        answer = platform().inputText(form.widget(), applicationTitle(),
+                                      QStringLiteral("Enter data to add: "));
     });
     if (answer.isEmpty()) // 106: Cancel or an empty field
         return;
     guard.run(108, [&] { form.items->append(answer); });
 }
 
-void PushButton2_Click(Form1& form)
+void PushButton2_Click(WindowControls& form)
 {
-    GuardedHandler guard(&form, QStringLiteral("PushButton2_Click"));
+    GuardedHandler guard(form.widget(), QStringLiteral("PushButton2_Click"));
     guard.run(100, [&] { form.items->append(QStringLiteral("This is some sample text")); });
     guard.run(101, [&] {
         form.items->append(QStringLiteral("Jane Doe 555-123-4567 jane.doe@example.com"));
@@ -53,20 +53,20 @@ void PushButton2_Click(Form1& form)
     guard.run(102, [&] { form.items->append(QStringLiteral("Here is another test")); });
 }
 
-void PushButton1_Click(Form1& form)
+void PushButton1_Click(WindowControls& form)
 {
-    GuardedHandler guard(&form, QStringLiteral("PushButton1_Click"));
+    GuardedHandler guard(form.widget(), QStringLiteral("PushButton1_Click"));
     if (form.windowPointer() == WindowPointer::Hourglass) // 100: a run reads the list
         return;
     guard.run(100, [&] { form.items->clear(); });
 }
 
-void ListView1_DblClick(Form1& form)
+void ListView1_DblClick(WindowControls& form)
 {
     removeSelectedItem(form);
 }
 
-void ListView1_KeyDown(Form1& form, int key)
+void ListView1_KeyDown(WindowControls& form, int key)
 {
     // Shift, Ctrl and Alt are not looked at: Shift+Delete removes as well.
     if (key != Qt::Key_Delete)
@@ -74,7 +74,7 @@ void ListView1_KeyDown(Form1& form, int key)
     removeSelectedItem(form);
 }
 
-void setUpColumn(Form1& form, GuardedHandler& guard)
+void setUpColumn(WindowControls& form, GuardedHandler& guard)
 {
     guard.run(158, [&] { form.items->addColumn(QStringLiteral("Text To Put In QR Code")); });
     // 7000 twips at 15 twips to the pixel.

@@ -1,7 +1,7 @@
 #include "items/TextFileImport.h"
 
 #include "util/ApplicationInfo.h"
-#include "app/Form1.h"
+#include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "util/StatementFailure.h"
 #include "items/ItemListModel.h"
@@ -328,15 +328,15 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
     appendLines(file, path, list, again);
 }
 
-void PushButton3_Click(Form1& form)
+void PushButton3_Click(WindowControls& form)
 {
-    GuardedHandler guard(&form, QStringLiteral("PushButton3_Click"));
+    GuardedHandler guard(form.widget(), QStringLiteral("PushButton3_Click"));
     // 104 to 110: the dialog's title and filters; it starts with no file name
     // and allows several files.
     QStringList chosen;
     guard.run(112, [&] {
         chosen = platform().openFileNames(
-            &form, QStringLiteral("Add File(s) - Hold Ctrl to select multiple items"),
+            form.widget(), QStringLiteral("Add File(s) - Hold Ctrl to select multiple items"),
             QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
     });
     if (chosen.isEmpty()) // 114: cancelled
@@ -344,13 +344,13 @@ void PushButton3_Click(Form1& form)
     // The dialog gives full paths in its own order: one path is read as given,
     // several are read one after the other.
     if (chosen.size() == 1) {
-        guard.run(122, [&] { AddLinesFromFile(&form, *form.items, chosen.first()); });
+        guard.run(122, [&] { AddLinesFromFile(form.widget(), *form.items, chosen.first()); });
         return;
     }
     for (const QString& path : std::as_const(chosen)) {
         if (form.unloaded())
             return;
-        guard.run(140, [&] { AddLinesFromFile(&form, *form.items, path); });
+        guard.run(140, [&] { AddLinesFromFile(form.widget(), *form.items, path); });
     }
 }
 

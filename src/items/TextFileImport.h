@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
-class Form1;
+class WindowControls;
 class ItemListModel;
 class QWidget;
 
@@ -14,7 +14,7 @@ namespace items {
 // reads and of list insertions small; the items of a block are appended at once.
 constexpr qsizetype kReadBlockSize = 1 << 20;
 
-void PushButton3_Click(Form1& form); // Load Text From File
+void PushButton3_Click(WindowControls& form); // Load Text From File
 
 // Appends every non-empty line of the file at path to the list, in file order.
 // The file is read as UTF-8 or UTF-16 when it starts with that byte-order mark

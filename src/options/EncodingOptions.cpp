@@ -1,6 +1,6 @@
 #include "options/EncodingOptions.h"
 
-#include "app/Form1.h"
+#include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "util/StatementFailure.h"
 #include "options/NumericTest.h"
@@ -39,7 +39,7 @@ void selectItem(QComboBox* list, const QString& value)
 
 } // namespace
 
-void restoreOptions(Form1& form, GuardedHandler& guard)
+void restoreOptions(WindowControls& form, GuardedHandler& guard)
 {
     guard.run(128, [&] { addItem(form.Combo1, QStringLiteral("Binary/byte")); });
     guard.run(130, [&] { addItem(form.Combo1, QStringLiteral("Alphanumeric")); });
@@ -70,7 +70,7 @@ void restoreOptions(Form1& form, GuardedHandler& guard)
     });
 }
 
-void Text1_LostFocus(Form1& form)
+void Text1_LostFocus(WindowControls& form)
 {
     // A popup of the box's own, such as its context menu, takes the keyboard
     // without the box losing the focus: the user is still editing.
@@ -79,7 +79,7 @@ void Text1_LostFocus(Form1& form)
     checkModuleSize(form);
 }
 
-void checkModuleSize(Form1& form)
+void checkModuleSize(WindowControls& form)
 {
     if (!isNumeric(form.Text1->text()))
         form.Text1->setText(QStringLiteral("4"));

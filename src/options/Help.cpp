@@ -1,7 +1,7 @@
 #include "options/Help.h"
 
 #include "util/ApplicationInfo.h"
-#include "app/Form1.h"
+#include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "report/SupportInfo.h"
 #include "platform/Platform.h"
@@ -12,9 +12,9 @@ namespace {
 
 // Asks the desktop to open one help picture of the application's png folder.
 // Whether the picture exists, and whether a viewer opens it, is not examined.
-void openHelpPicture(Form1& form, const char* procedure, const QString& name)
+void openHelpPicture(WindowControls& form, const char* procedure, const QString& name)
 {
-    GuardedHandler guard(&form, QLatin1String(procedure));
+    GuardedHandler guard(form.widget(), QLatin1String(procedure));
     guard.run(100, [&] {
         platform().openDocument(u'"' + applicationFolder() + QStringLiteral("/png/") + name + u'"');
     });
@@ -34,28 +34,29 @@ QString helpMessage()
            QStringLiteral("Questions? Please contact Team Ostrevin at ") + contactAddress();
 }
 
-void PushButton9_Click(Form1& form)
+void PushButton9_Click(WindowControls& form)
 {
-    GuardedHandler guard(&form, QStringLiteral("PushButton9_Click"));
-    guard.run(100, [&] { platform().showMessage(&form, applicationTitle(), helpMessage()); });
+    GuardedHandler guard(form.widget(), QStringLiteral("PushButton9_Click"));
+    guard.run(100,
+              [&] { platform().showMessage(form.widget(), applicationTitle(), helpMessage()); });
 }
 
-void PushButton4_Click(Form1& form)
+void PushButton4_Click(WindowControls& form)
 {
     openHelpPicture(form, "PushButton4_Click", QStringLiteral("datatype.png"));
 }
 
-void PushButton8_Click(Form1& form)
+void PushButton8_Click(WindowControls& form)
 {
     openHelpPicture(form, "PushButton8_Click", QStringLiteral("version.png"));
 }
 
-void PushButton7_Click(Form1& form)
+void PushButton7_Click(WindowControls& form)
 {
     openHelpPicture(form, "PushButton7_Click", QStringLiteral("error correction.png"));
 }
 
-void PushButton5_Click(Form1& form)
+void PushButton5_Click(WindowControls& form)
 {
     openHelpPicture(form, "PushButton5_Click", QStringLiteral("module size.png"));
 }
