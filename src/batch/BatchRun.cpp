@@ -9,6 +9,7 @@
 #include "batch/Creep.h"
 #include "batch/FileNameRule.h"
 #include "batch/ImageCopy.h"
+#include "batch/ItemImage.h"
 #include "batch/OutputFolder.h"
 #include "batch/ProgressDisplay.h"
 #include "batch/RunAndWait.h"
@@ -52,19 +53,6 @@ QString itemText(const WindowControls& form, qsizetype position)
 void tell(WindowControls& form, const QString& text)
 {
     platform().showMessage(form.widget(), applicationTitle(), text);
-}
-
-verify::ImageFormat verifyFormat(options::ImageFormat format)
-{
-    switch (format) {
-    case options::ImageFormat::Png:
-        return verify::ImageFormat::Png;
-    case options::ImageFormat::Svg:
-        return verify::ImageFormat::Svg;
-    case options::ImageFormat::Jpeg:
-        break;
-    }
-    return verify::ImageFormat::Jpeg;
 }
 
 std::unique_ptr<RunFolder> makeRunFolder()

@@ -1,8 +1,10 @@
 #include "batch/FileNameRule.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <algorithm>
+#include <cstring>
 
 namespace batch {
 
@@ -48,13 +50,28 @@ QString targetPathFor(const QString& folder, const QString& fileName, const QStr
     return folder + u'/' + fileName + extension;
 }
 
+RunFileNames::Digest RunFileNames::digestOf(const QString& text)
+{
+    // SHA-256 cut to 128 bits: no two different texts of a list are taken
+    // for the same one, not even ones made up to collide.
+    const QByteArray hash = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(text.constData()), text.size() * 2),
+        QCryptographicHash::Sha256);
+    Digest digest;
+    std::memcpy(digest.data(), hash.constData(), sizeof digest);
+    return digest;
+}
+
 QString RunFileNames::targetFor(const QString& folder, const QString& fileName,
                                 const QString& itemText, const QString& extension) const
 {
     QString target = targetPathFor(folder, fileName, extension);
+    if (m_textOfPath.empty())
+        return target;
+    const Digest text = digestOf(itemText);
     for (qsizetype n = 2;; ++n) {
-        const auto owner = m_textOfPath.constFind(QDir::cleanPath(target));
-        if (owner == m_textOfPath.constEnd() || *owner == itemText)
+        const auto owner = m_textOfPath.find(digestOf(QDir::cleanPath(target)));
+        if (owner == m_textOfPath.end() || owner->second == text)
             return target;
         target = targetPathFor(folder, fileName + QStringLiteral(" (%1)").arg(n), extension);
     }
@@ -62,7 +79,7 @@ QString RunFileNames::targetFor(const QString& folder, const QString& fileName,
 
 void RunFileNames::claim(const QString& targetPath, const QString& itemText)
 {
-    m_textOfPath.insert(QDir::cleanPath(targetPath), itemText);
+    m_textOfPath.insert_or_assign(digestOf(QDir::cleanPath(targetPath)), digestOf(itemText));
 }
 
 } // namespace batch

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
 
 namespace batch {
 
@@ -35,7 +38,15 @@ public:
     void claim(const QString& targetPath, const QString& itemText);
 
 private:
-    QHash<QString, QString> m_textOfPath; // cleaned target path -> item text
+    // A path and a text are kept as 128-bit digests, so that a run of a
+    // million items holds tens of megabytes here rather than hundreds.
+    using Digest = std::array<std::uint64_t, 2>;
+    struct DigestHash
+    {
+        std::size_t operator()(const Digest& digest) const { return digest[0]; }
+    };
+    static Digest digestOf(const QString& text);
+    std::unordered_map<Digest, Digest, DigestHash> m_textOfPath; // cleaned target path -> item text
 };
 
 } // namespace batch

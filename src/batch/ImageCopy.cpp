@@ -33,7 +33,11 @@ void setCloseForTesting(int (*close)(int))
     closeDescriptor = close ? close : ::close;
 }
 
-void copyReplacing(const QString& source, const QString& target)
+namespace {
+
+// Refuses a target that must not be replaced and gives the mode the image takes:
+// that of the file it replaces, or that of a new file.
+mode_t checkTarget(const QString& target)
 {
     // The system takes a path only up to a NUL: the file would land under
     // another name than the one asked for.
@@ -45,34 +49,20 @@ void copyReplacing(const QString& source, const QString& target)
     if (existing.isFile() &&
         (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
         refuse(target, qt_error_string(EACCES));
-
-    // The image takes the permissions of the file it replaces, or those of a new file.
     struct stat earlier {};
-    const mode_t mode = existing.isFile() &&
-                                ::stat(QFile::encodeName(target).constData(), &earlier) == 0
-                            ? earlier.st_mode & 07777
-                            : newFileMode();
-    // The source is a temporary image that goes once it has been copied. On
-    // the same file system moving it is the same copy at the cost of a rename,
-    // and just as atomic; across file systems the bytes are copied.
-    if (::chmod(QFile::encodeName(source).constData(), mode) == 0) {
-        if (std::rename(QFile::encodeName(source).constData(),
-                        QFile::encodeName(target).constData()) == 0)
-            return;
-        if (errno != EXDEV)
-            refuse(target, qt_error_string(errno));
-    }
+    return existing.isFile() && ::stat(QFile::encodeName(target).constData(), &earlier) == 0
+               ? earlier.st_mode & 07777
+               : newFileMode();
+}
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        refuse(target, in.errorString());
-    const QByteArray image = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        refuse(target, in.errorString());
-
+// Writes the image under a temporary name beside the target and renames it
+// over the target.
+void writeBesideAndRename(const QByteArray& image, const QString& target, mode_t mode)
+{
     // A short hidden name beside the target, so that any target name the
     // file system takes can be reached by the rename.
-    QByteArray part = QFile::encodeName(existing.path() + QStringLiteral("/.XXXXXX.part"));
+    QByteArray part =
+        QFile::encodeName(QFileInfo(target).path() + QStringLiteral("/.XXXXXX.part"));
     const int descriptor = ::mkostemps(part.data(), 5, O_CLOEXEC);
     if (descriptor < 0)
         refuse(target, qt_error_string(errno));
@@ -99,6 +89,36 @@ void copyReplacing(const QString& source, const QString& target)
         ::unlink(part.constData());
         refuse(target, qt_error_string(error));
     }
+}
+
+} // namespace
+
+void copyReplacing(const QString& source, const QString& target)
+{
+    const mode_t mode = checkTarget(target);
+    // The source is a temporary image that goes once it has been copied. On
+    // the same file system moving it is the same copy at the cost of a rename,
+    // and just as atomic; across file systems the bytes are copied.
+    if (::chmod(QFile::encodeName(source).constData(), mode) == 0) {
+        if (std::rename(QFile::encodeName(source).constData(),
+                        QFile::encodeName(target).constData()) == 0)
+            return;
+        if (errno != EXDEV)
+            refuse(target, qt_error_string(errno));
+    }
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        refuse(target, in.errorString());
+    const QByteArray image = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        refuse(target, in.errorString());
+    writeBesideAndRename(image, target, mode);
+}
+
+void saveReplacing(const QByteArray& image, const QString& target)
+{
+    writeBesideAndRename(image, target, checkTarget(target));
 }
 
 } // namespace batch

@@ -13,6 +13,10 @@ namespace batch {
 // naming the target and the system's reason.
 void copyReplacing(const QString& source, const QString& target);
 
+// Saves image bytes made in memory at the target path under the same rules:
+// written beside the target under a temporary name and renamed over it.
+void saveReplacing(const QByteArray& image, const QString& target);
+
 // Replaces the call that closes the copy's file (nullptr: the system's
 // close()), so that tests can make a late failure happen.
 void setCloseForTesting(int (*close)(int));

@@ -32,6 +32,13 @@ QString quoted(const QString& path)
     return u'"' + path + u'"';
 }
 
+void rewind(QFile& file, const QString& path)
+{
+    if (!file.seek(0))
+        throw StatementFailure(
+            QStringLiteral("Cannot read %1: %2").arg(quoted(path), file.errorString()));
+}
+
 // Closes a descriptor unless it has been handed on.
 class DescriptorGuard
 {
@@ -169,18 +176,19 @@ qsizetype endOfLastLine(const QByteArray& data, qsizetype from, const TextDecodi
     return -1;
 }
 
-// Reads the file from its current position to its end and appends its
-// non-empty lines to list. Only whole lines are decoded at a time: a line end
+// Reads the file from its current position to its end and hands its
+// non-empty lines to sink, a block at a time. Only whole lines are decoded at a time: a line end
 // never occurs inside a character, so this equals decoding the whole file at
 // once. When text.mustBeUtf8 and a block of lines is not valid UTF-8, the
 // file goes on as Windows-1252 if every line before was ASCII, which reads
 // the same in both; otherwise this returns false without appending the block.
-bool appendLines(QFile& file, const QString& path, ItemListModel& list, TextDecoding& text)
+bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDecoding& text)
 {
-    auto append = [&list](QString decoded) {
+    auto append = [&sink](QString decoded) {
         QStringList pieces;
         splitLines(std::move(decoded), pieces);
-        list.append(std::move(pieces));
+        if (!pieces.isEmpty())
+            sink(std::move(pieces));
     };
     bool allAscii = true;
     auto decode = [&](QByteArrayView bytes, QString& decoded) {
@@ -317,15 +325,60 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
     // sequences, which Windows-1252 reads differently, they go and the file is
     // read again from its start. Items from before this file stay.
     const qsizetype itemsBefore = list.count();
+    const LineSink toList = [&list](QStringList&& lines) { list.append(std::move(lines)); };
     TextDecoding text = utf8OrAsMarked();
-    if (appendLines(file, path, list, text))
+    if (appendLines(file, path, toList, text))
         return;
     list.truncate(itemsBefore);
-    if (!file.seek(0))
-        throw StatementFailure(
-            QStringLiteral("Cannot read %1: %2").arg(quoted(path), file.errorString()));
+    rewind(file, path);
     TextDecoding again = windows1252();
-    appendLines(file, path, list, again);
+    appendLines(file, path, toList, again);
+}
+
+TextFileLines::TextFileLines(const QString& path) : m_name(path)
+{
+    if (!FileExists(path))
+        throw StatementFailure(QStringLiteral("File not found: %1").arg(quoted(path)));
+    openRegularFile(m_file, path);
+    scan();
+}
+
+TextFileLines::TextFileLines(int descriptor, const QString& name) : m_name(name)
+{
+    if (!m_file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw StatementFailure(
+            QStringLiteral("Cannot read %1: %2").arg(quoted(name), m_file.errorString()));
+    }
+    scan();
+}
+
+TextFileLines::~TextFileLines() = default;
+
+void TextFileLines::scan()
+{
+    // The same reading as AddLinesFromFile, counting instead of keeping: it
+    // settles whether the file is UTF-8 (or marked) or Windows-1252.
+    const LineSink count = [this](QStringList&& lines) { m_count += lines.size(); };
+    rewind(m_file, m_name);
+    TextDecoding text = utf8OrAsMarked();
+    if (appendLines(m_file, m_name, count, text))
+        return;
+    m_windows1252 = true;
+    m_count = 0;
+    rewind(m_file, m_name);
+    TextDecoding again = windows1252();
+    appendLines(m_file, m_name, count, again);
+}
+
+void TextFileLines::read(const LineSink& sink)
+{
+    rewind(m_file, m_name);
+    TextDecoding text = m_windows1252 ? windows1252() : utf8OrAsMarked();
+    if (!appendLines(m_file, m_name, sink, text))
+        throw StatementFailure(
+            QStringLiteral("Cannot read %1: it changed while it was read").arg(quoted(m_name)));
 }
 
 void PushButton3_Click(WindowControls& form)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <functional>
 
 class WindowControls;
 class ItemListModel;
@@ -23,6 +26,35 @@ void PushButton3_Click(WindowControls& form); // Load Text From File
 // not found" and appends nothing. A file that cannot be opened or read throws
 // StatementFailure; the items read before the failure stay in the list.
 void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path);
+
+// Takes the items of a file a block at a time, in file order.
+using LineSink = std::function<void(QStringList&& lines)>;
+
+// The items of one text file by the rules of AddLinesFromFile, read without
+// keeping them: the file is read once to settle its encoding and count its
+// items, then once more to hand them out a block at a time, so a file of any
+// size takes the memory of a block. Failures throw StatementFailure.
+class TextFileLines
+{
+public:
+    // A regular file; a path that does not exist gives "File not found".
+    explicit TextFileLines(const QString& path);
+    // An open file (it is closed with this object); name stands for it in messages.
+    TextFileLines(int descriptor, const QString& name);
+    ~TextFileLines();
+
+    qsizetype count() const { return m_count; }
+    // Hands every item to sink, from the start of the file.
+    void read(const LineSink& sink);
+
+private:
+    void scan();
+
+    QFile m_file;
+    QString m_name;
+    bool m_windows1252 = false;
+    qsizetype m_count = 0;
+};
 
 // Cuts text at every CR and every LF and appends the non-empty pieces to
 // pieces, unchanged and in order. A text of one piece hands over its own

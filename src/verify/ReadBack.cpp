@@ -368,9 +368,16 @@ ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray
     if (file.error() != QFileDevice::NoError)
         return unreadable(
             QStringLiteral("the file could not be read (%1)").arg(file.errorString()));
+    return readBackBytes(bytes, format, expected);
+}
+
+ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteArray& expected)
+{
     if (bytes.isEmpty())
         return unreadable(QStringLiteral("the file is empty"));
-
+    if (bytes.size() > kMaxFileBytes)
+        return unreadable(QStringLiteral("the file is too large to check (%1 bytes)")
+                              .arg(QLocale(QLocale::English).toString(bytes.size())));
     switch (format) {
     case ImageFormat::Jpeg:
         return readJpeg(bytes, expected);

@@ -28,6 +28,9 @@ struct ReadBack
 // Safe to call from several threads at once.
 ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected);
 
+// The same check on the bytes of an image file already in memory.
+ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteArray& expected);
+
 // The same check on 8-bit gray pixels already in memory (rows `stride` bytes apart).
 ReadBack readBackGray(const unsigned char* pixels, int width, int height, int stride,
                       const QByteArray& expected);

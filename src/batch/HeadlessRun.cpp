@@ -1,0 +1,149 @@
+#include "batch/HeadlessRun.h"
+
+#include "batch/FileNameRule.h"
+#include "batch/ImageCopy.h"
+#include "util/StatementFailure.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace batch {
+
+namespace {
+
+// How often a waiting run looks at the stop flag, which a signal handler sets
+// and so cannot wake anyone.
+constexpr std::chrono::milliseconds kStopPoll(50);
+
+// One item on its way: made by a worker, then saved by the run's own thread.
+struct Slot
+{
+    QString text;
+    ItemImage image;
+    QString checkMessage; // a failed read-back check
+    bool made = false;
+};
+
+} // namespace
+
+HeadlessRun::HeadlessRun(const HeadlessSettings& settings)
+    : m_settings(settings), m_request(encoderRequestFor(settings.image))
+{
+    m_settings.jobs = std::max(1, m_settings.jobs);
+}
+
+void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
+                      const std::atomic<bool>& stop)
+{
+    // Items in flight at most: enough to keep every worker busy while an item
+    // waits for a slow one before it, few enough to bound memory.
+    const qsizetype window = 64 + 32 * qsizetype(m_settings.jobs);
+    const options::ImageFormat format = m_settings.image.format;
+    const QString extension = options::fileExtension(format);
+
+    std::mutex lock;
+    std::condition_variable workReady;
+    std::condition_variable itemMade;
+    std::deque<Slot> inFlight;         // inFlight[i] is the item at position first + i
+    std::deque<qsizetype> work;        // positions waiting for a worker
+    qsizetype first = 1;               // the next position to save
+    bool closing = false;
+
+    auto worker = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            workReady.wait(held, [&] { return closing || !work.empty(); });
+            if (closing)
+                return;
+            const qsizetype position = work.front();
+            work.pop_front();
+            const QString text = inFlight[std::size_t(position - first)].text;
+            held.unlock();
+            ItemImage image = makeItemImage(m_request, text);
+            QString checkMessage;
+            if (image.made() && m_settings.verify)
+                checkMessage = checkItemImage(image.bytes, format, text);
+            held.lock();
+            Slot& slot = inFlight[std::size_t(position - first)];
+            slot.image = std::move(image);
+            slot.checkMessage = std::move(checkMessage);
+            slot.made = true;
+            if (position == first)
+                itemMade.notify_one();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < m_settings.jobs; ++i)
+        workers.emplace_back(worker);
+
+    RunFileNames names;
+    qsizetype next = 1; // the next position to take from the source
+    bool sourceDone = false;
+    while (!stop) {
+        while (!sourceDone && next - first < window && !stop) {
+            QString text;
+            if (!source(text)) {
+                sourceDone = true;
+                break;
+            }
+            {
+                const std::lock_guard<std::mutex> held(lock);
+                inFlight.push_back(Slot{std::move(text), {}, {}, false});
+                work.push_back(next);
+            }
+            workReady.notify_one();
+            ++next;
+        }
+        if (first == next || stop)
+            break;
+
+        Slot slot;
+        {
+            std::unique_lock<std::mutex> held(lock);
+            while (!inFlight.front().made && !stop)
+                itemMade.wait_for(held, kStopPoll);
+            if (!inFlight.front().made)
+                break;
+            slot = std::move(inFlight.front());
+            inFlight.pop_front();
+            ++first;
+        }
+        const qsizetype position = first - 1;
+
+        // Named and saved in item order, as the window does: a name taken by
+        // an earlier item's image is known before a later item is named.
+        ItemReport report{position, slot.text, {}, {}};
+        if (!slot.image.made()) {
+            report.reason = slot.image.reason;
+        } else if (!slot.checkMessage.isEmpty()) {
+            report.reason = slot.checkMessage;
+        } else {
+            const QString target = names.targetFor(
+                m_settings.folder, fileNameFor(slot.text, position), slot.text, extension);
+            try {
+                saveReplacing(slot.image.bytes, target);
+                names.claim(target, slot.text);
+                report.target = target;
+            } catch (const StatementFailure& failure) {
+                report.reason = failure.description();
+            }
+        }
+        if (!sink(report))
+            break;
+    }
+
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        closing = true;
+    }
+    workReady.notify_all();
+    for (std::thread& thread : workers)
+        thread.join();
+}
+
+} // namespace batch

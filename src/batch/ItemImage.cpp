@@ -1,0 +1,91 @@
+#include "batch/ItemImage.h"
+
+#include "batch/RunMessages.h"
+
+#include "encoder/failure.h"
+#include "encoder/image.h"
+#include "encoder/values.h"
+
+#include <new>
+
+namespace batch {
+
+namespace {
+
+encoder::Format encoderFormat(options::ImageFormat format)
+{
+    switch (format) {
+    case options::ImageFormat::Png:
+        return encoder::Format::Png;
+    case options::ImageFormat::Svg:
+        return encoder::Format::Svg;
+    case options::ImageFormat::Jpeg:
+        break;
+    }
+    return encoder::Format::Jpeg;
+}
+
+} // namespace
+
+encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
+{
+    encoder::EncodeRequest request;
+    request.mode = encoder::parseMode(options.encodingWord.toStdString());
+    request.minVersion = encoder::parseVersion(options.version.toStdString());
+    request.level = encoder::parseLevel(options.correctionLevel.toStdString());
+    request.moduleSize = encoder::parseModuleSize(options.moduleSize.toStdString());
+    request.format = encoderFormat(options.format);
+    if (options.dpi != 0)
+        request.dpi = encoder::parseDpi(std::to_string(options.dpi));
+    encoder::checkImageWidth(encoder::symbolModules(request.minVersion), request.moduleSize);
+    return request;
+}
+
+verify::ImageFormat verifyFormat(options::ImageFormat format)
+{
+    switch (format) {
+    case options::ImageFormat::Png:
+        return verify::ImageFormat::Png;
+    case options::ImageFormat::Svg:
+        return verify::ImageFormat::Svg;
+    case options::ImageFormat::Jpeg:
+        break;
+    }
+    return verify::ImageFormat::Jpeg;
+}
+
+ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText)
+{
+    ItemImage result;
+    EncoderOutcome refused;
+    refused.handOver = handOverProblem(itemText);
+    if (refused.handOver != HandOver::Possible) {
+        result.reason = notEncodedReason(refused);
+        return result;
+    }
+    encoder::EncodeRequest request = options;
+    request.text = itemText.toStdString(); // UTF-8, as the program's argument arrives
+    if (request.text.empty()) {
+        result.reason = QStringLiteral("data: empty; there is no text to encode");
+        return result;
+    }
+    try {
+        const std::vector<unsigned char> image = encoder::makeImage(request);
+        result.bytes = QByteArray(reinterpret_cast<const char*>(image.data()),
+                                  qsizetype(image.size()));
+    } catch (const encoder::Failure& failure) {
+        result.reason = QString::fromStdString(failure.what());
+    } catch (const std::bad_alloc&) {
+        result.reason = QStringLiteral("out of memory");
+    }
+    return result;
+}
+
+QString checkItemImage(const QByteArray& image, options::ImageFormat format,
+                       const QString& itemText)
+{
+    return verify::readBackMessage(
+        itemText, verify::readBackBytes(image, verifyFormat(format), itemText.toUtf8()));
+}
+
+} // namespace batch

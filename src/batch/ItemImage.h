@@ -1,0 +1,51 @@
+#pragma once
+
+#include "options/OutputOptions.h"
+#include "verify/ReadBack.h"
+
+#include "encoder/request.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace batch {
+
+// What every item of a run is made with: the window's four encoding options as
+// the texts the encoder takes, and the output choices.
+struct ImageOptions
+{
+    QString encodingWord = QStringLiteral("Byte"); // "Byte", "AlphaNumeric", "Numeric", "" (mixed)
+    QString version = QStringLiteral("7");
+    QString correctionLevel = QStringLiteral("M");
+    QString moduleSize = QStringLiteral("4"); // as typed
+    options::ImageFormat format = options::ImageFormat::Jpeg;
+    int dpi = 0; // 0: none stated
+};
+
+// The encoder's request for the options, checked by the encoder's own value rules
+// (the text is added per item). Throws encoder::Failure naming the value refused.
+encoder::EncodeRequest encoderRequestFor(const ImageOptions& options);
+
+// The read-back check's name for an image format.
+verify::ImageFormat verifyFormat(options::ImageFormat format);
+
+// One item's image made in process, or why there is none.
+struct ItemImage
+{
+    QByteArray bytes;   // the image file's bytes; empty when the item failed
+    QString reason;     // why there is no image
+    bool made() const { return !bytes.isEmpty(); }
+};
+
+// Makes the image of one item text with the encoder library, exactly the bytes
+// the QRCode program writes for the same text and options. A text that the
+// window cannot hand to the encoder (a NUL, or longer than an argument) is
+// refused with the window's reason. Safe to call from several threads at once.
+ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText);
+
+// The read-back check of an image made in memory: empty when it reads back as the
+// text, else the message saying what was found instead.
+QString checkItemImage(const QByteArray& image, options::ImageFormat format,
+                       const QString& itemText);
+
+} // namespace batch

@@ -1,0 +1,144 @@
+#include "cli/BatchCommand.h"
+
+#include "batch/HeadlessRun.h"
+#include "cli/BatchOptions.h"
+#include "cli/InputItems.h"
+#include "cli/ProgressLine.h"
+#include "cli/ReportFile.h"
+#include "util/DisplayText.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+constexpr char kProgram[] = "varnholt-batch";
+
+void say(std::FILE* err, const QString& line)
+{
+    std::fprintf(err, "%s: %s\n", kProgram, line.toLocal8Bit().constData());
+}
+
+QString quoted(const QString& path)
+{
+    return u'"' + path + u'"';
+}
+
+// Why the output folder cannot take images, or nothing when it can.
+QString folderProblem(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("the output folder %1 does not exist").arg(quoted(folder));
+    if (!info.isDir())
+        return QStringLiteral("the output folder %1 is not a folder").arg(quoted(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("the output folder %1 is not writable").arg(quoted(folder));
+    return QString();
+}
+
+// A reason on one line of the terminal.
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
+int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerminal,
+                    const std::atomic<bool>& stop)
+{
+    QString problem;
+    const std::optional<BatchOptions> parsed = parseArguments(arguments, storedDefaults(), &problem);
+    if (!parsed) {
+        say(err, problem + QStringLiteral(" (see varnholt-batch --help)"));
+        return SetupError;
+    }
+    const BatchOptions& options = *parsed;
+    if (options.help) {
+        std::fputs(usageText().toLocal8Bit().constData(), stdout);
+        return AllSaved;
+    }
+    if (!options.storeProblems.isEmpty())
+        say(err, QStringLiteral("the window's stored choices could not all be read (%1); "
+                                "defaults are used")
+                     .arg(options.storeProblems.first()));
+    problem = folderProblem(options.run.folder);
+    if (!problem.isEmpty()) {
+        say(err, problem);
+        return SetupError;
+    }
+    InputItems input;
+    if (!input.open(options.inputs, &problem)) {
+        say(err, problem);
+        return SetupError;
+    }
+    ReportFile report;
+    if (!options.report.isEmpty() && !report.open(options.report, &problem)) {
+        say(err, QStringLiteral("cannot write the report %1: %2").arg(quoted(options.report), problem));
+        return SetupError;
+    }
+
+    const qsizetype total = input.count();
+    ProgressLine progress(err, errIsTerminal && !options.quiet, total);
+    qsizetype done = 0;
+    qsizetype failed = 0;
+    bool folderGone = false;
+    batch::HeadlessRun run(options.run);
+    run.run([&input](QString& text) { return input.next(text); },
+            [&](const batch::ItemReport& item) {
+                ++done;
+                if (report.isOpen())
+                    report.add(item);
+                if (!item.saved()) {
+                    ++failed;
+                    progress.printLine(QStringLiteral("%1: item %2: %3")
+                                           .arg(QLatin1String(kProgram))
+                                           .arg(item.position)
+                                           .arg(oneLine(item.reason)));
+                    // Every later item would fail the same way.
+                    if (!QFileInfo(options.run.folder).isDir()) {
+                        folderGone = true;
+                        return false;
+                    }
+                }
+                progress.update(done);
+                return true;
+            },
+            stop);
+    progress.clear();
+
+    int status = failed > 0 ? SomeFailed : AllSaved;
+    const QString readProblem = input.problem();
+    if (folderGone) {
+        say(err, QStringLiteral("the output folder %1 is gone; the run stopped")
+                     .arg(quoted(options.run.folder)));
+    } else if (!readProblem.isEmpty() && !stop) {
+        say(err, readProblem);
+        status = SetupError;
+    }
+    if (!report.close(&problem)) {
+        say(err, QStringLiteral("cannot write the report %1: %2").arg(quoted(options.report), problem));
+        status = std::max(status, int(SomeFailed));
+    }
+    if (!options.quiet || stop) {
+        const QLocale english(QLocale::English);
+        const QString counts = QStringLiteral("%1 saved, %2 failed")
+                                   .arg(english.toString(done - failed), english.toString(failed));
+        if (done < total)
+            say(err, QStringLiteral("stopped after %1 of %2 items: %3")
+                         .arg(english.toString(done), english.toString(total), counts));
+        else
+            say(err, QStringLiteral("%1 items: %2").arg(english.toString(total), counts));
+    }
+    return status;
+}
+
+} // namespace cli

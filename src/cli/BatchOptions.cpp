@@ -1,0 +1,302 @@
+#include "cli/BatchOptions.h"
+
+#include "batch/CommandLine.h"
+#include "batch/ItemImage.h"
+#include "batch/OutputFolder.h"
+#include "options/NumericTest.h"
+#include "options/OutputOptions.h"
+#include "settings/SettingsStore.h"
+#include "util/StatementFailure.h"
+
+#include "encoder/failure.h"
+
+#include <QThread>
+
+#include <functional>
+#include <iterator>
+#include <utility>
+
+namespace cli {
+
+namespace {
+
+// The choices of --mode and the encoder's words for them.
+struct ModeName
+{
+    const char* option;
+    const char* encodingWord;
+};
+constexpr ModeName kModes[] = {
+    {"byte", "Byte"}, {"alphanumeric", "AlphaNumeric"}, {"numeric", "Numeric"}, {"auto", ""}};
+
+constexpr int kMaxJobs = 1024;
+
+// The options that take a value, with what --help says of them.
+struct ValueOption
+{
+    const char* name;
+    const char* value;
+    const char* help;
+    const char* expected; // what a refused value should have been
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--mode", "MODE", "byte, alphanumeric, numeric, or auto (the encoder mixes modes)",
+     "byte, alphanumeric, numeric or auto"},
+    {"--version", "V", "smallest symbol version, 1 to 40", ""},
+    {"--level", "L", "error correction level: L, M, Q or H", ""},
+    {"--size", "S", "module size in pixels", ""},
+    {"--format", "FORMAT", "jpeg, png or svg", "jpeg, png or svg"},
+    {"--dpi", "N", "resolution stated in each image, 1 to 10000; 0 states none",
+     "a whole number from 0 to 10000"},
+    {"--output", "DIR", "the folder the images go to", "a folder"},
+    {"--jobs", "N", "images made at the same time (default: the number of processors)",
+     "a whole number from 1 to 1024"},
+    {"--report", "FILE.csv", "write one row per item: position, text, file, status, reason",
+     "a file name"},
+};
+
+// The encoder's names for the values it checks, and the options that set them.
+constexpr std::pair<const char*, const char*> kEncoderKeys[] = {
+    {"encoding", "--mode"}, {"version", "--version"}, {"correctionlevel", "--level"},
+    {"size", "--size"},     {"dpi", "--dpi"},
+};
+struct FlagOption
+{
+    const char* name;
+    const char* help;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {"--verify", "read every image back before it is saved"},
+    {"--no-verify", "save images without reading them back"},
+    {"--quiet", "no progress line and no summary; failed items are still reported"},
+    {"--help", "show this text"},
+};
+
+// Reads a stored value; a store that cannot be read is noted once and
+// counts as holding nothing.
+QString stored(const QString& key, const QString& fallback, QStringList& problems)
+{
+    try {
+        return readOwnSetting(key, fallback);
+    } catch (const StatementFailure& failure) {
+        if (problems.isEmpty())
+            problems.append(failure.description());
+        return fallback;
+    }
+}
+
+std::optional<int> wholeNumber(const QString& value, int low, int high)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    for (const QChar c : value) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    if (!ok || number < low || number > high)
+        return std::nullopt;
+    return number;
+}
+
+QString quoted(const QString& value)
+{
+    return u'"' + value + u'"';
+}
+
+} // namespace
+
+BatchOptions storedDefaults()
+{
+    BatchOptions defaults;
+    QStringList& problems = defaults.storeProblems;
+    batch::ImageOptions& image = defaults.run.image;
+    image.encodingWord = batch::encodingWordFor(
+        stored(QStringLiteral("Combo1"), QStringLiteral("Binary/byte"), problems),
+        QStringLiteral("Byte"));
+    const QString level = stored(QStringLiteral("Combo2"), QStringLiteral("M"), problems);
+    if (QStringList{QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("Q"),
+                    QStringLiteral("H")}
+            .contains(level))
+        image.correctionLevel = level;
+    const QString version = stored(QStringLiteral("Combo3"), QStringLiteral("7"), problems);
+    if (wholeNumber(version, 1, 40) && !version.startsWith(u'0'))
+        image.version = version;
+    // The window's numeric test turns a size that is no number into "4".
+    const QString size = stored(QStringLiteral("Text1"), QStringLiteral("4"), problems);
+    if (options::isNumeric(size))
+        image.moduleSize = size;
+    image.format = options::storedImageFormat();
+    image.dpi = options::storedResolution();
+    defaults.run.verify = options::storedReadBackCheck();
+    const QString folder = stored(QStringLiteral("Text2"), QString(), problems);
+    defaults.outputGiven = !folder.isEmpty();
+    defaults.run.folder = batch::expandedFolder(folder);
+    defaults.run.jobs = std::max(1, QThread::idealThreadCount());
+    return defaults;
+}
+
+std::optional<BatchOptions> parseArguments(const QStringList& arguments,
+                                           const BatchOptions& defaults, QString* problem)
+{
+    BatchOptions options = defaults;
+    batch::ImageOptions& image = options.run.image;
+    auto refuse = [problem](const QString& text) {
+        *problem = text;
+        return std::nullopt;
+    };
+
+    // Each option that takes a value, and what it does with it; false refuses it.
+    const std::function<bool(const QString&)> setters[] = {
+        [&](const QString& v) { // --mode
+            for (const ModeName& mode : kModes) {
+                if (v == QLatin1String(mode.option)) {
+                    image.encodingWord = QLatin1String(mode.encodingWord);
+                    return true;
+                }
+            }
+            return false;
+        },
+        [&](const QString& v) { // --version
+            image.version = v;
+            return true; // checked by the encoder's rule
+        },
+        [&](const QString& v) { // --level
+            image.correctionLevel = v;
+            return true;
+        },
+        [&](const QString& v) { // --size
+            image.moduleSize = v;
+            return true;
+        },
+        [&](const QString& v) { // --format
+            for (const options::ImageFormat format :
+                 {options::ImageFormat::Jpeg, options::ImageFormat::Png,
+                  options::ImageFormat::Svg}) {
+                if (v == options::formatWord(format).toLower()) {
+                    image.format = format;
+                    return true;
+                }
+            }
+            return false;
+        },
+        [&](const QString& v) { // --dpi
+            const std::optional<int> dpi = wholeNumber(v, 0, options::kMaxResolution);
+            if (dpi)
+                image.dpi = *dpi;
+            return dpi.has_value();
+        },
+        [&](const QString& v) { // --output
+            if (v.isEmpty())
+                return false;
+            options.run.folder = batch::expandedFolder(v);
+            options.outputGiven = true;
+            return true;
+        },
+        [&](const QString& v) { // --jobs
+            const std::optional<int> jobs = wholeNumber(v, 1, kMaxJobs);
+            if (jobs)
+                options.run.jobs = *jobs;
+            return jobs.has_value();
+        },
+        [&](const QString& v) { // --report
+            options.report = v;
+            return !v.isEmpty();
+        },
+    };
+    static_assert(sizeof(setters) / sizeof(setters[0]) == std::size(kValueOptions));
+
+    bool onlyFiles = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (onlyFiles || argument == QLatin1String("-") || !argument.startsWith(u'-')) {
+            options.inputs.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            onlyFiles = true;
+            continue;
+        }
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+            return options;
+        }
+        if (argument == QLatin1String("--verify") || argument == QLatin1String("--no-verify")) {
+            options.run.verify = argument == QLatin1String("--verify");
+            continue;
+        }
+        if (argument == QLatin1String("--quiet")) {
+            options.quiet = true;
+            continue;
+        }
+        // --name VALUE or --name=VALUE
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        int which = 0;
+        while (which < int(std::size(kValueOptions)) &&
+               name != QLatin1String(kValueOptions[which].name))
+            ++which;
+        if (which == int(std::size(kValueOptions)))
+            return refuse(QStringLiteral("unknown option %1").arg(quoted(argument)));
+        QString value;
+        if (equals >= 0) {
+            value = argument.mid(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return refuse(QStringLiteral("%1 needs a value (%2)")
+                              .arg(name, QLatin1String(kValueOptions[which].value)));
+        }
+        if (!setters[which](value))
+            return refuse(QStringLiteral("%1: %2 is not %3")
+                              .arg(name, quoted(value),
+                                   QLatin1String(kValueOptions[which].expected)));
+    }
+    // The version, level and size are judged by the encoder's own rules.
+    try {
+        batch::encoderRequestFor(image);
+    } catch (const encoder::Failure& failure) {
+        QString message = QString::fromStdString(failure.what());
+        for (const auto& [key, option] : kEncoderKeys) {
+            const QString prefix = QLatin1String(key) + QStringLiteral(": ");
+            if (message.startsWith(prefix)) {
+                message.replace(0, prefix.size() - 2, QLatin1String(option));
+                break;
+            }
+        }
+        return refuse(message);
+    }
+    if (!options.outputGiven)
+        return refuse(QStringLiteral("no output folder: the window has stored none, so give "
+                                     "--output DIR"));
+    if (options.inputs.isEmpty())
+        options.inputs.append(QStringLiteral("-"));
+    return options;
+}
+
+QString usageText()
+{
+    QString text = QStringLiteral(
+        "Usage: varnholt-batch [OPTIONS] [FILE...]\n\n"
+        "Makes one QR code image per non-empty line of the files (standard input when\n"
+        "no file or \"-\" is given), exactly as the Varnholt window's Start Creating\n"
+        "does: the same file names, collision suffixes, image bytes and read-back\n"
+        "check. Each option defaults to what the window last stored.\n\nOptions:\n");
+    for (const ValueOption& option : kValueOptions) {
+        const QString pair = QLatin1String(option.name) + u' ' + QLatin1String(option.value);
+        text += QStringLiteral("  %1 %2\n").arg(pair, -20).arg(QLatin1String(option.help));
+    }
+    for (const FlagOption& option : kFlagOptions)
+        text += QStringLiteral("  %1 %2\n")
+                    .arg(QLatin1String(option.name), -20)
+                    .arg(QLatin1String(option.help));
+    text += QStringLiteral(
+        "\nA failed item is one line on standard error; the run goes on. Progress shows\n"
+        "on standard error when it is a terminal. Ctrl+C stops after the image being\n"
+        "saved; no partial file is left.\n\n"
+        "Exit status: 0 every item saved, 1 some items failed, 2 a bad option or value,\n"
+        "an unreadable input, or an output folder that is missing or not writable;\n"
+        "stopped by a signal: that signal's status.\n");
+    return text;
+}
+
+} // namespace cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "batch/HeadlessRun.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cli {
+
+// Everything a varnholt-batch command asks for, after every option was read.
+struct BatchOptions
+{
+    bool help = false;
+    batch::HeadlessSettings run; // the image options, folder, check and jobs
+    bool outputGiven = false;    // --output, or a folder stored by the window
+    QString report;              // --report FILE.csv; empty: none
+    bool quiet = false;
+    QStringList inputs;          // files to read; "-" is standard input
+    QStringList storeProblems;   // stored values that could not be read
+};
+
+// The window's stored choices as the command's defaults: a value that cannot
+// be read or used counts as the window's own default. No output folder is
+// given when the window stored none.
+BatchOptions storedDefaults();
+
+// Reads the arguments (without the program name) over the defaults. A bad
+// option or value gives the one-line problem in `problem` and no options.
+std::optional<BatchOptions> parseArguments(const QStringList& arguments,
+                                           const BatchOptions& defaults, QString* problem);
+
+// The --help text.
+QString usageText();
+
+} // namespace cli

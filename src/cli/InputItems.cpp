@@ -1,0 +1,152 @@
+#include "cli/InputItems.h"
+
+#include "items/TextFileImport.h"
+#include "util/StatementFailure.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+// Blocks read ahead of the run at most.
+constexpr std::size_t kBlocksAhead = 2;
+
+// Standard input copied into a file without a name in the temporary folder,
+// so that it can be read twice like any file (its encoding is known only at
+// its end) and nothing is left behind however the program ends.
+int spoolStandardInput(QString* problem)
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, gone at once.
+        QByteArray name = folder + "/varnholt-batch-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    if (fd < 0) {
+        *problem = QStringLiteral("cannot keep standard input: %1").arg(qt_error_string(errno));
+        return -1;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR) {
+            // Only a stop signal interrupts a read (its handler does not restart it).
+            *problem = QStringLiteral("stopped while reading standard input");
+            ::close(fd);
+            return -1;
+        }
+        ssize_t written = 0;
+        while (got > 0 && written < got) {
+            const ssize_t n = ::write(fd, buffer + written, size_t(got - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        if (got < 0 || written < got) {
+            *problem = QStringLiteral("cannot %1 standard input: %2")
+                           .arg(got < 0 ? QStringLiteral("read") : QStringLiteral("keep"),
+                                qt_error_string(errno));
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+} // namespace
+
+InputItems::InputItems() = default;
+
+InputItems::~InputItems()
+{
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_closing = true;
+    }
+    m_changed.notify_all();
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+bool InputItems::open(const QStringList& paths, QString* problem)
+{
+    try {
+        for (const QString& path : paths) {
+            if (path == QLatin1String("-")) {
+                const int fd = spoolStandardInput(problem);
+                if (fd < 0)
+                    return false;
+                m_files.push_back(std::make_unique<items::TextFileLines>(
+                    fd, QStringLiteral("standard input")));
+            } else {
+                m_files.push_back(std::make_unique<items::TextFileLines>(path));
+            }
+            m_count += m_files.back()->count();
+        }
+    } catch (const StatementFailure& failure) {
+        *problem = failure.description();
+        return false;
+    }
+    m_reader = std::thread([this] { readAll(); });
+    return true;
+}
+
+void InputItems::readAll()
+{
+    auto hand = [this](QStringList&& block) {
+        std::unique_lock<std::mutex> held(m_lock);
+        m_changed.wait(held, [this] { return m_closing || m_blocks.size() < kBlocksAhead; });
+        if (m_closing)
+            throw StatementFailure(QString()); // the run has ended: stop reading
+        m_blocks.push_back(std::move(block));
+        m_changed.notify_all();
+    };
+    QString problem;
+    try {
+        for (const auto& file : m_files)
+            file->read(hand);
+    } catch (const StatementFailure& failure) {
+        problem = failure.description();
+    }
+    const std::lock_guard<std::mutex> held(m_lock);
+    m_ended = true;
+    m_problem = problem;
+    m_changed.notify_all();
+}
+
+bool InputItems::next(QString& text)
+{
+    while (m_nextInBlock >= m_current.size()) {
+        std::unique_lock<std::mutex> held(m_lock);
+        m_changed.wait(held, [this] { return m_ended || !m_blocks.empty(); });
+        if (m_blocks.empty())
+            return false;
+        m_current = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_nextInBlock = 0;
+        m_changed.notify_all();
+    }
+    text = std::move(m_current[m_nextInBlock++]);
+    return true;
+}
+
+QString InputItems::problem() const
+{
+    const std::lock_guard<std::mutex> held(m_lock);
+    return m_problem;
+}
+
+} // namespace cli

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace items {
+class TextFileLines;
+}
+
+namespace cli {
+
+// The items of the command's input files, read as the window's Load Text
+// command reads a file, handed out one at a time in file order. Every file is
+// opened and its items counted before the first item is handed out; then a
+// thread of its own reads ahead, a few blocks at most, so that a file of any
+// length takes bounded memory.
+class InputItems
+{
+public:
+    InputItems();
+    ~InputItems();
+    InputItems(const InputItems&) = delete;
+    InputItems& operator=(const InputItems&) = delete;
+
+    // Opens the files ("-" is standard input, read to its end first). False
+    // with the reason in `problem` when one cannot be read.
+    bool open(const QStringList& paths, QString* problem);
+    qsizetype count() const { return m_count; }
+
+    // The next item; false at the end or after a read failure (see problem()).
+    bool next(QString& text);
+    QString problem() const;
+
+private:
+    void readAll();
+
+    std::vector<std::unique_ptr<items::TextFileLines>> m_files;
+    qsizetype m_count = 0;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<QStringList> m_blocks; // read, not yet handed out
+    bool m_ended = false;             // the reader has read everything or failed
+    bool m_closing = false;           // the consumer has gone
+    QString m_problem;
+    std::thread m_reader;
+
+    QStringList m_current; // the block being handed out
+    qsizetype m_nextInBlock = 0;
+};
+
+} // namespace cli
