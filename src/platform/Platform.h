@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // Every modal interaction and every call into the desktop goes through this
@@ -25,6 +26,8 @@ public:
     // an empty list on Cancel. Filters use Qt's ";;" form.
     virtual QStringList openFileNames(QWidget* owner, const QString& title,
                                       const QString& filters) = 0;
+    // File-open dialog for one file; its full path, the empty text on Cancel.
+    virtual QString openFileName(QWidget* owner, const QString& title, const QString& filters) = 0;
     // Folder-browse dialog showing folders only; the empty text on Cancel.
     virtual QString browseForFolder(QWidget* owner, const QString& title) = 0;
     // Opens a file with the desktop's associated program; the outcome is not
@@ -39,6 +42,9 @@ public:
     virtual std::optional<int> chooseResolution(QWidget* owner, int currentDpi,
                                                 const QString& versionText,
                                                 const QString& moduleSizeText) = 0;
+    // Runs one of the program's own dialogs modally; true when it was
+    // accepted. Tests fill in the real dialog and accept or cancel it instead.
+    virtual bool runDialog(QDialog& dialog) = 0;
     // About box: a title and plain text, which may be long (licence texts).
     virtual void showAbout(QWidget* owner, const QString& title, const QString& text) = 0;
     // Ends the whole application at once: no further events, no cleanup.

@@ -59,6 +59,11 @@ QStringList QtPlatform::openFileNames(QWidget* owner, const QString& title, cons
     return QFileDialog::getOpenFileNames(owner, title, QString(), filters);
 }
 
+QString QtPlatform::openFileName(QWidget* owner, const QString& title, const QString& filters)
+{
+    return QFileDialog::getOpenFileName(owner, title, QString(), filters);
+}
+
 QString QtPlatform::browseForFolder(QWidget* owner, const QString& title)
 {
     return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
@@ -89,6 +94,11 @@ std::optional<int> QtPlatform::chooseResolution(QWidget* owner, int currentDpi,
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.dpi();
+}
+
+bool QtPlatform::runDialog(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void QtPlatform::showAbout(QWidget* owner, const QString& title, const QString& text)

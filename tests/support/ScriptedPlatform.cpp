@@ -2,6 +2,8 @@
 
 #include "util/StatementFailure.h"
 
+#include <QDialog>
+
 ScriptedPlatform::ScriptedPlatform()
 {
     setPlatform(this);
@@ -76,6 +78,12 @@ QStringList ScriptedPlatform::openFileNames(QWidget*, const QString& title,
     return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
 }
 
+QString ScriptedPlatform::openFileName(QWidget*, const QString& title, const QString& filters)
+{
+    record(Kind::OpenFile, title, title, filters);
+    return fileAnswer.isEmpty() ? QString() : fileAnswer.dequeue();
+}
+
 QString ScriptedPlatform::browseForFolder(QWidget*, const QString& title)
 {
     record(Kind::BrowseFolder, title, title);
@@ -102,6 +110,12 @@ std::optional<int> ScriptedPlatform::chooseResolution(QWidget*, int currentDpi,
     dialog.moduleSizeText = moduleSizeText;
     dialog.currentDpi = currentDpi;
     return resolutionAnswers.isEmpty() ? std::nullopt : resolutionAnswers.dequeue();
+}
+
+bool ScriptedPlatform::runDialog(QDialog& dialog)
+{
+    record(Kind::Dialog, dialog.windowTitle(), dialog.windowTitle());
+    return !dialogAnswers.isEmpty() && dialogAnswers.dequeue()(dialog);
 }
 
 void ScriptedPlatform::showAbout(QWidget*, const QString& title, const QString& text)

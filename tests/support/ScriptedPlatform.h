@@ -20,9 +20,11 @@ public:
         Warning,
         Input,
         OpenFiles,
+        OpenFile,
         BrowseFolder,
         OpenDocument,
         Resolution,
+        Dialog,
         About,
         End
     };
@@ -47,6 +49,11 @@ public:
     QQueue<QStringList> fileAnswers;     // empty list when none is planned
     QQueue<QString> folderAnswers;       // empty text when none is planned
     QQueue<std::optional<int>> resolutionAnswers; // Cancel when none is planned
+    QQueue<QString> fileAnswer;                   // one file; empty text when none is planned
+    // Each fills in the next dialog of the program's own and says whether it
+    // is accepted; a dialog without a planned answer is cancelled. The
+    // dialog's window title is recorded as the Shown title.
+    QQueue<std::function<bool(QDialog&)>> dialogAnswers;
     QString desktop = QStringLiteral("/home/tester/Desktop");
     bool ended = false;
 
@@ -63,12 +70,14 @@ public:
     QString inputText(QWidget* owner, const QString& title, const QString& prompt) override;
     QStringList openFileNames(QWidget* owner, const QString& title,
                               const QString& filters) override;
+    QString openFileName(QWidget* owner, const QString& title, const QString& filters) override;
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& file) override;
     QString desktopFolder() override;
     std::optional<int> chooseResolution(QWidget* owner, int currentDpi,
                                         const QString& versionText,
                                         const QString& moduleSizeText) override;
+    bool runDialog(QDialog& dialog) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     void endApplication() override;
 
