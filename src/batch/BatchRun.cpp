@@ -131,7 +131,11 @@ void PushButton17_Click(WindowControls& form)
             setProgressValue(bar, roundHalfEven(double(i) / double(form.items->count()) * 100.0));
         });
         QString text;
-        guard.run(122, [&] { text = itemText(form, i); });
+        QString name; // the file name the item carries, if any
+        guard.run(122, [&] {
+            text = itemText(form, i);
+            name = form.items->nameAt(i);
+        });
         guard.run(124, [&] {
             setProgressText(bar, QStringLiteral("Processing: ") +
                                      shortenedForDisplay(FileNamePart(text)));
@@ -197,7 +201,7 @@ void PushButton17_Click(WindowControls& form)
         QString fileName;
         QString target;
         if (started) {
-            guard.run(152, [&] { fileName = fileNameFor(text, i); });
+            guard.run(152, [&] { fileName = fileNameFor(text, name, i); });
             guard.run(180, [&] {
                 target = names.targetFor(expandedFolder(form.Text2->text()), fileName, text,
                                          extension);

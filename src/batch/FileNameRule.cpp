@@ -45,6 +45,11 @@ QString fileNameFor(const QString& itemText, qsizetype position)
     return name;
 }
 
+QString fileNameFor(const QString& itemText, const QString& itemName, qsizetype position)
+{
+    return fileNameFor(itemName.isEmpty() ? itemText : itemName, position);
+}
+
 QString targetPathFor(const QString& folder, const QString& fileName, const QString& extension)
 {
     return folder + u'/' + fileName + extension;

@@ -16,6 +16,10 @@ inline constexpr char16_t kRemovedFromFileName[] = u"/\\:*?\"<>|=#'";
 // the system takes it); "QRCode" and the position when nothing is left.
 QString fileNameFor(const QString& itemText, qsizetype position);
 
+// The file name of an item: made from the file name it carries (from a
+// table) when it has one, else from its text, by the same rule.
+QString fileNameFor(const QString& itemText, const QString& itemName, qsizetype position);
+
 // The extension of the default image format.
 inline const QString kJpegExtension = QStringLiteral(".jpg");
 

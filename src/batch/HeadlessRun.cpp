@@ -24,6 +24,7 @@ constexpr std::chrono::milliseconds kStopPoll(50);
 struct Slot
 {
     QString text;
+    QString name;
     ItemImage image;
     QString checkMessage; // a failed read-back check
     bool made = false;
@@ -87,13 +88,14 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
     while (!stop) {
         while (!sourceDone && next - first < window && !stop) {
             QString text;
-            if (!source(text)) {
+            QString name;
+            if (!source(text, name)) {
                 sourceDone = true;
                 break;
             }
             {
                 const std::lock_guard<std::mutex> held(lock);
-                inFlight.push_back(Slot{std::move(text), {}, {}, false});
+                inFlight.push_back(Slot{std::move(text), std::move(name), {}, {}, false});
                 work.push_back(next);
             }
             workReady.notify_one();
@@ -124,7 +126,8 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
             report.reason = slot.checkMessage;
         } else {
             const QString target = names.targetFor(
-                m_settings.folder, fileNameFor(slot.text, position), slot.text, extension);
+                m_settings.folder, fileNameFor(slot.text, slot.name, position), slot.text,
+                extension);
             try {
                 saveReplacing(slot.image.bytes, target);
                 names.claim(target, slot.text);

@@ -28,8 +28,9 @@ struct HeadlessSettings
     int jobs = 1;       // items made at the same time
 };
 
-// Gives the next item text of a run; false when there is none.
-using ItemSource = std::function<bool(QString& text)>;
+// Gives the next item of a run: its text and the file name it carries (empty:
+// none, the name comes from the text); false when there is none.
+using ItemSource = std::function<bool(QString& text, QString& name)>;
 // Hears of each finished item, in item order; returning false ends the run.
 using ItemSink = std::function<bool(const ItemReport& report)>;
 

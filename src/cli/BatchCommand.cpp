@@ -92,7 +92,7 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
     qsizetype failed = 0;
     bool folderGone = false;
     batch::HeadlessRun run(options.run);
-    run.run([&input](QString& text) { return input.next(text); },
+    run.run([&input](QString& text, QString&) { return input.next(text); },
             [&](const batch::ItemReport& item) {
                 ++done;
                 if (report.isOpen())

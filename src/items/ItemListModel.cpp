@@ -23,7 +23,57 @@ void ItemListModel::append(const QString& text)
     const int row = static_cast<int>(m_texts.size());
     beginInsertRows(QModelIndex(), row, row);
     m_texts.append(text);
+    if (m_withNames)
+        m_names.append(QString());
     endInsertRows();
+}
+
+void ItemListModel::append(const QStringList& texts, const QStringList& names)
+{
+    if (texts.isEmpty())
+        return;
+    const qsizetype named =
+        std::count_if(names.cbegin(), names.cend(), [](const QString& n) { return !n.isEmpty(); });
+    if (named > 0 && !m_withNames)
+        showNameColumn(true);
+    const int first = static_cast<int>(m_texts.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
+    m_texts.append(texts);
+    if (m_withNames) {
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            m_names.append(i < names.size() ? names[i] : QString());
+    }
+    m_named += named;
+    endInsertRows();
+}
+
+QString ItemListModel::nameAt(qsizetype position) const
+{
+    if (!m_withNames || position < 1 || position > m_names.size())
+        return QString();
+    return m_names.at(position - 1);
+}
+
+void ItemListModel::showNameColumn(bool shown)
+{
+    // Before the text column has its header there is no column to follow.
+    const bool notify = m_hasColumn;
+    if (shown && notify)
+        beginInsertColumns(QModelIndex(), 1, 1);
+    if (!shown && notify)
+        beginRemoveColumns(QModelIndex(), 1, 1);
+    m_withNames = shown;
+    m_names = shown ? QStringList(m_texts.size(), QString()) : QStringList();
+    if (shown && notify)
+        endInsertColumns();
+    if (!shown && notify)
+        endRemoveColumns();
+}
+
+void ItemListModel::dropNamesIfNone()
+{
+    if (m_withNames && m_named == 0)
+        showNameColumn(false);
 }
 
 template <typename List> void ItemListModel::appendAll(List&& texts)
@@ -32,6 +82,8 @@ template <typename List> void ItemListModel::appendAll(List&& texts)
         return;
     const int first = static_cast<int>(m_texts.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
+    if (m_withNames)
+        m_names.resize(m_names.size() + texts.size());
     m_texts.append(std::forward<List>(texts));
     endInsertRows();
 }
@@ -53,7 +105,10 @@ void ItemListModel::removeAt(qsizetype position)
     const int row = static_cast<int>(position - 1);
     beginRemoveRows(QModelIndex(), row, row);
     m_texts.removeAt(row);
+    if (m_withNames)
+        m_named -= m_names.takeAt(row).isEmpty() ? 0 : 1;
     endRemoveRows();
+    dropNamesIfNone();
 }
 
 void ItemListModel::truncate(qsizetype count)
@@ -63,13 +118,22 @@ void ItemListModel::truncate(qsizetype count)
         return;
     beginRemoveRows(QModelIndex(), static_cast<int>(count), static_cast<int>(m_texts.size() - 1));
     m_texts.resize(count);
+    if (m_withNames) {
+        for (qsizetype i = count; i < m_names.size(); ++i)
+            m_named -= m_names[i].isEmpty() ? 0 : 1;
+        m_names.resize(count);
+    }
     endRemoveRows();
+    dropNamesIfNone();
 }
 
 void ItemListModel::clear()
 {
     beginResetModel();
     m_texts.clear();
+    m_names.clear();
+    m_named = 0;
+    m_withNames = false;
     endResetModel();
 }
 
@@ -80,14 +144,16 @@ int ItemListModel::rowCount(const QModelIndex& parent) const
 
 int ItemListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_hasColumn ? 0 : 1;
+    if (parent.isValid() || !m_hasColumn)
+        return 0;
+    return m_withNames ? 2 : 1;
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_texts.size() || role != Qt::DisplayRole)
         return {};
-    const QString& text = m_texts.at(index.row());
+    const QString& text = index.column() == 1 ? m_names.at(index.row()) : m_texts.at(index.row());
     if (text.size() > kShownCharacters)
         return text.first(kShownCharacters);
     return text;
@@ -95,7 +161,11 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole && m_hasColumn)
-        return m_caption;
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_hasColumn) {
+        if (section == 0)
+            return m_caption;
+        if (section == 1 && m_withNames)
+            return nameCaption();
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -4,8 +4,10 @@
 #include <QStringList>
 
 // The ordered item texts behind ListView1. Items are only appended at the end
-// and removed singly, from a position to the end, or all at once. The single
-// column exists once its header has been added at start-up.
+// and removed singly, from a position to the end, or all at once. The text
+// column exists once its header has been added at start-up. An item may also
+// carry a file name (from a table); a second column, "File Name", shows them
+// while some item has one.
 class ItemListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -30,6 +32,14 @@ public:
     // Appends many texts as one insertion, so the view updates once.
     void append(const QStringList& texts);
     void append(QStringList&& texts);
+    // Appends items with their file names (names[i] for texts[i]; an empty
+    // name: none) as one insertion.
+    void append(const QStringList& texts, const QStringList& names);
+
+    // The file name an item carries; empty when it has none.
+    QString nameAt(qsizetype position) const;
+    bool hasNames() const { return m_named > 0; }
+    static QString nameCaption() { return QStringLiteral("File Name"); }
     // Removes the item at a position counting from 1; nothing outside 1..count.
     void removeAt(qsizetype position);
     // Keeps the first count items and removes the rest as one removal, so the
@@ -45,8 +55,15 @@ public:
 
 private:
     template <typename List> void appendAll(List&& texts);
+    // Puts the name column in place when names arrive, and takes it away
+    // once no item carries one.
+    void showNameColumn(bool shown);
+    void dropNamesIfNone();
 
     QStringList m_texts;
+    bool m_withNames = false; // the name column is shown
+    QStringList m_names;      // one per item while the column is shown
+    qsizetype m_named = 0;    // items with a non-empty name
     QString m_caption;
     bool m_hasColumn = false;
 };
