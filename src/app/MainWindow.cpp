@@ -7,6 +7,7 @@
 #include "options/Help.h"
 #include "options/OutputOptions.h"
 #include "platform/Platform.h"
+#include "table/SeriesCommand.h"
 #include "util/ApplicationInfo.h"
 
 #include <QActionGroup>
@@ -58,6 +59,7 @@ void MainWindow::createMenus()
     QMenu* file = menuBar()->addMenu(tr("&File"));
     addCommand(file, "actionLoadText", tr("&Load Text From File…"), QKeySequence::Open,
                &items::PushButton3_Click);
+    addCommand(file, "actionAddSeries", tr("Add &Series…"), {}, &table::addSeries);
     file->addSeparator();
     QAction* quit = addCommand(file, "actionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")),
                                nullptr);
