@@ -8,6 +8,7 @@
 #include "options/OutputOptions.h"
 #include "platform/Platform.h"
 #include "table/SeriesCommand.h"
+#include "table/TableCommand.h"
 #include "util/ApplicationInfo.h"
 
 #include <QActionGroup>
@@ -59,6 +60,7 @@ void MainWindow::createMenus()
     QMenu* file = menuBar()->addMenu(tr("&File"));
     addCommand(file, "actionLoadText", tr("&Load Text From File…"), QKeySequence::Open,
                &items::PushButton3_Click);
+    addCommand(file, "actionLoadTable", tr("Load &Table (CSV)…"), {}, &table::loadTable);
     addCommand(file, "actionAddSeries", tr("Add &Series…"), {}, &table::addSeries);
     file->addSeparator();
     QAction* quit = addCommand(file, "actionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")),

@@ -5,6 +5,7 @@
 #include "cli/InputItems.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportFile.h"
+#include "table/TableFile.h"
 #include "util/DisplayText.h"
 
 #include <QFileInfo>
@@ -50,6 +51,39 @@ QString oneLine(QString text)
     return text;
 }
 
+// Opens --table: the layout detected where it was not given, the columns
+// found by number or header name.
+bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
+{
+    try {
+        table::TableFormat format = table::previewTable(options.table, std::nullopt, 2).detected;
+        if (options.delimiter)
+            format.delimiter = *options.delimiter;
+        if (options.header)
+            format.header = *options.header;
+        const table::TablePreview first = table::previewTable(options.table, format, 1);
+        const QStringList header =
+            format.header && !first.rows.isEmpty() ? first.rows.first() : QStringList();
+        const int textColumn = table::resolveColumn(options.textColumn, header, problem);
+        if (textColumn < 0) {
+            *problem = QStringLiteral("--text-column: ") + *problem;
+            return false;
+        }
+        int nameColumn = -1;
+        if (!options.nameColumn.isEmpty()) {
+            nameColumn = table::resolveColumn(options.nameColumn, header, problem);
+            if (nameColumn < 0) {
+                *problem = QStringLiteral("--name-column: ") + *problem;
+                return false;
+            }
+        }
+        return input.openTable(options.table, format, textColumn, nameColumn, problem);
+    } catch (const table::TableError& error) {
+        *problem = error.message();
+        return false;
+    }
+}
+
 } // namespace
 
 int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerminal,
@@ -76,7 +110,9 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         return SetupError;
     }
     InputItems input;
-    if (!input.open(options.inputs, &problem)) {
+    const bool opened = options.table.isEmpty() ? input.open(options.inputs, &problem)
+                                                : openTable(options, input, &problem);
+    if (!opened) {
         say(err, problem);
         return SetupError;
     }
@@ -92,7 +128,7 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
     qsizetype failed = 0;
     bool folderGone = false;
     batch::HeadlessRun run(options.run);
-    run.run([&input](QString& text, QString&) { return input.next(text); },
+    run.run([&input](QString& text, QString& name) { return input.next(text, name); },
             [&](const batch::ItemReport& item) {
                 ++done;
                 if (report.isOpen())

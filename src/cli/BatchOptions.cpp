@@ -53,6 +53,14 @@ constexpr ValueOption kValueOptions[] = {
      "a whole number from 1 to 1024"},
     {"--report", "FILE.csv", "write one row per item: position, text, file, status, reason",
      "a file name"},
+    {"--table", "FILE", "read the items from a CSV or TSV table instead of text files",
+     "a file name"},
+    {"--text-column", "C", "the table's column of texts: a number from 1 or a header name",
+     "a column"},
+    {"--name-column", "C", "the table's column of file names (default: names from the texts)",
+     "a column"},
+    {"--delimiter", "D", "the table's field separator: , ; or tab (default: detected)",
+     ", ; or tab"},
 };
 
 // The encoder's names for the values it checks, and the options that set them.
@@ -68,6 +76,8 @@ struct FlagOption
 constexpr FlagOption kFlagOptions[] = {
     {"--verify", "read every image back before it is saved"},
     {"--no-verify", "save images without reading them back"},
+    {"--header", "the table's first row holds column names (default: detected)"},
+    {"--no-header", "the table's first row is an item like the others"},
     {"--quiet", "no progress line and no summary; failed items are still reported"},
     {"--help", "show this text"},
 };
@@ -202,6 +212,31 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
             options.report = v;
             return !v.isEmpty();
         },
+        [&](const QString& v) { // --table
+            options.table = v;
+            return !v.isEmpty();
+        },
+        [&](const QString& v) { // --text-column
+            options.textColumn = v;
+            return !v.isEmpty();
+        },
+        [&](const QString& v) { // --name-column
+            options.nameColumn = v;
+            return !v.isEmpty();
+        },
+        [&](const QString& v) { // --delimiter
+            const std::pair<const char*, table::Delimiter> names[] = {
+                {",", table::Delimiter::Comma},
+                {";", table::Delimiter::Semicolon},
+                {"tab", table::Delimiter::Tab}};
+            for (const auto& [name, delimiter] : names) {
+                if (v == QLatin1String(name)) {
+                    options.delimiter = delimiter;
+                    return true;
+                }
+            }
+            return false;
+        },
     };
     static_assert(sizeof(setters) / sizeof(setters[0]) == std::size(kValueOptions));
 
@@ -226,6 +261,10 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         }
         if (argument == QLatin1String("--quiet")) {
             options.quiet = true;
+            continue;
+        }
+        if (argument == QLatin1String("--header") || argument == QLatin1String("--no-header")) {
+            options.header = argument == QLatin1String("--header");
             continue;
         }
         // --name VALUE or --name=VALUE
@@ -268,19 +307,33 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     if (!options.outputGiven)
         return refuse(QStringLiteral("no output folder: the window has stored none, so give "
                                      "--output DIR"));
-    if (options.inputs.isEmpty())
-        options.inputs.append(QStringLiteral("-"));
+    if (options.table.isEmpty()) {
+        if (!options.textColumn.isEmpty() || !options.nameColumn.isEmpty() ||
+            options.delimiter || options.header)
+            return refuse(QStringLiteral("--text-column, --name-column, --delimiter and "
+                                         "--header belong to --table FILE"));
+        if (options.inputs.isEmpty())
+            options.inputs.append(QStringLiteral("-"));
+    } else {
+        if (!options.inputs.isEmpty())
+            return refuse(QStringLiteral("--table FILE reads the items from the table: give no "
+                                         "other input file"));
+        if (options.textColumn.isEmpty())
+            return refuse(QStringLiteral("--table FILE needs --text-column C"));
+    }
     return options;
 }
 
 QString usageText()
 {
     QString text = QStringLiteral(
-        "Usage: varnholt-batch [OPTIONS] [FILE...]\n\n"
+        "Usage: varnholt-batch [OPTIONS] [FILE...]\n"
+        "       varnholt-batch [OPTIONS] --table FILE --text-column C [--name-column C]\n\n"
         "Makes one QR code image per non-empty line of the files (standard input when\n"
-        "no file or \"-\" is given), exactly as the Varnholt window's Start Creating\n"
-        "does: the same file names, collision suffixes, image bytes and read-back\n"
-        "check. Each option defaults to what the window last stored.\n\nOptions:\n");
+        "no file or \"-\" is given), or per table row with a text, exactly as the\n"
+        "Varnholt window's Start Creating does: the same file names, collision\n"
+        "suffixes, image bytes and read-back check. Each option defaults to what the\n"
+        "window last stored.\n\nOptions:\n");
     for (const ValueOption& option : kValueOptions) {
         const QString pair = QLatin1String(option.name) + u' ' + QLatin1String(option.value);
         text += QStringLiteral("  %1 %2\n").arg(pair, -20).arg(QLatin1String(option.help));

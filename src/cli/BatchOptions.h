@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/HeadlessRun.h"
+#include "table/TableFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,14 @@ struct BatchOptions
     QString report;              // --report FILE.csv; empty: none
     bool quiet = false;
     QStringList inputs;          // files to read; "-" is standard input
+    // A table instead of text files: its file, the columns as given (a
+    // number from 1 or a header name), and the layout where it was given
+    // (otherwise detected).
+    QString table;
+    QString textColumn;
+    QString nameColumn;
+    std::optional<table::Delimiter> delimiter;
+    std::optional<bool> header;
     QStringList storeProblems;   // stored values that could not be read
 };
 

@@ -1,6 +1,7 @@
 #include "cli/InputItems.h"
 
 #include "items/TextFileImport.h"
+#include "table/TableFile.h"
 #include "util/StatementFailure.h"
 
 #include <QDir>
@@ -100,26 +101,53 @@ bool InputItems::open(const QStringList& paths, QString* problem)
         *problem = failure.description();
         return false;
     }
-    m_reader = std::thread([this] { readAll(); });
+    start();
     return true;
+}
+
+bool InputItems::openTable(const QString& path, const table::TableFormat& format,
+                           int textColumn, int nameColumn, QString* problem)
+{
+    try {
+        m_table = std::make_unique<table::TableItems>(path, format, textColumn, nameColumn);
+    } catch (const table::TableError& error) {
+        *problem = error.message();
+        return false;
+    }
+    m_count = m_table->count();
+    start();
+    return true;
+}
+
+void InputItems::start()
+{
+    m_reader = std::thread([this] { readAll(); });
+}
+
+void InputItems::hand(Block&& block)
+{
+    std::unique_lock<std::mutex> held(m_lock);
+    m_changed.wait(held, [this] { return m_closing || m_blocks.size() < kBlocksAhead; });
+    if (m_closing)
+        throw StatementFailure(QString()); // the run has ended: stop reading
+    m_blocks.push_back(std::move(block));
+    m_changed.notify_all();
 }
 
 void InputItems::readAll()
 {
-    auto hand = [this](QStringList&& block) {
-        std::unique_lock<std::mutex> held(m_lock);
-        m_changed.wait(held, [this] { return m_closing || m_blocks.size() < kBlocksAhead; });
-        if (m_closing)
-            throw StatementFailure(QString()); // the run has ended: stop reading
-        m_blocks.push_back(std::move(block));
-        m_changed.notify_all();
-    };
     QString problem;
     try {
         for (const auto& file : m_files)
-            file->read(hand);
+            file->read([this](QStringList&& texts) { hand(Block{std::move(texts), {}}); });
+        if (m_table)
+            m_table->read([this](QStringList&& texts, QStringList&& names) {
+                hand(Block{std::move(texts), std::move(names)});
+            });
     } catch (const StatementFailure& failure) {
         problem = failure.description();
+    } catch (const table::TableError& error) {
+        problem = error.message();
     }
     const std::lock_guard<std::mutex> held(m_lock);
     m_ended = true;
@@ -127,9 +155,9 @@ void InputItems::readAll()
     m_changed.notify_all();
 }
 
-bool InputItems::next(QString& text)
+bool InputItems::next(QString& text, QString& name)
 {
-    while (m_nextInBlock >= m_current.size()) {
+    while (m_nextInBlock >= m_current.texts.size()) {
         std::unique_lock<std::mutex> held(m_lock);
         m_changed.wait(held, [this] { return m_ended || !m_blocks.empty(); });
         if (m_blocks.empty())
@@ -139,7 +167,9 @@ bool InputItems::next(QString& text)
         m_nextInBlock = 0;
         m_changed.notify_all();
     }
-    text = std::move(m_current[m_nextInBlock++]);
+    name = m_nextInBlock < m_current.names.size() ? std::move(m_current.names[m_nextInBlock])
+                                                  : QString();
+    text = std::move(m_current.texts[m_nextInBlock++]);
     return true;
 }
 

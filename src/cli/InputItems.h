@@ -13,6 +13,10 @@
 namespace items {
 class TextFileLines;
 }
+namespace table {
+class TableItems;
+struct TableFormat;
+}
 
 namespace cli {
 
@@ -32,27 +36,42 @@ public:
     // Opens the files ("-" is standard input, read to its end first). False
     // with the reason in `problem` when one cannot be read.
     bool open(const QStringList& paths, QString* problem);
+    // Opens a table instead: its items (and file names) by the rules of the
+    // window's Load Table. False with the reason when the table has a fault
+    // anywhere; nothing is handed out then.
+    bool openTable(const QString& path, const table::TableFormat& format, int textColumn,
+                   int nameColumn, QString* problem);
     qsizetype count() const { return m_count; }
 
-    // The next item; false at the end or after a read failure (see problem()).
-    bool next(QString& text);
+    // The next item and the file name it carries (empty: none); false at the
+    // end or after a read failure (see problem()).
+    bool next(QString& text, QString& name);
     QString problem() const;
 
 private:
+    // A block of items as read: names empty, or one per text.
+    struct Block
+    {
+        QStringList texts;
+        QStringList names;
+    };
+    void start();
     void readAll();
+    void hand(Block&& block);
 
     std::vector<std::unique_ptr<items::TextFileLines>> m_files;
+    std::unique_ptr<table::TableItems> m_table;
     qsizetype m_count = 0;
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<QStringList> m_blocks; // read, not yet handed out
+    std::deque<Block> m_blocks; // read, not yet handed out
     bool m_ended = false;             // the reader has read everything or failed
     bool m_closing = false;           // the consumer has gone
     QString m_problem;
     std::thread m_reader;
 
-    QStringList m_current; // the block being handed out
+    Block m_current; // the block being handed out
     qsizetype m_nextInBlock = 0;
 };
 
