@@ -374,11 +374,25 @@ void TextFileLines::scan()
 
 void TextFileLines::read(const LineSink& sink)
 {
+    const StatementFailure changed(
+        QStringLiteral("Cannot read %1: it changed while it was read").arg(quoted(m_name)));
     rewind(m_file, m_name);
     TextDecoding text = m_windows1252 ? windows1252() : utf8OrAsMarked();
-    if (!appendLines(m_file, m_name, sink, text))
-        throw StatementFailure(
-            QStringLiteral("Cannot read %1: it changed while it was read").arg(quoted(m_name)));
+    // A file rewritten since it was counted hands out no more items than
+    // were counted, and fewer or more of them is a change, not an end.
+    qsizetype left = m_count;
+    const LineSink counted = [&](QStringList&& lines) {
+        const bool grown = lines.size() > left;
+        if (grown)
+            lines.resize(left);
+        left -= lines.size();
+        if (!lines.isEmpty())
+            sink(std::move(lines));
+        if (grown)
+            throw changed;
+    };
+    if (!appendLines(m_file, m_name, counted, text) || left != 0)
+        throw changed;
 }
 
 void PushButton3_Click(WindowControls& form)

@@ -6,6 +6,7 @@
 #include "app/Form1.h"
 #include "items/ItemListModel.h"
 #include "items/TextFileImport.h"
+#include "util/StatementFailure.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -189,6 +190,8 @@ private slots:
     void unreadableFile();
     void readFailingMidFileKeepsEarlierItems_data();
     void readFailingMidFileKeepsEarlierItems();
+    void streamedFileRewrittenAfterCounting_data();
+    void streamedFileRewrittenAfterCounting();
     void binaryFile();
     void hundredMegabyteLine();
 
@@ -299,18 +302,44 @@ void TestTextFileImport::lineEnds_data()
 }
 
 // Loads one file holding bytes into a new window and compares the items with
-// expected, one by one.
+// expected, one by one. The streaming reader, from the path and from an open
+// descriptor, must count and hand out exactly the window's items.
 void TestTextFileImport::loadOneFile(const QByteArray& bytes, const QStringList& expected)
 {
     TestEnvironment env;
     auto form = env.makeForm();
-    loadFiles(env, *form, {writeFile(QStringLiteral("list.txt"), bytes)});
+    const QString file = writeFile(QStringLiteral("list.txt"), bytes);
+    loadFiles(env, *form, {file});
     const QStringList items = form->items->texts();
     QCOMPARE(items.size(), expected.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("item %1 differs").arg(i + 1)));
     // Only the dialog was shown: no message, no report.
     QCOMPARE(env.platform.shown.size(), 1);
+
+    for (const bool byDescriptor : {false, true}) {
+        std::unique_ptr<items::TextFileLines> lines;
+        if (byDescriptor) {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            lines = std::make_unique<items::TextFileLines>(fd, QStringLiteral("standard input"));
+        } else {
+            lines = std::make_unique<items::TextFileLines>(file);
+        }
+        QCOMPARE(lines->count(), items.size());
+        // Read twice: each read starts again from the first item.
+        for (int pass = 0; pass < 2; ++pass) {
+            QStringList streamed;
+            lines->read([&streamed](QStringList&& block) {
+                QVERIFY(!block.isEmpty());
+                streamed += block;
+            });
+            QCOMPARE(streamed.size(), items.size());
+            for (qsizetype i = 0; i < items.size(); ++i)
+                QVERIFY2(streamed[i] == items[i],
+                         qPrintable(QStringLiteral("streamed item %1 differs").arg(i + 1)));
+        }
+    }
 }
 
 void TestTextFileImport::lineEnds()
@@ -662,6 +691,40 @@ void TestTextFileImport::readFailingMidFileKeepsEarlierItems()
     QVERIFY(kept.size() > 0);
     QVERIFY(kept.size() < lines.size());
     QCOMPARE(kept, lines.mid(0, kept.size()));
+}
+
+void TestTextFileImport::streamedFileRewrittenAfterCounting_data()
+{
+    QTest::addColumn<QByteArray>("rewritten");
+    QTest::addColumn<QStringList>("handed");
+    QTest::newRow("fewer items") << QByteArray("one\n") << QStringList{"one"};
+    QTest::newRow("more items") << QByteArray("a\nb\nc\nd\n") << QStringList{"a", "b", "c"};
+}
+
+// The streaming reader counts a file, then reads it again: a file rewritten
+// in between hands out no more items than were counted and is reported as
+// changed, never taken as a shorter or longer list.
+void TestTextFileImport::streamedFileRewrittenAfterCounting()
+{
+    QFETCH(QByteArray, rewritten);
+    QFETCH(QStringList, handed);
+    const QString file = writeFile(QStringLiteral("list.txt"), "one\ntwo\nthree \xC3\xA9\n");
+    items::TextFileLines lines(file);
+    QCOMPARE(lines.count(), 3);
+    {
+        QFile same(file); // rewritten in place: the open reader sees the new bytes
+        QVERIFY(same.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(same.write(rewritten), rewritten.size());
+    }
+    QStringList streamed;
+    QString problem;
+    try {
+        lines.read([&streamed](QStringList&& block) { streamed += block; });
+    } catch (const StatementFailure& failure) {
+        problem = failure.description();
+    }
+    QCOMPARE(problem, QStringLiteral("Cannot read \"%1\": it changed while it was read").arg(file));
+    QCOMPARE(streamed, handed);
 }
 
 void TestTextFileImport::binaryFile()

@@ -1,0 +1,975 @@
+// The varnholt-batch program run as a user runs it: without a display, its
+// defaults planted as the window's stored choices, its items in files or on
+// standard input. Exit statuses, messages, the report, and the images,
+// compared byte for byte with the window's own run.
+#include "TestEnvironment.h"
+#include "app/Form1.h"
+#include "batch/ItemImage.h"
+#include "items/ItemListModel.h"
+#include "verify/ReadBack.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+using Kind = ScriptedPlatform::Kind;
+
+namespace {
+
+// Stored choices of the window, by key.
+using Choices = QMap<QString, QString>;
+
+const QString kProgram = QStringLiteral(VARNHOLT_BATCH_PATH);
+const QByteArray kReportHeader = "position,text,file,status,reason\r\n";
+// Longest a run may take before a test gives up on it.
+constexpr int kRunBound = 120000;
+
+struct Outcome
+{
+    QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QStringList errLines() const
+    {
+        QStringList lines = QString::fromUtf8(err).split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+};
+
+// One row of a report, as read back.
+struct ReportRow
+{
+    qsizetype position = 0;
+    QString text;
+    QString file;
+    QString status;
+    QString reason;
+};
+
+// Reads CSV strictly by RFC 4180 (CRLF after every record, a field quoted as
+// a whole with inner quotes doubled); false at the first departure.
+bool parseCsv(const QByteArray& bytes, QList<QStringList>& records)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QStringList record;
+    QString field;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'"') {
+            for (++i;; ++i) {
+                if (i >= text.size())
+                    return false;
+                if (text[i] == u'"') {
+                    if (i + 1 < text.size() && text[i + 1] == u'"') {
+                        field += u'"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text[i];
+            }
+        } else {
+            while (i < text.size() && text[i] != u',' && text[i] != u'\r') {
+                if (text[i] == u'"' || text[i] == u'\n')
+                    return false;
+                field += text[i++];
+            }
+        }
+        if (i >= text.size())
+            return false; // every record ends in CRLF
+        record.append(field);
+        field.clear();
+        if (text[i] == u',') {
+            ++i;
+            continue;
+        }
+        if (text.mid(i, 2) != QStringLiteral("\r\n"))
+            return false;
+        i += 2;
+        records.append(record);
+        record.clear();
+    }
+    return true;
+}
+
+// A report's rows after its header; fails the test when it is not well formed.
+QList<ReportRow> readReport(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTest::qFail("no report", __FILE__, __LINE__);
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    QList<QStringList> records;
+    if (!bytes.startsWith(kReportHeader) || !parseCsv(bytes, records)) {
+        QTest::qFail("the report is not CSV with the header", __FILE__, __LINE__);
+        return {};
+    }
+    QList<ReportRow> rows;
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const QStringList& r = records[i];
+        if (r.size() != 5) {
+            QTest::qFail("a report row without five fields", __FILE__, __LINE__);
+            return {};
+        }
+        rows.append({r[0].toLongLong(), r[1], r[2], r[3], r[4]});
+    }
+    return rows;
+}
+
+QStringList reportTexts(const QList<ReportRow>& rows)
+{
+    QStringList texts;
+    for (const ReportRow& row : rows)
+        texts.append(row.text);
+    return texts;
+}
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Every entry of a folder, hidden ones too, by name.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Where a symbolic link points, as the system gives it.
+QByteArray linkTarget(const QString& link)
+{
+    char target[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), target, sizeof target);
+    return size > 0 ? QByteArray(target, size) : QByteArray();
+}
+
+// The window's stored choices as an INI file in a settings folder.
+void plantChoices(const QString& settingsDir, const Choices& choices)
+{
+    QByteArray ini = "[Varnholt]\n";
+    for (auto it = choices.cbegin(); it != choices.cend(); ++it)
+        ini += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    writeWhole(settingsDir + QStringLiteral("/Ostrevin.ini"), ini);
+}
+
+options::ImageFormat formatNamed(const QString& word)
+{
+    return word == QLatin1String("PNG")   ? options::ImageFormat::Png
+           : word == QLatin1String("SVG") ? options::ImageFormat::Svg
+                                          : options::ImageFormat::Jpeg;
+}
+
+// Items as a UTF-8 file, one per line.
+QByteArray lines(const QStringList& items)
+{
+    return items.join(u'\n').toUtf8() + '\n';
+}
+
+QByteArray utf16WithMark(QStringConverter::Encoding order, const QString& text)
+{
+    QStringEncoder encoder(order);
+    const QByteArray mark = order == QStringConverter::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+    return mark + QByteArray(encoder.encode(text));
+}
+
+// One place for a command's files: a settings folder, an output folder and
+// room for item files and reports.
+class Workspace
+{
+public:
+    Workspace()
+    {
+        QDir root(m_dir.path());
+        root.mkdir(QStringLiteral("settings"));
+        root.mkdir(QStringLiteral("out"));
+    }
+    QString root() const { return m_dir.path(); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString settings() const { return path(QStringLiteral("settings")); }
+    QString out() const { return path(QStringLiteral("out")); }
+    QString file(const QString& name, const QByteArray& bytes) const
+    {
+        writeWhole(path(name), bytes);
+        return path(name);
+    }
+    void plant(const Choices& choices) const { plantChoices(settings(), choices); }
+
+    // The program's environment: no display of any kind, and the settings
+    // folder of this workspace.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("VARNHOLT_SETTINGS_DIR"), settings());
+        return environment;
+    }
+
+    void start(QProcess& process, const QStringList& arguments) const
+    {
+        process.setProcessEnvironment(environment());
+        process.start(kProgram, arguments);
+    }
+
+    // Runs the program to its end, with `input` on its standard input.
+    Outcome run(const QStringList& arguments, const QByteArray& input = QByteArray(),
+                const std::function<void(QProcess&)>& modify = {}) const
+    {
+        QProcess process;
+        if (modify)
+            modify(process);
+        start(process, arguments);
+        Outcome outcome;
+        if (!process.waitForStarted()) {
+            QTest::qFail("the program did not start", __FILE__, __LINE__);
+            return outcome;
+        }
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(kRunBound)) {
+            process.kill();
+            process.waitForFinished();
+            QTest::qFail("the program did not end", __FILE__, __LINE__);
+        }
+        outcome.exitStatus = process.exitStatus();
+        outcome.exitCode = process.exitCode();
+        outcome.out = process.readAllStandardOutput();
+        outcome.err = process.readAllStandardError();
+        return outcome;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Waits for a running program's first image in a folder; false when the
+// program ended or none came.
+bool waitForFirstImage(QProcess& process, const QString& folder)
+{
+    if (!process.waitForStarted())
+        return false;
+    for (QDeadlineTimer bound(kRunBound); !bound.hasExpired();) {
+        for (const QString& name : entries(folder)) {
+            if (!name.startsWith(u'.'))
+                return true;
+        }
+        if (process.state() != QProcess::Running)
+            return false;
+        process.waitForFinished(1);
+    }
+    return false;
+}
+
+// The window's run: stored choices planted, the real encoder in the
+// application folder, items added, Start Creating pressed.
+struct WindowRun
+{
+    WindowRun(const Choices& choices, const QStringList& items)
+    {
+        env.copyFromBuiltApp(QStringLiteral("QRCode"));
+        Choices stored = choices;
+        stored.insert(QStringLiteral("Text2"), out.path() + u'/');
+        plantChoices(env.settingsDir(), stored);
+        form = env.makeForm();
+        form->items->append(items);
+        QTest::mouseClick(form->PushButton17, Qt::LeftButton);
+    }
+
+    TestEnvironment env;
+    QTemporaryDir out;
+    std::unique_ptr<Form1> form;
+};
+
+// The window's Load Text From File over the files, in order.
+QStringList loadedByWindow(const QStringList& paths)
+{
+    TestEnvironment env;
+    auto form = env.makeForm();
+    env.platform.fileAnswers.enqueue(paths);
+    QTest::mouseClick(form->PushButton3, Qt::LeftButton);
+    if (!env.reports().isEmpty())
+        QTest::qFail("the window could not read the files", __FILE__, __LINE__);
+    return form->items->texts();
+}
+
+// Both folders hold the same names and, under each name, the same bytes.
+void compareFolders(const QString& expectedFolder, const QString& actualFolder)
+{
+    const QStringList names = entries(expectedFolder);
+    QCOMPARE(entries(actualFolder), names);
+    for (const QString& name : names) {
+        QVERIFY2(readWhole(expectedFolder + u'/' + name) == readWhole(actualFolder + u'/' + name),
+                 qPrintable(name + QStringLiteral(" differs")));
+    }
+}
+
+// Many items, each with a name of its own, for runs long enough to be
+// interrupted.
+QStringList numberedItems(int count)
+{
+    QStringList items;
+    for (int i = 1; i <= count; ++i)
+        items.append(QStringLiteral("item %1 of a long run").arg(i, 5, 10, QLatin1Char('0')));
+    return items;
+}
+
+} // namespace
+
+class TestBatchCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void runsWithoutDisplay();
+    void exitStatuses_data();
+    void exitStatuses();
+    void storedChoicesAreDefaults_data();
+    void storedChoicesAreDefaults();
+    void reportAndFailedItems_data();
+    void reportAndFailedItems();
+    void sameFilesAsWindow_data();
+    void sameFilesAsWindow();
+    void jobsDoNotChangeFiles();
+    void itemsFromStandardInput_data();
+    void itemsFromStandardInput();
+    void inputChangedAfterCounting_data();
+    void inputChangedAfterCounting();
+    void folderGoneMidRun();
+    void interruptedRunLeavesWholeImages();
+};
+
+void TestBatchCommand::initTestCase()
+{
+    QVERIFY2(QFileInfo(kProgram).isExecutable(), qPrintable(kProgram));
+}
+
+void TestBatchCommand::runsWithoutDisplay()
+{
+    Workspace space;
+    space.plant({{QStringLiteral("Text2"), space.out()}, {QStringLiteral("ImageFormat"), "PNG"}});
+    const QProcessEnvironment environment = space.environment();
+    QVERIFY(!environment.contains(QStringLiteral("DISPLAY")));
+    QVERIFY(!environment.contains(QStringLiteral("WAYLAND_DISPLAY")));
+    QVERIFY(!environment.contains(QStringLiteral("QT_QPA_PLATFORM")));
+
+    const Outcome outcome = space.run({space.file("items.txt", "hello\nworld\n")});
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.errLines(),
+             QStringList{QStringLiteral("varnholt-batch: 2 items: 2 saved, 0 failed")});
+    QVERIFY(outcome.out.isEmpty());
+    QCOMPARE(entries(space.out()), (QStringList{"hello.png", "world.png"}));
+    for (const QString& text : {QStringLiteral("hello"), QStringLiteral("world")}) {
+        const verify::ReadBack back = verify::readBack(space.out() + u'/' + text + ".png",
+                                                       verify::ImageFormat::Png, text.toUtf8());
+        QCOMPARE(back.outcome, verify::ReadBack::Outcome::Match);
+    }
+}
+
+void TestBatchCommand::exitStatuses_data()
+{
+    // Placeholders: {items} two good items, {mixed} a bad item between good
+    // ones, {file} a plain file, {locked} a folder nobody may write to,
+    // {missing} a path that does not exist.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("folderStored");
+    QTest::addColumn<int>("status");
+    // Status 0 or 1: the last line on standard error; status 2: how its only
+    // line starts.
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<int>("images");
+    QTest::addColumn<bool>("usage"); // the usage text on standard output
+
+    const QString bad = QStringLiteral("varnholt-batch: ");
+    QTest::newRow("all saved") << QStringList{"{items}"} << true << 0
+                               << bad + "2 items: 2 saved, 0 failed" << 2 << false;
+    QTest::newRow("all saved, quiet")
+        << QStringList{"--quiet", "{items}"} << true << 0 << QString() << 2 << false;
+    QTest::newRow("some items fail") << QStringList{"--mode", "numeric", "{mixed}"} << true << 1
+                                     << bad + "3 items: 2 saved, 1 failed" << 2 << false;
+    QTest::newRow("help") << QStringList{"--help", "{items}"} << false << 0 << QString() << 0
+                          << true;
+    QTest::newRow("version 41") << QStringList{"--version", "41", "{items}"} << true << 2
+                                << bad + "--version: \"41\"" << 0 << false;
+    QTest::newRow("size abc") << QStringList{"--size", "abc", "{items}"} << true << 2
+                              << bad + "--size: \"abc\"" << 0 << false;
+    QTest::newRow("mode kanji") << QStringList{"--mode=kanji", "{items}"} << true << 2
+                                << bad + "--mode: \"kanji\"" << 0 << false;
+    QTest::newRow("jobs 0") << QStringList{"--jobs", "0", "{items}"} << true << 2
+                            << bad + "--jobs: \"0\"" << 0 << false;
+    QTest::newRow("dpi too high") << QStringList{"--dpi", "10001", "{items}"} << true << 2
+                                  << bad + "--dpi: \"10001\"" << 0 << false;
+    QTest::newRow("unknown option") << QStringList{"--colour", "red", "{items}"} << true << 2
+                                    << bad + "unknown option \"--colour\"" << 0 << false;
+    QTest::newRow("missing value") << QStringList{"{items}", "--jobs"} << true << 2
+                                   << bad + "--jobs needs a value" << 0 << false;
+    QTest::newRow("no folder stored or given")
+        << QStringList{"{items}"} << false << 2 << bad + "no output folder" << 0 << false;
+    QTest::newRow("missing output folder")
+        << QStringList{"--output", "{missing}", "{items}"} << true << 2
+        << bad + "the output folder \"{missing}\" does not exist" << 0 << false;
+    QTest::newRow("output path is a file")
+        << QStringList{"--output", "{file}", "{items}"} << true << 2
+        << bad + "the output folder \"{file}\" is not a folder" << 0 << false;
+    QTest::newRow("unwritable output folder")
+        << QStringList{"--output", "{locked}", "{items}"} << true << 2
+        << bad + "the output folder \"{locked}\" is not writable" << 0 << false;
+    QTest::newRow("missing input file") << QStringList{"{items}", "{missing}"} << true << 2
+                                        << bad + "File not found: \"{missing}\"" << 0 << false;
+    QTest::newRow("input is a folder")
+        << QStringList{"{locked}"} << true << 2 << bad + "Cannot read \"{locked}\": it is a folder"
+        << 0 << false;
+    QTest::newRow("report cannot be written")
+        << QStringList{"--report", "{missing}/r.csv", "{items}"} << true << 2
+        << bad + "cannot write the report \"{missing}/r.csv\"" << 0 << false;
+}
+
+void TestBatchCommand::exitStatuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, folderStored);
+    QFETCH(int, status);
+    QFETCH(QString, lastLine);
+    QFETCH(int, images);
+    QFETCH(bool, usage);
+
+    Workspace space;
+    if (folderStored)
+        space.plant({{QStringLiteral("Text2"), space.out()}});
+    const Choices places = {
+        {QStringLiteral("{items}"), space.file("items.txt", "one\ntwo\n")},
+        {QStringLiteral("{mixed}"), space.file("mixed.txt", "123\nabc\n456\n")},
+        {QStringLiteral("{file}"), space.file("plain", "not a folder")},
+        {QStringLiteral("{locked}"), space.path("locked")},
+        {QStringLiteral("{missing}"), space.path("missing")},
+    };
+    QVERIFY(QDir().mkdir(space.path("locked")));
+    QVERIFY(QFile::setPermissions(space.path("locked"), QFile::ReadOwner | QFile::ExeOwner |
+                                                            QFile::ReadOther | QFile::ExeOther));
+    for (QString& argument : arguments)
+        for (auto it = places.cbegin(); it != places.cend(); ++it)
+            argument.replace(it.key(), it.value());
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        lastLine.replace(it.key(), it.value());
+
+    // Root may write to any folder: the program then runs as "nobody", for
+    // whom the locked folder is what it is for any user.
+    std::function<void(QProcess&)> asNobody;
+    if (::geteuid() == 0 && QTest::currentDataTag() == QLatin1String("unwritable output folder")) {
+        for (const QString& path : {space.root(), space.settings()})
+            QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther |
+                                                    QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(places[QStringLiteral("{items}")],
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        asNobody = [](QProcess& process) {
+            process.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(126);
+            });
+        };
+    }
+
+    const Outcome outcome = space.run(arguments, QByteArray(), asNobody);
+    if (outcome.exitCode == 126)
+        QSKIP("cannot run the program as another user");
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, status);
+    if (usage) {
+        QVERIFY(outcome.out.startsWith("Usage: varnholt-batch [OPTIONS] [FILE...]\n"));
+        for (const char* option : {"--output DIR", "--report FILE.csv", "--jobs N", "--quiet"})
+            QVERIFY2(outcome.out.contains(option), option);
+    } else {
+        QVERIFY(outcome.out.isEmpty());
+    }
+    const QStringList err = outcome.errLines();
+    if (status == 2) {
+        // One line, naming the fault, and not a single image.
+        QCOMPARE(err.size(), 1);
+        QVERIFY2(err.first().startsWith(lastLine), qPrintable(err.first()));
+    } else if (lastLine.isEmpty()) {
+        QVERIFY(err.isEmpty());
+    } else {
+        QCOMPARE(err.last(), lastLine);
+        // A failed item is the one other line, naming its position.
+        QCOMPARE(err.size(), status == 1 ? 2 : 1);
+        if (status == 1)
+            QVERIFY2(err.first().startsWith(QStringLiteral("varnholt-batch: item 2: ")),
+                     qPrintable(err.first()));
+    }
+    QCOMPARE(entries(space.out()).size(), images);
+}
+
+void TestBatchCommand::storedChoicesAreDefaults_data()
+{
+    // The window's mode and image format as stored; stored besides them:
+    // level H, version 5, module size 3, 300 dpi and an output folder.
+    QTest::addColumn<QStringList>("storedChoices");
+    QTest::addColumn<QStringList>("arguments");
+    // The image's options: encoder mode word, version, level, size, format.
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("givenFolder");
+
+    const QStringList alphanumericPng = {"Alphanumeric", "PNG"};
+    QTest::newRow("stored, alphanumeric PNG")
+        << alphanumericPng << QStringList{} << QStringList{"AlphaNumeric", "5", "H", "3", "PNG"}
+        << 300 << false;
+    QTest::newRow("stored, numeric JPEG")
+        << QStringList{"Numeric only", "JPEG"} << QStringList{}
+        << QStringList{"Numeric", "5", "H", "3", "JPEG"} << 300 << false;
+    QTest::newRow("stored, byte SVG") << QStringList{"Binary/byte", "SVG"} << QStringList{}
+                                      << QStringList{"Byte", "5", "H", "3", "SVG"} << 300 << false;
+    QTest::newRow("mode and format given")
+        << alphanumericPng << QStringList{"--mode", "numeric", "--format=jpeg"}
+        << QStringList{"Numeric", "5", "H", "3", "JPEG"} << 300 << false;
+    QTest::newRow("version and level given")
+        << alphanumericPng << QStringList{"--version", "9", "--level", "L"}
+        << QStringList{"AlphaNumeric", "9", "L", "3", "PNG"} << 300 << false;
+    QTest::newRow("size and dpi given")
+        << alphanumericPng << QStringList{"--size=6", "--dpi", "0"}
+        << QStringList{"AlphaNumeric", "5", "H", "6", "PNG"} << 0 << false;
+    QTest::newRow("folder given") << alphanumericPng << QStringList{"--output", "{given}"}
+                                  << QStringList{"AlphaNumeric", "5", "H", "3", "PNG"} << 300
+                                  << true;
+}
+
+void TestBatchCommand::storedChoicesAreDefaults()
+{
+    QFETCH(QStringList, storedChoices);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    QFETCH(int, dpi);
+    QFETCH(bool, givenFolder);
+
+    Workspace space;
+    const QString stored = space.path("stored");
+    const QString given = space.path("given");
+    QVERIFY(QDir().mkdir(stored));
+    QVERIFY(QDir().mkdir(given));
+    space.plant({{QStringLiteral("Combo1"), storedChoices[0]},
+                 {QStringLiteral("Combo2"), QStringLiteral("H")},
+                 {QStringLiteral("Combo3"), QStringLiteral("5")},
+                 {QStringLiteral("Text1"), QStringLiteral("3")},
+                 {QStringLiteral("Text2"), stored + u'/'},
+                 {QStringLiteral("ImageFormat"), storedChoices[1]},
+                 {QStringLiteral("Resolution"), QStringLiteral("300")},
+                 {QStringLiteral("CheckReadBack"), QStringLiteral("1")}});
+    arguments.replaceInStrings(QStringLiteral("{given}"), given);
+    // A text every mode can hold.
+    const QString text = QStringLiteral("12345");
+    arguments.append(space.file("items.txt", text.toUtf8()));
+
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitCode, 0);
+
+    batch::ImageOptions options;
+    options.encodingWord = expected[0];
+    options.version = expected[1];
+    options.correctionLevel = expected[2];
+    options.moduleSize = expected[3];
+    options.format = formatNamed(expected[4]);
+    options.dpi = dpi;
+    const batch::ItemImage image = batch::makeItemImage(batch::encoderRequestFor(options), text);
+    QVERIFY(image.made());
+
+    const QString name = text + options::fileExtension(options.format);
+    QCOMPARE(entries(givenFolder ? given : stored), QStringList{name});
+    QVERIFY(entries(givenFolder ? stored : given).isEmpty());
+    QVERIFY(readWhole((givenFolder ? given : stored) + u'/' + name) == image.bytes);
+}
+
+void TestBatchCommand::reportAndFailedItems_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<QString>("reason");
+
+    // Long, with commas and quotes, most of it characters no file name keeps.
+    const QString longText =
+        QString(600, u'/') + QStringLiteral("long, \"quoted\" text,") + QString(600, u'=');
+    // More bytes than a version 40 symbol holds at level H (1,273).
+    const QString tooLong = QString(1300, u'x');
+    QTest::newRow("too long at version 40, level H")
+        << QStringList{"--level", "H", "--version", "40"}
+        << QStringList{"plain", "with,comma", "say \"hi\"", longText, tooLong, "after"} << 5
+        << "does not fit a version 40 symbol at level H";
+    QTest::newRow("letters in numeric mode")
+        << QStringList{"--mode", "numeric"} << QStringList{"123", "12a45", "678", "9012"} << 2
+        << "cannot be encoded in";
+}
+
+void TestBatchCommand::reportAndFailedItems()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, items);
+    QFETCH(int, failing);
+    QFETCH(QString, reason);
+
+    Workspace space;
+    const QString report = space.path("report.csv");
+    arguments << "--output" << space.out() << "--report" << report
+              << space.file("items.txt", lines(items));
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, 1);
+
+    const QList<ReportRow> rows = readReport(report);
+    QCOMPARE(rows.size(), items.size());
+    QStringList saved;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ReportRow& row = rows[i];
+        QCOMPARE(row.position, i + 1);
+        QCOMPARE(row.text, items[i]);
+        if (row.position == failing) {
+            QCOMPARE(row.status, QStringLiteral("failed"));
+            QVERIFY(row.file.isEmpty());
+            QVERIFY2(row.reason.contains(reason), qPrintable(row.reason));
+            // The same reason on standard error, with the item's position.
+            QVERIFY(outcome.errLines().contains(
+                QStringLiteral("varnholt-batch: item %1: %2").arg(failing).arg(row.reason)));
+        } else {
+            QCOMPARE(row.status, QStringLiteral("saved"));
+            QVERIFY(row.reason.isEmpty());
+            QCOMPARE(QFileInfo(row.file).absolutePath(), space.out());
+            saved.append(QFileInfo(row.file).fileName());
+        }
+    }
+    // Every item after the failed one was saved too.
+    saved.sort();
+    QCOMPARE(entries(space.out()), saved);
+    QCOMPARE(saved.size(), items.size() - 1);
+    QCOMPARE(outcome.errLines().size(), 2);
+}
+
+void TestBatchCommand::sameFilesAsWindow_data()
+{
+    QTest::addColumn<Choices>("choices");
+    QTest::newRow("JPEG") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
+                                     {"Combo3", "7"},           {"Text1", "4"},
+                                     {"ImageFormat", "JPEG"},   {"CheckReadBack", "1"}};
+    QTest::newRow("PNG at 300 dpi") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "H"},       {"Combo3", "3"},       {"Text1", "2"},
+        {"ImageFormat", "PNG"},    {"Resolution", "300"}, {"CheckReadBack", "1"}};
+    QTest::newRow("SVG") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "L"},      {"Combo3", "2"},       {"Text1", "5"},
+        {"ImageFormat", "SVG"},    {"Resolution", "96"}, {"CheckReadBack", "0"}};
+}
+
+void TestBatchCommand::sameFilesAsWindow()
+{
+    QFETCH(Choices, choices);
+    // Names that collide, a name of removed characters only (twice), a failed
+    // item between two that share a name, and texts the window escapes.
+    const QStringList items = {QStringLiteral("a=b"),
+                               QStringLiteral("ab"),
+                               QStringLiteral("a#b"),
+                               QStringLiteral("ab"),
+                               QStringLiteral("///"),
+                               QString(3000, u'=') + QStringLiteral("ab"),
+                               QStringLiteral("a'b"),
+                               QStringLiteral("///"),
+                               QStringLiteral("Grüße, 日本 🙂"),
+                               QStringLiteral("x%3D1"),
+                               QStringLiteral("say \"hi\" C:\\dir\\"),
+                               QStringLiteral("tab\there")};
+
+    WindowRun window(choices, items);
+    // One message for the item too long to encode, then the end.
+    const QStringList messages = window.env.platform.texts(Kind::Message);
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.last(), QStringLiteral("Done."));
+    QVERIFY(window.env.reports().isEmpty());
+    const QString extension = options::fileExtension(formatNamed(choices["ImageFormat"]));
+    // The failed item takes no name: the next "ab" is the fourth.
+    QVERIFY(entries(window.out.path()).contains(QStringLiteral("ab (4)") + extension));
+
+    Workspace space;
+    space.plant(choices);
+    const Outcome outcome =
+        space.run({"--output", space.out(), space.file("items.txt", lines(items))});
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(entries(space.out()).size(), 10);
+    compareFolders(window.out.path(), space.out());
+}
+
+void TestBatchCommand::jobsDoNotChangeFiles()
+{
+    // Three hundred items, many of them sharing a file name.
+    QStringList items;
+    for (int i = 0; i < 300; ++i) {
+        const QString base = QStringLiteral("name%1").arg(i % 60);
+        switch (i / 60) {
+        case 0:
+        case 3:
+            items.append(base);
+            break;
+        case 1:
+            items.append(base.left(2) + u'=' + base.mid(2));
+            break;
+        case 2:
+            items.append(base + u'#');
+            break;
+        default:
+            items.append(i % 2 ? QStringLiteral("//") : u'/' + base);
+            break;
+        }
+    }
+    Workspace space;
+    const QString list = space.file("items.txt", lines(items));
+    QMap<QString, QList<ReportRow>> reports;
+    for (const char* jobs : {"1", "4"}) {
+        const QString folder = space.path(QStringLiteral("jobs") + QLatin1String(jobs));
+        QVERIFY(QDir().mkdir(folder));
+        const QString report = folder + QStringLiteral(".csv");
+        const Outcome outcome = space.run(
+            {"--jobs", jobs, "--format", "png", "--output", folder, "--report", report, list});
+        QCOMPARE(outcome.exitCode, 0);
+        reports.insert(QLatin1String(jobs), readReport(report));
+    }
+    const QString one = space.path("jobs1");
+    const QString four = space.path("jobs4");
+    compareFolders(one, four);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(entries(one).contains(QStringLiteral("name7 (3).png")));
+    // Item by item, the same file.
+    QCOMPARE(reports["1"].size(), items.size());
+    QCOMPARE(reports["4"].size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QCOMPARE(reports["4"][i].text, items[i]);
+        QCOMPARE(QFileInfo(reports["4"][i].file).fileName(),
+                 QFileInfo(reports["1"][i].file).fileName());
+    }
+}
+
+void TestBatchCommand::itemsFromStandardInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // "stdin": on standard input, no file named; "dash": standard input as
+    // "-"; "between": "-" between two files; "file": the bytes as a file.
+    QTest::addColumn<QString>("how");
+
+    const QString text = QStringLiteral("caf\u00E9\r\n\u20AC 5\n\n\"quoted\", text\r") +
+                         QStringLiteral("smile \U0001F642\r\n\u010A\u0A0A\nlast");
+    const QByteArray windows1252("Gr\xFC\xDF"
+                                 "e\r\n\x80 5\r\ncaf\xE9\r\n\x93quoted\x94, too");
+    QTest::newRow("UTF-8, standard input") << text.toUtf8() << "stdin";
+    QTest::newRow("UTF-8, -") << text.toUtf8() << "dash";
+    QTest::newRow("UTF-8, - between files") << text.toUtf8() << "between";
+    QTest::newRow("UTF-16 LE with mark, standard input")
+        << utf16WithMark(QStringConverter::Utf16LE, text) << "stdin";
+    QTest::newRow("UTF-16 BE with mark, -")
+        << utf16WithMark(QStringConverter::Utf16BE, text) << "dash";
+    QTest::newRow("UTF-16 LE with mark, file")
+        << utf16WithMark(QStringConverter::Utf16LE, text) << "file";
+    QTest::newRow("Windows-1252, file") << windows1252 << "file";
+    QTest::newRow("Windows-1252, standard input") << windows1252 << "stdin";
+}
+
+void TestBatchCommand::itemsFromStandardInput()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, how);
+
+    Workspace space;
+    const QString input = space.file("input.txt", bytes);
+    const QString before = space.file("before.txt", "before \xC3\xA9\n");
+    const QString after = space.file("after.txt", "after");
+    QStringList windowFiles = {input};
+    QStringList arguments = {"--output", space.out(), "--report", space.path("report.csv")};
+    if (how == QLatin1String("dash")) {
+        arguments << "-";
+    } else if (how == QLatin1String("between")) {
+        arguments << before << "-" << after;
+        windowFiles = {before, input, after};
+    } else if (how == QLatin1String("file")) {
+        arguments << input;
+    }
+    const QStringList expected = loadedByWindow(windowFiles);
+    QVERIFY(expected.size() >= 4);
+
+    const Outcome outcome =
+        space.run(arguments, how == QLatin1String("file") ? QByteArray() : bytes);
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(reportTexts(readReport(space.path("report.csv"))), expected);
+}
+
+void TestBatchCommand::inputChangedAfterCounting_data()
+{
+    QTest::addColumn<QByteArray>("rewritten");
+    QTest::newRow("fewer items") << QByteArray("one\n");
+    QTest::newRow("more items") << QByteArray("one\ntwo\nthree\nfour\nfive\n");
+}
+
+// A list rewritten between being counted and being read must not pass for a
+// complete run: the files are counted in order before the first image, so
+// with "-" last the program waits for standard input with the list counted.
+void TestBatchCommand::inputChangedAfterCounting()
+{
+    QFETCH(QByteArray, rewritten);
+    Workspace space;
+    const QString list = space.file("items.txt", "one\ntwo\nthree\n");
+    const QString report = space.path("report.csv");
+    const QString temporary = space.path("tmp");
+    QVERIFY(QDir().mkdir(temporary));
+    QProcess process;
+    QProcessEnvironment environment = space.environment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, {"--output", space.out(), "--report", report, list, "-"});
+    QVERIFY(process.waitForStarted());
+
+    // Standard input is kept in a file without a name in TMPDIR.
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    bool keepingInput = false;
+    for (QDeadlineTimer bound(kRunBound); !keepingInput && !bound.hasExpired();) {
+        for (const QString& fd : QDir(descriptors).entryList(QDir::AllEntries | QDir::System))
+            keepingInput =
+                keepingInput ||
+                linkTarget(descriptors + u'/' + fd).startsWith(QFile::encodeName(temporary + u'/'));
+        if (!keepingInput && process.waitForFinished(5))
+            break;
+    }
+    QVERIFY(keepingInput);
+    {
+        // Rewritten in place: the program's open file sees the new text.
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(rewritten), rewritten.size());
+    }
+    process.write("from standard input\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(kRunBound));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    const QStringList err =
+        QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(err.contains(QStringLiteral("varnholt-batch: Cannot read \"%1\": it changed while "
+                                         "it was read")
+                              .arg(list)),
+             qPrintable(err.join(u'\n')));
+    // No more items than were counted, and none said to be all.
+    const QList<ReportRow> rows = readReport(report);
+    QVERIFY(rows.size() <= 3);
+    QCOMPARE(err.last(), QStringLiteral("varnholt-batch: stopped after %1 of 4 items: %1 saved, 0 "
+                                        "failed")
+                             .arg(rows.size()));
+}
+
+void TestBatchCommand::folderGoneMidRun()
+{
+    Workspace space;
+    const QString report = space.path("report.csv");
+    QProcess process;
+    space.start(process, {"--jobs", "2", "--output", space.out(), "--report", report,
+                          space.file("items.txt", lines(numberedItems(3000)))});
+    QVERIFY(waitForFirstImage(process, space.out()));
+    // Files may still land while the folder is being emptied.
+    while (QFileInfo::exists(space.out()))
+        QDir(space.out()).removeRecursively();
+    QVERIFY(process.waitForFinished(kRunBound));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QStringList err =
+        QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    const QList<ReportRow> rows = readReport(report);
+    QVERIFY(!rows.isEmpty());
+    QVERIFY(rows.size() < 3000);
+    // The run stopped at a failed item once the folder was gone. An image
+    // removed with the folder before it could be renamed into place may have
+    // failed an item just before, while the folder was still there.
+    QCOMPARE(rows.last().status, QStringLiteral("failed"));
+    QStringList failedLines;
+    qsizetype saved = 0;
+    for (const ReportRow& row : rows) {
+        if (row.status == QLatin1String("saved")) {
+            ++saved;
+            continue;
+        }
+        QCOMPARE(row.status, QStringLiteral("failed"));
+        failedLines.append(
+            QStringLiteral("varnholt-batch: item %1: %2").arg(row.position).arg(row.reason));
+    }
+    const QStringList ending = {
+        QStringLiteral("varnholt-batch: the output folder \"%1\" is gone; the run stopped")
+            .arg(space.out()),
+        QStringLiteral("varnholt-batch: stopped after %1 of 3,000 items: %2 saved, %3 failed")
+            .arg(rows.size())
+            .arg(saved)
+            .arg(failedLines.size())};
+    QCOMPARE(err, failedLines + ending);
+}
+
+void TestBatchCommand::interruptedRunLeavesWholeImages()
+{
+    Workspace space;
+    const QString report = space.path("report.csv");
+    const QStringList items = numberedItems(3000);
+    QProcess process;
+    space.start(process, {"--jobs", "2", "--output", space.out(), "--report", report,
+                          space.file("items.txt", lines(items))});
+    QVERIFY(waitForFirstImage(process, space.out()));
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(kRunBound));
+
+    // Ended by the signal, as a shell expects of Ctrl+C.
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), SIGINT);
+    QVERIFY(process.readAllStandardError().contains("varnholt-batch: stopped after "));
+
+    // Nothing half written: every file is an image the report names as saved,
+    // in item order from the first, and reads back as its item.
+    const QStringList present = entries(space.out());
+    const QList<ReportRow> rows = readReport(report);
+    QVERIFY(!present.isEmpty());
+    QVERIFY(rows.size() < items.size());
+    QCOMPARE(rows.size(), present.size());
+    QStringList named;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ReportRow& row = rows[i];
+        QCOMPARE(row.position, i + 1);
+        QCOMPARE(row.text, items[i]);
+        QCOMPARE(row.status, QStringLiteral("saved"));
+        QCOMPARE(QFileInfo(row.file).absolutePath(), space.out());
+        named.append(QFileInfo(row.file).fileName());
+        const verify::ReadBack back =
+            verify::readBack(row.file, verify::ImageFormat::Jpeg, row.text.toUtf8());
+        QVERIFY2(back.outcome == verify::ReadBack::Outcome::Match, qPrintable(row.file));
+    }
+    named.sort();
+    QCOMPARE(present, named);
+}
+
+QTEST_MAIN(TestBatchCommand)
+#include "test_batch_command.moc"

@@ -1,0 +1,227 @@
+// varnholt-batch's arguments read over a set of defaults: both option forms,
+// "--" and "-", the defaults an absent option keeps, and the one-line
+// problem for each kind of bad argument.
+#include "cli/BatchOptions.h"
+#include "options/OutputOptions.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+// Defaults unlike the built-in ones, so that a kept default is told apart
+// from a value the parser fell back to.
+cli::BatchOptions plantedDefaults()
+{
+    cli::BatchOptions defaults;
+    batch::ImageOptions& image = defaults.run.image;
+    image.encodingWord = QStringLiteral("AlphaNumeric");
+    image.version = QStringLiteral("12");
+    image.correctionLevel = QStringLiteral("Q");
+    image.moduleSize = QStringLiteral("6");
+    image.format = options::ImageFormat::Png;
+    image.dpi = 150;
+    defaults.run.folder = QStringLiteral("/stored/folder/");
+    defaults.run.verify = false;
+    defaults.run.jobs = 3;
+    defaults.outputGiven = true;
+    return defaults;
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Every field of the options as "name=value" lines, in a fixed order.
+QStringList summary(const cli::BatchOptions& options)
+{
+    const batch::ImageOptions& image = options.run.image;
+    return {QStringLiteral("help=") + yesNo(options.help),
+            QStringLiteral("mode=") + image.encodingWord,
+            QStringLiteral("version=") + image.version,
+            QStringLiteral("level=") + image.correctionLevel,
+            QStringLiteral("size=") + image.moduleSize,
+            QStringLiteral("format=") + options::formatWord(image.format),
+            QStringLiteral("dpi=%1").arg(image.dpi),
+            QStringLiteral("folder=") + options.run.folder,
+            QStringLiteral("outputGiven=") + yesNo(options.outputGiven),
+            QStringLiteral("verify=") + yesNo(options.run.verify),
+            QStringLiteral("jobs=%1").arg(options.run.jobs),
+            QStringLiteral("report=") + options.report,
+            QStringLiteral("quiet=") + yesNo(options.quiet),
+            QStringLiteral("inputs=") + options.inputs.join(u'|')};
+}
+
+// The defaults' summary with some lines replaced ("name=value" each).
+QStringList summaryWith(const cli::BatchOptions& defaults, const QStringList& changes)
+{
+    QStringList lines = summary(defaults);
+    for (const QString& change : changes) {
+        const QString name = change.section(u'=', 0, 0) + u'=';
+        bool found = false;
+        for (QString& line : lines) {
+            if (line.startsWith(name)) {
+                line = change;
+                found = true;
+            }
+        }
+        if (!found)
+            qFatal("no field %s", qPrintable(name));
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestBatchOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+    void noStoredFolderNeedsOutput();
+};
+
+void TestBatchOptions::accepted_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("changes");
+
+    QTest::newRow("nothing: every default, standard input")
+        << QStringList{} << QStringList{"inputs=-"};
+    QTest::newRow("files only") << QStringList{"a.txt", "b.txt"}
+                                << QStringList{"inputs=a.txt|b.txt"};
+    QTest::newRow("- is standard input among files")
+        << QStringList{"a.txt", "-", "b.txt"} << QStringList{"inputs=a.txt|-|b.txt"};
+    QTest::newRow("every value option, --name value")
+        << QStringList{"--mode", "numeric",  "--version", "40",    "--level", "H",        "--size",
+                       "2.5",    "--format", "svg",       "--dpi", "0",       "--output", "/out",
+                       "--jobs", "1024",     "--report",  "r.csv", "list.txt"}
+        << QStringList{"mode=Numeric", "version=40",     "level=H",     "size=2.5",
+                       "format=SVG",   "dpi=0",          "folder=/out", "jobs=1024",
+                       "report=r.csv", "inputs=list.txt"};
+    QTest::newRow("every value option, --name=value")
+        << QStringList{"--mode=byte", "--version=1", "--level=L", "--size=3",       "--format=jpeg",
+                       "--dpi=10000", "--output=/o", "--jobs=1",  "--report=x.csv", "list.txt"}
+        << QStringList{"mode=Byte", "version=1", "level=L", "size=3",       "format=JPEG",
+                       "dpi=10000", "folder=/o", "jobs=1",  "report=x.csv", "inputs=list.txt"};
+    QTest::newRow("--name=value keeps further equals signs")
+        << QStringList{"--output=/a=b", "--report==.csv"}
+        << QStringList{"folder=/a=b", "report==.csv", "inputs=-"};
+    QTest::newRow("--mode auto is the encoder's mixed mode")
+        << QStringList{"--mode", "auto"} << QStringList{"mode=", "inputs=-"};
+    QTest::newRow("a value may start with a dash")
+        << QStringList{"--output", "-dir", "--report", "-"}
+        << QStringList{"folder=-dir", "report=-", "inputs=-"};
+    QTest::newRow("the later of two values counts")
+        << QStringList{"--version", "3", "--version=5", "--verify", "--no-verify", "--verify"}
+        << QStringList{"version=5", "verify=true", "inputs=-"};
+    QTest::newRow("flags") << QStringList{"--quiet", "--verify", "f"}
+                           << QStringList{"quiet=true", "verify=true", "inputs=f"};
+    QTest::newRow("-- ends the options")
+        << QStringList{"--jobs", "2", "--", "--version", "-", "--help", "-x"}
+        << QStringList{"jobs=2", "inputs=--version|-|--help|-x"};
+    QTest::newRow("--help stops reading")
+        << QStringList{"--jobs", "2", "--help", "--bogus"} << QStringList{"help=true", "jobs=2"};
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList{"help=true"};
+    QTest::newRow("~ in the folder is the home folder")
+        << QStringList{"--output", "~/images"}
+        << QStringList{QStringLiteral("folder=") + QDir::homePath() + QStringLiteral("/images"),
+                       "inputs=-"};
+}
+
+void TestBatchOptions::accepted()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, changes);
+    const cli::BatchOptions defaults = plantedDefaults();
+    QString problem;
+    const std::optional<cli::BatchOptions> parsed =
+        cli::parseArguments(arguments, defaults, &problem);
+    QVERIFY2(parsed.has_value(), qPrintable(problem));
+    QCOMPARE(summary(*parsed), summaryWith(defaults, changes));
+}
+
+void TestBatchOptions::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("unknown option")
+        << QStringList{"--colour", "red"} << QStringLiteral("unknown option \"--colour\"");
+    QTest::newRow("unknown option with a value")
+        << QStringList{"--colour=red"} << QStringLiteral("unknown option \"--colour=red\"");
+    QTest::newRow("unknown short option")
+        << QStringList{"-v"} << QStringLiteral("unknown option \"-v\"");
+    QTest::newRow("a flag given a value")
+        << QStringList{"--quiet=yes"} << QStringLiteral("unknown option \"--quiet=yes\"");
+    QTest::newRow("missing value")
+        << QStringList{"list.txt", "--output"} << QStringLiteral("--output needs a value (DIR)");
+    QTest::newRow("empty folder") << QStringList{"--output="}
+                                  << QStringLiteral("--output: \"\" is not a folder");
+    QTest::newRow("version 41") << QStringList{"--version", "41"}
+                                << QStringLiteral(
+                                       "--version: \"41\" is not a whole number from 1 to 40");
+    QTest::newRow("version 0") << QStringList{"--version=0"}
+                               << QStringLiteral(
+                                      "--version: \"0\" is not a whole number from 1 to 40");
+    QTest::newRow("level") << QStringList{"--level", "X"}
+                           << QStringLiteral("--level: \"X\" is not L, M, Q or H");
+    QTest::newRow("size abc") << QStringList{"--size", "abc"}
+                              << QStringLiteral("--size: \"abc\" is not a number");
+    QTest::newRow("mode kanji")
+        << QStringList{"--mode", "kanji"}
+        << QStringLiteral("--mode: \"kanji\" is not byte, alphanumeric, numeric or auto");
+    QTest::newRow("format gif") << QStringList{"--format", "gif"}
+                                << QStringLiteral("--format: \"gif\" is not jpeg, png or svg");
+    QTest::newRow("format in capitals")
+        << QStringList{"--format", "PNG"}
+        << QStringLiteral("--format: \"PNG\" is not jpeg, png or svg");
+    QTest::newRow("dpi above the highest")
+        << QStringList{"--dpi", "10001"}
+        << QStringLiteral("--dpi: \"10001\" is not a whole number from 0 to 10000");
+    QTest::newRow("dpi negative") << QStringList{"--dpi=-1"}
+                                  << QStringLiteral(
+                                         "--dpi: \"-1\" is not a whole number from 0 to 10000");
+    QTest::newRow("jobs 0") << QStringList{"--jobs", "0"}
+                            << QStringLiteral("--jobs: \"0\" is not a whole number from 1 to 1024");
+    QTest::newRow("jobs with a sign")
+        << QStringList{"--jobs", "+2"}
+        << QStringLiteral("--jobs: \"+2\" is not a whole number from 1 to 1024");
+    QTest::newRow("empty report name")
+        << QStringList{"--report="} << QStringLiteral("--report: \"\" is not a file name");
+}
+
+void TestBatchOptions::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+    QString said;
+    const std::optional<cli::BatchOptions> parsed =
+        cli::parseArguments(arguments, plantedDefaults(), &said);
+    QVERIFY(!parsed.has_value());
+    QCOMPARE(said, problem);
+    QVERIFY(!said.contains(u'\n'));
+}
+
+void TestBatchOptions::noStoredFolderNeedsOutput()
+{
+    cli::BatchOptions defaults = plantedDefaults();
+    defaults.outputGiven = false;
+    defaults.run.folder.clear();
+    QString problem;
+    QVERIFY(!cli::parseArguments({QStringLiteral("list.txt")}, defaults, &problem).has_value());
+    QVERIFY2(problem.contains(QStringLiteral("--output DIR")), qPrintable(problem));
+    const std::optional<cli::BatchOptions> given = cli::parseArguments(
+        {QStringLiteral("--output"), QStringLiteral("/given")}, defaults, &problem);
+    QVERIFY(given.has_value());
+    QCOMPARE(given->run.folder, QStringLiteral("/given"));
+    QVERIFY(given->outputGiven);
+}
+
+QTEST_GUILESS_MAIN(TestBatchOptions)
+#include "test_batch_options.moc"
