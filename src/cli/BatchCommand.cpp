@@ -116,6 +116,18 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         say(err, problem);
         return SetupError;
     }
+    // The report is emptied when it opens: it must not be one of the inputs.
+    const QString reportPath = QFileInfo(options.report).canonicalFilePath();
+    QStringList inputs = options.inputs;
+    inputs.append(options.table);
+    for (const QString& in : inputs) {
+        if (!reportPath.isEmpty() && in != QLatin1String("-") &&
+            QFileInfo(in).canonicalFilePath() == reportPath) {
+            say(err, QStringLiteral("the report %1 is also an input; choose another file")
+                         .arg(quoted(options.report)));
+            return SetupError;
+        }
+    }
     ReportFile report;
     if (!options.report.isEmpty() && !report.open(options.report, &problem)) {
         say(err, QStringLiteral("cannot write the report %1: %2").arg(quoted(options.report), problem));
@@ -172,7 +184,10 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
             say(err, QStringLiteral("stopped after %1 of %2 items: %3")
                          .arg(english.toString(done), english.toString(total), counts));
         else
-            say(err, QStringLiteral("%1 items: %2").arg(english.toString(total), counts));
+            say(err, QStringLiteral("%1 %2: %3")
+                         .arg(english.toString(total),
+                              total == 1 ? QStringLiteral("item") : QStringLiteral("items"),
+                              counts));
     }
     return status;
 }

@@ -1,5 +1,7 @@
 #include "cli/ReportFile.h"
 
+#include <QDir>
+
 namespace cli {
 
 namespace {
@@ -31,7 +33,7 @@ bool ReportFile::open(const QString& path, QString* problem)
 void ReportFile::add(const batch::ItemReport& report)
 {
     const QString row = QString::number(report.position) + u',' + field(report.text) + u',' +
-                        field(report.target) + u',' +
+                        field(QDir::cleanPath(report.target)) + u',' +
                         (report.saved() ? QStringLiteral("saved") : QStringLiteral("failed")) +
                         u',' + field(report.reason) + QStringLiteral("\r\n");
     m_file.write(row.toUtf8());

@@ -450,6 +450,10 @@ void TestBatchCommand::exitStatuses_data()
     QTest::newRow("report cannot be written")
         << QStringList{"--report", "{missing}/r.csv", "{items}"} << true << 2
         << bad + "cannot write the report \"{missing}/r.csv\"" << 0 << false;
+    // Opening the report empties it: an input given as the report is kept.
+    QTest::newRow("report is an input")
+        << QStringList{"--report", "{items}", "{items}"} << true << 2
+        << bad + "the report \"{items}\" is also an input" << 0 << false;
 }
 
 void TestBatchCommand::exitStatuses()
