@@ -90,11 +90,6 @@ void openRegularFile(QFile& file, const QString& path)
     guard.release();
 }
 
-// Decoders never drop a byte-order mark themselves: one at the start of the
-// file is taken off before decoding, one further on is a character of its line.
-constexpr QStringConverter::Flags kDecoderFlags =
-    QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
-
 // How the bytes of a file become text.
 struct TextDecoding
 {
@@ -113,51 +108,32 @@ struct TextDecoding
 // A file without a byte-order mark starts out as UTF-8.
 TextDecoding utf8OrAsMarked()
 {
-    TextDecoding text{QStringDecoder(QStringConverter::Utf8, kDecoderFlags)};
+    TextDecoding text{textDecoder(TextEncoding::Utf8)};
     text.lookForMark = true;
     text.mustBeUtf8 = true;
     return text;
 }
 
-// Windows-1252 comes from ICU through Qt; like Windows it maps the five bytes
-// the code page leaves undefined to U+0081, U+008D, U+008F, U+0090 and U+009D.
-// A Qt built without ICU has no such decoder: Latin-1, which differs only in
-// 0x80 to 0x9F, then still keeps every byte.
 TextDecoding windows1252()
 {
-    QStringDecoder decoder("windows-1252", kDecoderFlags);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Latin1, kDecoderFlags);
-    return TextDecoding{std::move(decoder)};
+    return TextDecoding{textDecoder(TextEncoding::Windows1252)};
 }
 
-// Checks the first bytes of a file for a UTF-8 or UTF-16 byte-order mark. A
-// mark decides the encoding and is removed from data. Three bytes hold either
-// mark; UTF-32 marks, four bytes long, are not looked for.
+// Checks the first bytes of a file for a byte-order mark. A mark decides the
+// encoding and is removed from data.
 void takeByteOrderMark(QByteArray& data, TextDecoding& text)
 {
     text.lookForMark = false;
-    const auto marked = QStringConverter::encodingForData(
-        QByteArrayView(data).first(std::min<qsizetype>(data.size(), 3)));
-    if (!marked)
+    const std::optional<ByteOrderMark> mark = byteOrderMark(data);
+    if (!mark)
         return;
-    qsizetype markSize = 0;
-    switch (*marked) {
-    case QStringConverter::Utf8:
-        markSize = 3;
-        break;
-    case QStringConverter::Utf16LE:
-    case QStringConverter::Utf16BE:
-        text.decoder = QStringDecoder(*marked, kDecoderFlags);
+    if (mark->encoding != TextEncoding::Utf8) {
+        text.decoder = textDecoder(mark->encoding);
         text.unitSize = 2;
-        text.lowByte = *marked == QStringConverter::Utf16BE ? 1 : 0;
-        markSize = 2;
-        break;
-    default:
-        return;
+        text.lowByte = mark->encoding == TextEncoding::Utf16BE ? 1 : 0;
     }
     text.mustBeUtf8 = false;
-    data.remove(0, markSize);
+    data.remove(0, mark->size);
 }
 
 // Position just after the last line end in data from the unit holding byte
@@ -268,6 +244,49 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
 }
 
 } // namespace
+
+std::optional<ByteOrderMark> byteOrderMark(QByteArrayView start)
+{
+    const auto marked =
+        QStringConverter::encodingForData(start.first(std::min<qsizetype>(start.size(), 3)));
+    if (!marked)
+        return std::nullopt;
+    switch (*marked) {
+    case QStringConverter::Utf8:
+        return ByteOrderMark{TextEncoding::Utf8, 3};
+    case QStringConverter::Utf16LE:
+        return ByteOrderMark{TextEncoding::Utf16LE, 2};
+    case QStringConverter::Utf16BE:
+        return ByteOrderMark{TextEncoding::Utf16BE, 2};
+    default:
+        return std::nullopt;
+    }
+}
+
+// Decoders never drop a byte-order mark themselves, and keep no half
+// character for the next call. Windows-1252 comes from ICU through Qt; like
+// Windows it maps the five bytes the code page leaves undefined to U+0081,
+// U+008D, U+008F, U+0090 and U+009D.
+QStringDecoder textDecoder(TextEncoding encoding)
+{
+    constexpr QStringConverter::Flags flags =
+        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+        return QStringDecoder(QStringConverter::Utf16LE, flags);
+    case TextEncoding::Utf16BE:
+        return QStringDecoder(QStringConverter::Utf16BE, flags);
+    case TextEncoding::Windows1252: {
+        QStringDecoder decoder("windows-1252", flags);
+        if (!decoder.isValid())
+            decoder = QStringDecoder(QStringConverter::Latin1, flags);
+        return decoder;
+    }
+    case TextEncoding::Utf8:
+        break;
+    }
+    return QStringDecoder(QStringConverter::Utf8, flags);
+}
 
 void splitLines(QString text, QStringList& pieces)
 {

@@ -13,9 +13,9 @@ namespace table {
 void loadTable(WindowControls& form)
 {
     QWidget* owner = form.widget();
-    const QString path = platform().openFileName(
-        owner, QStringLiteral("Load Table"),
-        QStringLiteral("Tables (*.csv *.tsv *.txt);;All Files (*)"));
+    const QString path =
+        platform().openFileName(owner, QStringLiteral("Load Table"),
+                                QStringLiteral("Tables (*.csv *.tsv *.txt);;All Files (*)"));
     if (path.isEmpty())
         return;
     try {

@@ -1,0 +1,447 @@
+#include "table/TableFile.h"
+
+#include "table/CsvReader.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+
+namespace table {
+
+namespace {
+
+using csv::CsvReader;
+using csv::kMaxFields;
+using csv::Rules;
+
+// The layout is guessed from this many rows at the start of the file, read
+// from at most about this many bytes.
+constexpr int kSampleRows = 50;
+constexpr qint64 kSampleBytes = 256 * 1024;
+// TableItems hands items on in blocks of about this many.
+constexpr qsizetype kItemsPerBlock = 4096;
+
+char delimiterByte(Delimiter delimiter)
+{
+    return char(delimiterCharacter(delimiter).unicode());
+}
+
+// The first rows of a file as they are read, before decoding.
+class FirstRows : public csv::RowHandler
+{
+public:
+    explicit FirstRows(int maxRows) : m_maxRows(maxRows) {}
+
+    void field(int, QByteArrayView bytes) override { m_row.append(bytes.toByteArray()); }
+    void row(qsizetype, qsizetype fields) override
+    {
+        rows.append(std::exchange(m_row, {}));
+        fieldCounts.append(fields);
+    }
+    bool enough() const override { return rows.size() >= m_maxRows; }
+
+    // Whether any cell holds a byte outside ASCII, which UTF-8 and
+    // Windows-1252 read differently.
+    bool beyondAscii() const
+    {
+        for (const QList<QByteArray>& row : rows)
+            for (const QByteArray& cell : row)
+                if (std::any_of(cell.begin(), cell.end(), [](char c) { return uchar(c) >= 0x80; }))
+                    return true;
+        return false;
+    }
+
+    QList<QStringList> decoded(items::TextEncoding encoding) const
+    {
+        csv::FieldDecoder decode(encoding);
+        QList<QStringList> texts;
+        texts.reserve(rows.size());
+        for (const QList<QByteArray>& row : rows) {
+            QStringList cells;
+            cells.reserve(row.size());
+            for (const QByteArray& cell : row)
+                cells.append(decode(cell));
+            texts.append(std::move(cells));
+        }
+        return texts;
+    }
+
+    QList<QList<QByteArray>> rows;
+    QList<qsizetype> fieldCounts; // beyond kMaxFields for a row read leniently
+private:
+    int m_maxRows;
+    QList<QByteArray> m_row;
+};
+
+// How many of the rows share the field count, above 1, that most of them have.
+qsizetype sharedFieldCount(const QList<qsizetype>& fieldCounts)
+{
+    std::map<qsizetype, qsizetype> rowsWith;
+    qsizetype most = 0;
+    for (const qsizetype fields : fieldCounts)
+        if (fields > 1)
+            most = std::max(most, ++rowsWith[fields]);
+    return most;
+}
+
+// The delimiters in the order that wins a tie: the one the file's extension
+// names, then the one least likely to occur inside a text; and the one taken
+// when none fits.
+struct DelimiterChoice
+{
+    std::array<Delimiter, 3> order;
+    Delimiter fallback;
+};
+
+DelimiterChoice delimiterChoice(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return {{Delimiter::Comma, Delimiter::Semicolon, Delimiter::Tab}, Delimiter::Comma};
+    if (suffix == QLatin1String("tsv") || suffix == QLatin1String("tab"))
+        return {{Delimiter::Tab, Delimiter::Comma, Delimiter::Semicolon}, Delimiter::Tab};
+    return {{Delimiter::Tab, Delimiter::Semicolon, Delimiter::Comma}, Delimiter::Comma};
+}
+
+// A number as tables write them: 12, -3, 1.5, 1,5 (decimal comma), 1,234.50,
+// .5, 2e10, 15%.
+bool isNumber(const QString& cell)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^[+-]?(?:[0-9]+(?:[.,][0-9]+)*|[.,][0-9]+)(?:[eE][+-]?[0-9]+)?%?$)"));
+    return number.match(cell.trimmed()).hasMatch();
+}
+
+// Words such as a column name is made of: a letter, no digit, nothing that
+// marks a link, an address or a formula, one short line.
+bool isPlainWords(const QString& cell)
+{
+    if (cell.size() > 64)
+        return false;
+    bool letter = false;
+    for (const QChar c : cell) {
+        if (c.isDigit() || QStringView(u":/\\@=?&%<>|\r\n").contains(c))
+            return false;
+        letter = letter || c.isLetter();
+    }
+    return letter;
+}
+
+// One word: letters, with no space in it.
+bool isOneWord(const QString& cell)
+{
+    return isPlainWords(cell) &&
+           std::none_of(cell.begin(), cell.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Whether the first row names the columns. It may when its cells are all
+// filled, distinct and not numbers; it does when some column shows its cell
+// to be of another kind than the cells below it: a name over numbers, words
+// over values (codes, dates, links, addresses), or one word over texts of
+// several words.
+bool looksLikeHeader(const QList<QStringList>& rows)
+{
+    if (rows.size() < 2)
+        return false;
+    const QStringList& names = rows.first();
+    for (const QString& name : names)
+        if (name.trimmed().isEmpty() || isNumber(name))
+            return false;
+    if (QSet<QString>(names.begin(), names.end()).size() != names.size())
+        return false;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        bool below = false;
+        bool allNumbers = true;
+        bool anyPlain = false;
+        bool allSeveralWords = true;
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            const QString cell = rows[r].value(c);
+            if (cell.isEmpty())
+                continue;
+            below = true;
+            allNumbers = allNumbers && isNumber(cell);
+            anyPlain = anyPlain || isPlainWords(cell);
+            allSeveralWords = allSeveralWords && std::any_of(cell.begin(), cell.end(),
+                                                             [](QChar c) { return c.isSpace(); });
+        }
+        if (!below)
+            continue;
+        if (allNumbers || (isPlainWords(names[c]) && !anyPlain) ||
+            (isOneWord(names[c]) && allSeveralWords))
+            return true;
+    }
+    return false;
+}
+
+QString fieldsText(qsizetype fields)
+{
+    return fields == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(fields);
+}
+
+// The rows of a table that become items, checked and, when asked, decoded
+// and handed on a block at a time.
+class ItemRows : public csv::RowHandler
+{
+public:
+    ItemRows(bool header, int textColumn, int nameColumn)
+        : m_headerToSkip(header), m_textColumn(textColumn), m_nameColumn(nameColumn)
+    {
+    }
+
+    // Decodes the items and hands them to sink; without this they are only
+    // checked and counted.
+    void handTo(csv::FieldDecoder& decoder, const TableSink& sink)
+    {
+        m_decoder = &decoder;
+        m_sink = &sink;
+    }
+
+    void field(int index, QByteArrayView bytes) override
+    {
+        m_content = m_content || !bytes.isEmpty();
+        if (index == m_textColumn) {
+            m_hasText = !bytes.isEmpty();
+            if (m_decoder && m_hasText)
+                m_text = (*m_decoder)(bytes);
+        }
+        if (index == m_nameColumn && m_decoder)
+            m_name = (*m_decoder)(bytes);
+    }
+
+    void row(qsizetype number, qsizetype fields) override
+    {
+        const bool content = std::exchange(m_content, false);
+        const bool hasText = std::exchange(m_hasText, false);
+        QString text = std::exchange(m_text, QString());
+        QString name = std::exchange(m_name, QString());
+        if (std::exchange(m_headerToSkip, false) || !content)
+            return;
+        if (fields <= m_textColumn || fields <= m_nameColumn) {
+            const bool noText = fields <= m_textColumn;
+            m_problem = QStringLiteral("Row %1 has no column %2 (the %3 column): it has only %4.")
+                            .arg(number)
+                            .arg((noText ? m_textColumn : m_nameColumn) + 1)
+                            .arg(noText ? QStringLiteral("text") : QStringLiteral("file name"),
+                                 fieldsText(fields));
+            return;
+        }
+        if (!hasText)
+            return;
+        ++m_count;
+        if (m_sink) {
+            if (m_texts.isEmpty()) {
+                m_texts.reserve(kItemsPerBlock + 1024);
+                m_names.reserve(kItemsPerBlock + 1024);
+            }
+            m_texts.append(std::move(text));
+            m_names.append(std::move(name));
+        }
+    }
+
+    bool enough() const override { return !m_problem.isEmpty(); }
+    void pause() override
+    {
+        if (m_texts.size() >= kItemsPerBlock)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_sink && !m_texts.isEmpty())
+            (*m_sink)(std::exchange(m_texts, {}), std::exchange(m_names, {}));
+    }
+
+    const QString& problem() const { return m_problem; }
+    qsizetype count() const { return m_count; }
+
+private:
+    bool m_headerToSkip;
+    const int m_textColumn;
+    const int m_nameColumn;
+    csv::FieldDecoder* m_decoder = nullptr;
+    const TableSink* m_sink = nullptr;
+
+    // The row being read.
+    bool m_content = false;
+    bool m_hasText = false;
+    QString m_text;
+    QString m_name;
+
+    QString m_problem;
+    qsizetype m_count = 0;
+    QStringList m_texts;
+    QStringList m_names;
+};
+
+} // namespace
+
+QChar delimiterCharacter(Delimiter delimiter)
+{
+    switch (delimiter) {
+    case Delimiter::Semicolon:
+        return u';';
+    case Delimiter::Tab:
+        return u'\t';
+    case Delimiter::Comma:
+        break;
+    }
+    return u',';
+}
+
+TablePreview previewTable(const QString& path, std::optional<TableFormat> format, int maxRows)
+{
+    CsvReader reader(path);
+
+    // The delimiter that gives the same number of fields, above 1, on most of
+    // the first rows, counted outside quotes; ties go by delimiterChoice.
+    const DelimiterChoice choice = delimiterChoice(path);
+    const std::array<Delimiter, 3>& order = choice.order;
+    std::array<FirstRows, 3> samples{FirstRows(kSampleRows), FirstRows(kSampleRows),
+                                     FirstRows(kSampleRows)};
+    std::size_t chosen = std::find(order.begin(), order.end(), choice.fallback) - order.begin();
+    qsizetype chosenShare = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        reader.read(delimiterByte(order[i]), samples[i], Rules::Lenient, kSampleBytes);
+        const qsizetype share = sharedFieldCount(samples[i].fieldCounts);
+        if (2 * share > samples[i].rows.size() && share > chosenShare) {
+            chosen = i;
+            chosenShare = share;
+        }
+    }
+
+    TablePreview preview;
+    preview.detected.delimiter = order[chosen];
+    const TableFormat used = format.value_or(TableFormat{order[chosen], false});
+    FirstRows first(std::max(maxRows, 0));
+    if (maxRows > 0)
+        reader.read(delimiterByte(used.delimiter), first, Rules::Strict);
+    // A file without a byte-order mark is UTF-8 only when all of it is: the
+    // rest of the file settles it (nothing is left after a reading to the end).
+    if (samples[chosen].beyondAscii() || first.beyondAscii())
+        reader.settleEncoding();
+    const items::TextEncoding encoding = reader.fieldEncoding();
+
+    preview.detected.header = looksLikeHeader(samples[chosen].decoded(encoding));
+    preview.format = format.value_or(preview.detected);
+    preview.rows = first.decoded(encoding);
+    for (const QStringList& row : std::as_const(preview.rows))
+        preview.columns = std::max(preview.columns, int(row.size()));
+    // A row with fewer fields reads the missing ones as empty.
+    for (QStringList& row : preview.rows)
+        while (row.size() < preview.columns)
+            row.append(QString());
+    return preview;
+}
+
+int resolveColumn(const QString& column, const QStringList& header, QString* problem)
+{
+    const auto refuse = [problem](const QString& why) {
+        if (problem)
+            *problem = why;
+        return -1;
+    };
+    const QString given = column.trimmed();
+    if (given.isEmpty())
+        return refuse(QStringLiteral("No column is given."));
+
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    if (number.match(given).hasMatch()) {
+        const qsizetype columns = header.isEmpty() ? kMaxFields : header.size();
+        bool ok = false;
+        const qlonglong n = given.toLongLong(&ok);
+        if (ok && n >= 1 && n <= columns)
+            return int(n - 1);
+        if (header.isEmpty())
+            return refuse(QStringLiteral("There is no column %1: columns are numbered from 1 "
+                                         "to 10,000.")
+                              .arg(given));
+        return refuse(QStringLiteral("There is no column %1: the table has %2, numbered from 1.")
+                          .arg(given, columns == 1 ? QStringLiteral("1 column")
+                                                   : QStringLiteral("%1 columns").arg(columns)));
+    }
+
+    if (header.isEmpty())
+        return refuse(QStringLiteral("There is no column named \"%1\": the table has no header "
+                                     "row, so give the column's number, from 1.")
+                          .arg(given));
+    const int exact = int(header.indexOf(column));
+    if (exact >= 0)
+        return exact;
+    QList<int> matches;
+    for (qsizetype c = 0; c < header.size(); ++c)
+        if (header[c].trimmed().compare(given, Qt::CaseInsensitive) == 0)
+            matches.append(int(c));
+    if (matches.size() == 1)
+        return matches.first();
+    if (matches.size() > 1)
+        return refuse(QStringLiteral("\"%1\" names columns %2 and %3 alike; give the exact name "
+                                     "or the column's number.")
+                          .arg(given)
+                          .arg(matches[0] + 1)
+                          .arg(matches[1] + 1));
+    QStringList names;
+    for (qsizetype c = 0; c < header.size() && c < 20; ++c)
+        names.append(u'"' + header[c] + u'"');
+    if (header.size() > 20)
+        names.append(QStringLiteral("…"));
+    return refuse(QStringLiteral("There is no column named \"%1\". The columns are %2.")
+                      .arg(given, names.join(QStringLiteral(", "))));
+}
+
+struct TableItems::Private
+{
+    explicit Private(const QString& path) : reader(path) {}
+
+    CsvReader reader;
+    TableFormat format;
+    int textColumn = 0;
+    int nameColumn = -1;
+    qsizetype count = 0;
+    items::TextEncoding encoding = items::TextEncoding::Utf8;
+};
+
+TableItems::TableItems(const QString& path, const TableFormat& format, int textColumn,
+                       int nameColumn)
+{
+    if (textColumn < 0 || textColumn >= kMaxFields)
+        throw TableError(QStringLiteral("There is no text column %1.").arg(textColumn + 1));
+    if (nameColumn < -1 || nameColumn >= kMaxFields)
+        throw TableError(QStringLiteral("There is no file name column %1.").arg(nameColumn + 1));
+    d = std::make_unique<Private>(path);
+    d->format = format;
+    d->textColumn = textColumn;
+    d->nameColumn = nameColumn;
+    ItemRows check(format.header, textColumn, nameColumn);
+    d->reader.read(delimiterByte(format.delimiter), check, Rules::Strict);
+    if (!check.problem().isEmpty())
+        throw TableError(check.problem());
+    d->count = check.count();
+    d->encoding = d->reader.fieldEncoding();
+}
+
+TableItems::~TableItems() = default;
+
+qsizetype TableItems::count() const
+{
+    return d->count;
+}
+
+void TableItems::read(const TableSink& sink)
+{
+    csv::FieldDecoder decoder(d->encoding);
+    ItemRows items(d->format.header, d->textColumn, d->nameColumn);
+    items.handTo(decoder, sink);
+    d->reader.read(delimiterByte(d->format.delimiter), items, Rules::Strict);
+    if (!items.problem().isEmpty() || items.count() != d->count ||
+        d->reader.fieldEncoding() != d->encoding)
+        throw TableError(QStringLiteral("Cannot read \"%1\": it changed while it was read")
+                             .arg(d->reader.path()));
+    items.flush();
+}
+
+} // namespace table

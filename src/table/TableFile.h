@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace table {
+
+// The field separators a table may use.
+enum class Delimiter { Comma, Semicolon, Tab };
+QChar delimiterCharacter(Delimiter delimiter); // ',' ';' '\t'
+
+// How a table file is laid out.
+struct TableFormat
+{
+    Delimiter delimiter = Delimiter::Comma;
+    bool header = true; // the first row holds column names, not an item
+};
+
+// Input that cannot be taken as a table: the message says what is wrong and,
+// where it lies in one row, which (rows counted from 1 as in the file, the
+// header row included).
+class TableError : public std::runtime_error
+{
+public:
+    explicit TableError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The first rows of a table, for a preview, and the layout detected from them.
+struct TablePreview
+{
+    TableFormat detected;    // delimiter and header as detected from the file
+    TableFormat format;      // the one the rows below were read with
+    QList<QStringList> rows; // the first rows as read, the header row included
+    int columns = 0;         // the most fields of any row read
+};
+
+// Reads the start of the file: detects its delimiter and whether the first
+// row holds column names, and reads up to maxRows rows with the format given
+// (or the detected one). Throws TableError for a file that is not text.
+TablePreview previewTable(const QString& path, std::optional<TableFormat> format = std::nullopt,
+                          int maxRows = 20);
+
+// A column given as a number from 1 or as a header name, as a 0-based index;
+// -1 with the reason in `problem` when there is no such column.
+int resolveColumn(const QString& column, const QStringList& header, QString* problem);
+
+// Takes items a block at a time, in row order: texts[i] with names[i] (empty
+// when the item has no file name, or no name column is chosen).
+using TableSink = std::function<void(QStringList&& texts, QStringList&& names)>;
+
+// The items of a table file: one per row whose text cell is not empty. The
+// whole file is read and checked when this is made (nothing is handed out
+// from a table with a fault anywhere), then read again block by block.
+class TableItems
+{
+public:
+    // textColumn and nameColumn are 0-based; nameColumn -1: none. Throws
+    // TableError naming the row at fault.
+    TableItems(const QString& path, const TableFormat& format, int textColumn, int nameColumn);
+    ~TableItems();
+    TableItems(const TableItems&) = delete;
+    TableItems& operator=(const TableItems&) = delete;
+
+    qsizetype count() const;
+    // Hands every item to sink, from the first row. Throws TableError when the
+    // file can no longer be read as it was.
+    void read(const TableSink& sink);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace table
