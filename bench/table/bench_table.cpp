@@ -46,12 +46,7 @@ public:
     double cpu() const { return cpuSeconds() - m_cpu; }
 
 private:
-    static double cpuSeconds()
-    {
-        timespec now = {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return now.tv_sec + now.tv_nsec / 1e9;
-    }
+    static double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
     QElapsedTimer m_wall;
     double m_cpu;
 };

@@ -106,7 +106,7 @@ struct CsvReader::Parse
         csv_set_delim(&parser, uchar(delimiter));
         csv_set_space_func(&parser, noSpaces);
         for (const uchar c : {uchar(delimiter), uchar('"'), uchar('\r'), uchar('\n')})
-            special[c] = true;
+            fieldStops[c] = true;
     }
     ~Parse() { csv_free(&parser); }
     Parse(const Parse&) = delete;
@@ -220,7 +220,7 @@ struct CsvReader::Parse
             if (found)
                 return p + qCountTrailingZeroBits(found) / 8;
         }
-        while (p != end && !special[uchar(*p)])
+        while (p != end && !fieldStops[uchar(*p)])
             ++p;
         return p;
     }
@@ -262,7 +262,7 @@ struct CsvReader::Parse
 
     csv_parser parser;
     std::vector<QByteArrayView> cells; // of the row being split
-    bool special[256] = {};            // bytes that end a plain field
+    bool fieldStops[256] = {};         // bytes that end a plain field
     const char delimiter;
     RowHandler& handler;
     const Rules rules;

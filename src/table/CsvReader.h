@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include <memory>
 #include <optional>
 
 namespace table::csv {
@@ -33,7 +32,7 @@ public:
     // True once the handler wants no more rows; asked after every row.
     virtual bool enough() const { return false; }
     // Called between stretches of the file, outside the parser: the place to
-    // hand on what has been gathered.
+    // hand on what has been gathered. An exception from it ends the read.
     virtual void pause() {}
 };
 

@@ -8,8 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace table {
 
@@ -178,13 +184,86 @@ bool looksLikeHeader(const QList<QStringList>& rows)
     return false;
 }
 
+// The items of a block as they are read, before decoding: the bytes of
+// their texts and names one after another.
+struct RawItems
+{
+    QByteArray bytes;
+    // Per item: where its text starts in bytes and its size, then its name's.
+    std::vector<std::array<qsizetype, 4>> items;
+};
+
+// Blocks of items from the thread that reads the file to the thread that
+// decodes them and hands them on; a few wait at the most.
+class BlockQueue
+{
+public:
+    // Waits for room; false once the taking side has stopped.
+    bool put(RawItems&& block)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_blocks.size() < kWaiting || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_blocks.push_back(std::move(block));
+        m_changed.notify_all();
+        return true;
+    }
+    // The reading side is done; error is what ended it, if anything.
+    void finish(std::exception_ptr error)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        m_error = std::move(error);
+        m_changed.notify_all();
+    }
+    // The next block; none once the reading side is done and all are taken.
+    std::optional<RawItems> take()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_blocks.empty() || m_finished; });
+        if (m_blocks.empty())
+            return std::nullopt;
+        RawItems block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_changed.notify_all();
+        return block;
+    }
+    // The taking side takes no more: the reading side stops at its next block.
+    void stop()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+    std::exception_ptr error()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<RawItems> m_blocks;
+    bool m_finished = false;
+    bool m_stopped = false;
+    std::exception_ptr m_error;
+};
+
+// Thrown on the reading side when the taking side has stopped.
+struct ReadingStopped
+{
+};
+
 QString fieldsText(qsizetype fields)
 {
     return fields == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(fields);
 }
 
-// The rows of a table that become items, checked and, when asked, decoded
-// and handed on a block at a time.
+// The rows of a table that become items: checked and counted and, when
+// asked, gathered a block at a time.
 class ItemRows : public csv::RowHandler
 {
 public:
@@ -193,89 +272,103 @@ public:
     {
     }
 
-    // Decodes the items and hands them to sink; without this they are only
-    // checked and counted.
-    void handTo(csv::FieldDecoder& decoder, const TableSink& sink)
-    {
-        m_decoder = &decoder;
-        m_sink = &sink;
-    }
+    // Gathers the items' bytes and puts them in queue a block at a time.
+    void handTo(BlockQueue& queue) { m_queue = &queue; }
 
     void field(int index, QByteArrayView bytes) override
     {
         m_content = m_content || !bytes.isEmpty();
-        if (index == m_textColumn) {
+        if (index == m_textColumn)
             m_hasText = !bytes.isEmpty();
-            if (m_decoder && m_hasText)
-                m_text = (*m_decoder)(bytes);
+        if (!m_queue || bytes.isEmpty() || (index != m_textColumn && index != m_nameColumn))
+            return;
+        const qsizetype at = m_block.bytes.size();
+        m_block.bytes.append(bytes);
+        if (index == m_textColumn) {
+            m_item[0] = at;
+            m_item[1] = bytes.size();
         }
-        if (index == m_nameColumn && m_decoder)
-            m_name = (*m_decoder)(bytes);
+        if (index == m_nameColumn) {
+            m_item[2] = at;
+            m_item[3] = bytes.size();
+        }
     }
 
     void row(qsizetype number, qsizetype fields) override
     {
         const bool content = std::exchange(m_content, false);
         const bool hasText = std::exchange(m_hasText, false);
-        QString text = std::exchange(m_text, QString());
-        QString name = std::exchange(m_name, QString());
-        if (std::exchange(m_headerToSkip, false) || !content)
-            return;
-        if (fields <= m_textColumn || fields <= m_nameColumn) {
-            const bool noText = fields <= m_textColumn;
-            m_problem = QStringLiteral("Row %1 has no column %2 (the %3 column): it has only %4.")
-                            .arg(number)
-                            .arg((noText ? m_textColumn : m_nameColumn) + 1)
-                            .arg(noText ? QStringLiteral("text") : QStringLiteral("file name"),
-                                 fieldsText(fields));
-            return;
-        }
-        if (!hasText)
-            return;
-        ++m_count;
-        if (m_sink) {
-            if (m_texts.isEmpty()) {
-                m_texts.reserve(kItemsPerBlock + 1024);
-                m_names.reserve(kItemsPerBlock + 1024);
-            }
-            m_texts.append(std::move(text));
-            m_names.append(std::move(name));
+        const std::array<qsizetype, 4> item = std::exchange(m_item, {});
+        const bool header = std::exchange(m_headerToSkip, false);
+        const bool missing = fields <= m_textColumn || fields <= m_nameColumn;
+        if (!header && content && missing)
+            noColumn(number, fields);
+        const bool isItem = !header && content && !missing && hasText;
+        if (isItem)
+            ++m_count;
+        if (m_queue) {
+            if (isItem)
+                m_block.items.push_back(item);
+            else
+                m_block.bytes.truncate(m_rowStart);
+            m_rowStart = m_block.bytes.size();
         }
     }
 
     bool enough() const override { return !m_problem.isEmpty(); }
     void pause() override
     {
-        if (m_texts.size() >= kItemsPerBlock)
+        if (m_block.items.size() >= std::size_t(kItemsPerBlock))
             flush();
     }
 
+    // Puts the items gathered in the queue. A row being read, whose first
+    // fields may be gathered already, goes on in the next block.
     void flush()
     {
-        if (m_sink && !m_texts.isEmpty())
-            (*m_sink)(std::exchange(m_texts, {}), std::exchange(m_names, {}));
+        if (!m_queue || m_block.items.empty())
+            return;
+        RawItems next;
+        next.bytes.reserve(m_block.bytes.size());
+        next.bytes.append(QByteArrayView(m_block.bytes).sliced(m_rowStart));
+        next.items.reserve(m_block.items.size());
+        m_block.bytes.truncate(m_rowStart);
+        for (const std::size_t start : {std::size_t(0), std::size_t(2)})
+            if (m_item[start + 1] > 0)
+                m_item[start] -= m_rowStart;
+        m_rowStart = 0;
+        if (!m_queue->put(std::exchange(m_block, std::move(next))))
+            throw ReadingStopped();
     }
 
     const QString& problem() const { return m_problem; }
     qsizetype count() const { return m_count; }
 
 private:
+    void noColumn(qsizetype row, qsizetype fields)
+    {
+        const bool noText = fields <= m_textColumn;
+        m_problem = QStringLiteral("Row %1 has no column %2 (the %3 column): it has only %4.")
+                        .arg(row)
+                        .arg((noText ? m_textColumn : m_nameColumn) + 1)
+                        .arg(noText ? QStringLiteral("text") : QStringLiteral("file name"),
+                             fieldsText(fields));
+    }
+
     bool m_headerToSkip;
     const int m_textColumn;
     const int m_nameColumn;
-    csv::FieldDecoder* m_decoder = nullptr;
-    const TableSink* m_sink = nullptr;
+    BlockQueue* m_queue = nullptr;
 
     // The row being read.
     bool m_content = false;
     bool m_hasText = false;
-    QString m_text;
-    QString m_name;
+    std::array<qsizetype, 4> m_item = {};
 
     QString m_problem;
     qsizetype m_count = 0;
-    QStringList m_texts;
-    QStringList m_names;
+    RawItems m_block;
+    qsizetype m_rowStart = 0; // where the row being read starts in m_block.bytes
 };
 
 } // namespace
@@ -433,15 +526,50 @@ qsizetype TableItems::count() const
 
 void TableItems::read(const TableSink& sink)
 {
-    csv::FieldDecoder decoder(d->encoding);
-    ItemRows items(d->format.header, d->textColumn, d->nameColumn);
-    items.handTo(decoder, sink);
-    d->reader.read(delimiterByte(d->format.delimiter), items, Rules::Strict);
-    if (!items.problem().isEmpty() || items.count() != d->count ||
-        d->reader.fieldEncoding() != d->encoding)
-        throw TableError(QStringLiteral("Cannot read \"%1\": it changed while it was read")
-                             .arg(d->reader.path()));
-    items.flush();
+    // One thread reads and splits the file while this one decodes the items
+    // and hands them on, a block behind.
+    BlockQueue queue;
+    ItemRows rows(d->format.header, d->textColumn, d->nameColumn);
+    rows.handTo(queue);
+    std::thread reading([this, &queue, &rows] {
+        std::exception_ptr error;
+        try {
+            d->reader.read(delimiterByte(d->format.delimiter), rows, Rules::Strict);
+            // The last block waits until the file has read as it did before.
+            if (!rows.problem().isEmpty() || rows.count() != d->count ||
+                d->reader.fieldEncoding() != d->encoding)
+                throw TableError(QStringLiteral("Cannot read \"%1\": it changed while it was read")
+                                     .arg(d->reader.path()));
+            rows.flush();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        queue.finish(error);
+    });
+    try {
+        csv::FieldDecoder decode(d->encoding);
+        while (const std::optional<RawItems> block = queue.take()) {
+            const qsizetype count = qsizetype(block->items.size());
+            QStringList texts;
+            texts.reserve(count);
+            QStringList names(count); // empty but where an item has a name
+            const QByteArrayView bytes(block->bytes);
+            for (qsizetype i = 0; i < count; ++i) {
+                const std::array<qsizetype, 4>& item = block->items[std::size_t(i)];
+                texts.append(decode(bytes.sliced(item[0], item[1])));
+                if (item[3] > 0)
+                    names[i] = decode(bytes.sliced(item[2], item[3]));
+            }
+            sink(std::move(texts), std::move(names));
+        }
+    } catch (...) {
+        queue.stop();
+        reading.join();
+        throw;
+    }
+    reading.join();
+    if (const std::exception_ptr error = queue.error())
+        std::rethrow_exception(error);
 }
 
 } // namespace table

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 
 using table::Delimiter;
 using table::TableError;
@@ -69,21 +71,12 @@ QByteArray fieldsRow(int n)
 QString randomTable(int rowCount, QChar delimiter, Rows& rows)
 {
     QRandomGenerator random(4180);
-    const QStringList pieces{"a",
-                             "B",
-                             "7",
-                             " ",
-                             ",",
-                             "\"",
-                             "\r\n",
-                             "\n",
-                             "\r",
-                             "\t",
-                             u"\u00E9"_qs,
-                             u"\u20AC"_qs,
-                             u"\U0001F600"_qs,
-                             "xyz",
-                             ";"};
+    // Pieces of cells: letters, digits, space, tab, the three delimiters, a
+    // quote, line breaks, and characters of two, three and four UTF-8 bytes.
+    const QString pieces[] = {
+        "a",  "B",    "7",  " ",  "\t",         ",",          ";",
+        "\"", "\r\n", "\n", "\r", u"\u00E9"_qs, u"\u20AC"_qs, u"\U0001F600"_qs,
+        "xyz"};
     const QStringList ends{"\r\n", "\n", "\r"};
     QString text;
     for (int r = 0; r < rowCount; ++r) {
@@ -92,7 +85,7 @@ QString randomTable(int rowCount, QChar delimiter, Rows& rows)
             QString cell;
             const int length = random.bounded(c == 0 ? 30 : 6);
             for (int i = 0; i < length; ++i)
-                cell += pieces[random.bounded(int(pieces.size()))];
+                cell += pieces[random.bounded(int(std::size(pieces)))];
             cells.append(cell);
             const bool mustQuote = cell.contains(delimiter) || cell.contains(u'"') ||
                                    cell.contains(u'\r') || cell.contains(u'\n');
@@ -134,6 +127,7 @@ private slots:
     void nameColumn();
     void blocksInRowOrder();
     void changedFileIsRefused();
+    void failingSinkStopsTheRead();
     void resolveColumn_data();
     void resolveColumn();
 
@@ -588,6 +582,32 @@ void TestTableFile::changedFileIsRefused()
         QCOMPARE(error.message(),
                  QStringLiteral("Cannot read \"%1\": it changed while it was read").arg(path));
     }
+}
+
+// A sink that throws ends the read with its exception; the table reads again
+// from its first row.
+void TestTableFile::failingSinkStopsTheRead()
+{
+    QByteArray bytes;
+    for (int i = 1; i <= 50000; ++i)
+        bytes += "text " + QByteArray::number(i) + "\n";
+    const QString path = writeFile(QStringLiteral("long.csv"), bytes);
+    TableItems items(path, TableFormat{Delimiter::Comma, false}, 0, -1);
+    int blocks = 0;
+    try {
+        items.read([&blocks](QStringList&&, QStringList&&) {
+            if (++blocks == 2)
+                throw std::length_error("no room");
+        });
+        QFAIL("the sink's exception was lost");
+    } catch (const std::length_error& error) {
+        QCOMPARE(QByteArray(error.what()), QByteArray("no room"));
+    }
+    QCOMPARE(blocks, 2);
+    const ReadItems read = readAll(items);
+    QCOMPARE(read.texts.size(), 50000);
+    QCOMPARE(read.texts.first(), QStringLiteral("text 1"));
+    QCOMPARE(read.texts.last(), QStringLiteral("text 50000"));
 }
 
 void TestTableFile::resolveColumn_data()
