@@ -131,7 +131,7 @@ std::string makeFolder(const std::string& parent, const char* prefix)
 }
 
 // The children's environment: ours, with VARNHOLT_SETTINGS_DIR pointing at `settingsFolder`
-// (when given) so that no stored choice of the window plays a part.
+// (when given) so that no choice stored by the window counts.
 std::vector<std::string> childEnvironment(const std::string& settingsFolder)
 {
     std::vector<std::string> variables;
