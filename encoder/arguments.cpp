@@ -174,8 +174,7 @@ Command parseCommandLine(int argc, const char* const* argv)
                       quoted(*values[Escape]) + " is not supported; the only escape is percent");
     EncodeRequest& request = command.request;
     request.text = values[Escape] ? decodePercentEscapes(*values[Data]) : decodeData(*values[Data]);
-    if (request.text.empty())
-        throw refused("data", "empty; there is no text to encode");
+    checkTextNotEmpty(request.text);
     request.mode = parseMode(*values[Encoding]);
     request.minVersion = parseVersion(*values[Version]);
     request.level = parseLevel(*values[CorrectionLevel]);

@@ -12,6 +12,7 @@ namespace encoder {
 
 std::vector<unsigned char> makeImage(const EncodeRequest& request)
 {
+    checkTextNotEmpty(request.text);
     checkTextFitsMode(request.text, request.mode);
     const Symbol symbol = encodeSymbol(request);
     // The text may have grown into a larger version than the one the size was checked for.

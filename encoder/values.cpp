@@ -107,6 +107,12 @@ void checkImageWidth(int modules, int moduleSize)
                           std::to_string(kMaxImageWidth));
 }
 
+void checkTextNotEmpty(const std::string& text)
+{
+    if (text.empty())
+        throw refused("data", "empty; there is no text to encode");
+}
+
 void checkTextFitsMode(const std::string& text, Mode mode)
 {
     bool (*allowed)(char) = nullptr;

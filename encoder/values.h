@@ -26,6 +26,9 @@ int parseModuleSize(std::string_view value);
 // (".5" and "5." too), an optional exponent.
 std::optional<double> parseNumber(std::string_view text);
 
+// Refuses an empty text: there is nothing to encode.
+void checkTextNotEmpty(const std::string& text);
+
 // Refuses a text holding a character the mode cannot encode (AlphaNumeric and Numeric).
 void checkTextFitsMode(const std::string& text, Mode mode);
 

@@ -65,10 +65,6 @@ ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& it
     }
     encoder::EncodeRequest request = options;
     request.text = itemText.toStdString(); // UTF-8, as the program's argument arrives
-    if (request.text.empty()) {
-        result.reason = QStringLiteral("data: empty; there is no text to encode");
-        return result;
-    }
     try {
         const std::vector<unsigned char> image = encoder::makeImage(request);
         result.bytes = QByteArray(reinterpret_cast<const char*>(image.data()),
