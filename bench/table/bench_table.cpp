@@ -2,17 +2,19 @@
 // Writes a two-column CSV table of N rows (default 1,000,000) and a text file
 // of the same texts, one per line, then times side by side, in a rotating
 // order:
-//   table:        TableItems over the CSV's text column, its count, and every
-//                 item read into a QStringList, as the window's Load Table does
-//                 with no name column;
-//   table, names: the same with the name column, into a second list;
+//   table:        readTableItems over the CSV's text column, appended to an
+//                 ItemListModel, as the window's Load Table does with no name
+//                 column;
+//   table, names: the same with the name column;
 //   text:         items::AddLinesFromFile of the text file into an
-//                 ItemListModel, as Load Text From File does.
-// Prints each round, the medians of wall-clock and processor time, and
-// table/text of both (goal: at most 2, wall-clock). Before the
-// rounds it times the refusal of a table whose second row has 1,000,000
-// fields. --only runs one side alone, for a profiler. Exits non-zero when an
-// item count or text is wrong.
+//                 ItemListModel, as Load Text From File does;
+//   streamed:     TableItems with the name column, checked whole and then read
+//                 block by block, as varnholt-batch reads a table.
+// Each measurement runs in a child process of its own. Prints each round, the medians of wall-clock and processor time, and each
+// table side over text (goal: at most 2, wall-clock). Before the rounds it
+// times the refusal of a table whose second row has 1,000,000 fields. --only
+// runs one side alone, for a profiler. Exits non-zero when an item count or
+// text is wrong.
 #include "items/ItemListModel.h"
 #include "items/TextFileImport.h"
 #include "table/TableFile.h"
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,6 +60,36 @@ struct Timing
     double wall = 0;
     double cpu = 0;
 };
+
+// Runs one measurement in a child process, as a fresh program would load a
+// list: what the previous side left in the heap, or gave back to the system,
+// would otherwise make each time depend on the one before.
+template <typename Measure> Timing inChild(bool* ok, Measure measure)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        *ok = false;
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        bool childOk = true;
+        const Timing timing = measure(&childOk);
+        const double report[3] = {timing.wall, timing.cpu, childOk ? 1.0 : 0.0};
+        const bool written = ::write(channel[1], report, sizeof report) == sizeof report;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    double report[3] = {0, 0, 0};
+    const bool read = child > 0 && ::read(channel[0], report, sizeof report) == sizeof report;
+    ::close(channel[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    *ok = *ok && read && report[2] == 1.0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return Timing{report[0], report[1]};
+}
 
 double median(std::vector<double> values)
 {
@@ -102,24 +136,36 @@ bool writeFiles(const QString& tablePath, const QString& textPath, qint64 rows)
            text.write(textChunk) == textChunk.size();
 }
 
-// The window's Load Table after its dialog: count, then every block appended.
+// The window's Load Table after its dialog: every item read in one pass and
+// appended to the list at once.
 Timing loadTable(const QString& path, qint64 rows, bool withNames, bool* ok)
 {
     const Stopwatch watch;
-    table::TableItems items(path, table::TableFormat{table::Delimiter::Comma, true}, 0,
-                            withNames ? 1 : -1);
-    QStringList texts;
-    QStringList names;
-    texts.reserve(items.count());
-    names.reserve(items.count());
-    items.read([&](QStringList&& blockTexts, QStringList&& blockNames) {
-        texts.append(std::move(blockTexts));
-        names.append(std::move(blockNames));
+    ItemListModel list;
+    list.addColumn(QStringLiteral("Item"));
+    table::TableContent content = table::readTableItems(
+        path, table::TableFormat{table::Delimiter::Comma, true}, 0, withNames ? 1 : -1);
+    list.append(std::move(content.texts), std::move(content.names));
+    const Timing timing{watch.wall(), watch.cpu()};
+    *ok = *ok && list.count() == rows && list.textAt(rows) == QString::fromLatin1(itemText(rows)) &&
+          list.nameAt(rows) == (withNames ? QStringLiteral("item-%1").arg(rows) : QString());
+    return timing;
+}
+
+// varnholt-batch's reading: the table checked whole, then read again block
+// by block, with the names.
+Timing streamTable(const QString& path, qint64 rows, bool* ok)
+{
+    const Stopwatch watch;
+    table::TableItems items(path, table::TableFormat{table::Delimiter::Comma, true}, 0, 1);
+    qint64 seen = 0;
+    QString last;
+    items.read([&](QStringList&& texts, QStringList&& names) {
+        seen += texts.size();
+        last = names.last();
     });
     const Timing timing{watch.wall(), watch.cpu()};
-    *ok = *ok && items.count() == rows && texts.size() == rows && names.size() == rows &&
-          texts.last() == QString::fromLatin1(itemText(rows)) &&
-          names.last() == (withNames ? QStringLiteral("item-%1").arg(rows) : QString());
+    *ok = *ok && items.count() == rows && seen == rows && last == QStringLiteral("item-%1").arg(rows);
     return timing;
 }
 
@@ -208,6 +254,7 @@ int main(int argc, char** argv)
     std::vector<Timing> table;
     std::vector<Timing> named;
     std::vector<Timing> text;
+    std::vector<Timing> streamed;
     if (!only.isEmpty()) {
         for (int round = 0; round < rounds; ++round) {
             const bool isTable = only == QLatin1String("table");
@@ -220,16 +267,22 @@ int main(int argc, char** argv)
     }
     for (int round = 0; round < rounds; ++round) {
         // Rotate the order so that changes in the machine's load touch all alike.
-        for (int k = 0; k < 3; ++k) {
-            switch ((round + k) % 3) {
+        for (int k = 0; k < 4; ++k) {
+            switch ((round + k) % 4) {
             case 0:
-                table.push_back(loadTable(tablePath, rows, false, &ok));
+                table.push_back(
+                    inChild(&ok, [&](bool* k) { return loadTable(tablePath, rows, false, k); }));
                 break;
             case 1:
-                named.push_back(loadTable(tablePath, rows, true, &ok));
+                named.push_back(
+                    inChild(&ok, [&](bool* k) { return loadTable(tablePath, rows, true, k); }));
                 break;
             case 2:
-                text.push_back(loadText(textPath, rows, &ok));
+                text.push_back(inChild(&ok, [&](bool* k) { return loadText(textPath, rows, k); }));
+                break;
+            case 3:
+                streamed.push_back(
+                    inChild(&ok, [&](bool* k) { return streamTable(tablePath, rows, k); }));
                 break;
             }
         }
@@ -251,15 +304,21 @@ int main(int argc, char** argv)
     const Timing t = medians(table);
     const Timing n = medians(named);
     const Timing x = medians(text);
+    const Timing s = medians(streamed);
     std::printf("\n%lld items, %d rounds, medians (wall-clock, processor):\n",
                 static_cast<long long>(rows), rounds);
-    std::printf("  table (TableItems, count + read)   %.3f s  %.3f s\n", t.wall, t.cpu);
+    std::printf("  table (readTableItems into list)   %.3f s  %.3f s\n", t.wall, t.cpu);
     std::printf("  table with names                   %.3f s  %.3f s\n", n.wall, n.cpu);
     std::printf("  text (AddLinesFromFile into list)  %.3f s  %.3f s\n", x.wall, x.cpu);
+    std::printf("  streamed with names (TableItems)   %.3f s  %.3f s\n", s.wall, s.cpu);
     std::printf("  table / text  %.2f  (goal <= 2); processor time %.2f\n", t.wall / x.wall,
                 t.cpu / x.cpu);
-    std::printf("  with names / text  %.2f; processor time %.2f\n", n.wall / x.wall, n.cpu / x.cpu);
-    std::printf("  peak memory   %.1f MB\n", peakMegabytes());
+    std::printf("  with names / text  %.2f (goal <= 2); processor time %.2f\n", n.wall / x.wall,
+                n.cpu / x.cpu);
+    std::printf("  streamed / text  %.2f; processor time %.2f\n", s.wall / x.wall, s.cpu / x.cpu);
+    rusage children = {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("  peak memory of one measurement   %.1f MB\n", children.ru_maxrss / 1024.0);
     if (!ok)
         std::printf("FAILED: a count, a text or the refusal was wrong\n");
     return ok ? 0 : 1;

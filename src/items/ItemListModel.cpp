@@ -28,21 +28,30 @@ void ItemListModel::append(const QString& text)
     endInsertRows();
 }
 
-void ItemListModel::append(const QStringList& texts, const QStringList& names)
+void ItemListModel::append(QStringList texts, QStringList names)
 {
     if (texts.isEmpty())
         return;
+    names.resize(std::min(names.size(), texts.size()));
     const qsizetype named =
         std::count_if(names.cbegin(), names.cend(), [](const QString& n) { return !n.isEmpty(); });
     if (named > 0 && !m_withNames)
         showNameColumn(true);
     const int first = static_cast<int>(m_texts.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-    m_texts.append(texts);
+    // Moved, not copied: a copy touches every string of a long list, and a
+    // list that is still empty takes the other's storage whole.
+    const auto take = [](QStringList& list, QStringList&& more) {
+        if (list.isEmpty())
+            list = std::move(more);
+        else
+            list.append(std::move(more));
+    };
     if (m_withNames) {
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            m_names.append(i < names.size() ? names[i] : QString());
+        names.resize(texts.size()); // an item without a name has an empty one
+        take(m_names, std::move(names));
     }
+    take(m_texts, std::move(texts));
     m_named += named;
     endInsertRows();
 }

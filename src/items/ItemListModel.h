@@ -34,7 +34,7 @@ public:
     void append(QStringList&& texts);
     // Appends items with their file names (names[i] for texts[i]; an empty
     // name: none) as one insertion.
-    void append(const QStringList& texts, const QStringList& names);
+    void append(QStringList texts, QStringList names);
 
     // The file name an item carries; empty when it has none.
     QString nameAt(qsizetype position) const;

@@ -22,17 +22,10 @@ void loadTable(WindowControls& form)
         TableDialog dialog(path, owner);
         if (!platform().runDialog(dialog))
             return;
-        TableItems table(path, dialog.format(), dialog.textColumn(), dialog.nameColumn());
-        QStringList texts;
-        QStringList names;
-        texts.reserve(table.count());
-        names.reserve(table.count());
-        table.read([&](QStringList&& blockTexts, QStringList&& blockNames) {
-            texts.append(std::move(blockTexts));
-            names.append(std::move(blockNames));
-        });
+        TableContent table =
+            readTableItems(path, dialog.format(), dialog.textColumn(), dialog.nameColumn());
         // All at once, so the view updates once and a failure above adds nothing.
-        form.items->append(texts, names);
+        form.items->append(std::move(table.texts), std::move(table.names));
     } catch (const TableError& error) {
         platform().showWarning(owner, applicationTitle(),
                                error.message() + QStringLiteral("\r\nNothing was added."));

@@ -371,6 +371,69 @@ private:
     qsizetype m_rowStart = 0; // where the row being read starts in m_block.bytes
 };
 
+// Decodes the items of a block into texts and names (empty where an item
+// has no name).
+void decodeItems(const RawItems& block, items::TextEncoding encoding, QStringList& texts,
+                 QStringList& names)
+{
+    csv::FieldDecoder decode(encoding);
+    const QByteArrayView bytes(block.bytes);
+    texts.reserve(qsizetype(block.items.size()));
+    names.reserve(qsizetype(block.items.size()));
+    for (const std::array<qsizetype, 4>& item : block.items) {
+        texts.append(decode(bytes.sliced(item[0], item[1])));
+        names.append(item[3] > 0 ? decode(bytes.sliced(item[2], item[3])) : QString());
+    }
+}
+
+// Reads the items of a table on a second thread, which splits the file,
+// while this one decodes them in encoding and hands them to sink a block
+// behind. finished is called on the reading thread after the last row and
+// before the last block is handed on; what it throws ends the reading and
+// is thrown here.
+void readItems(CsvReader& reader, const TableFormat& format, int textColumn, int nameColumn,
+               items::TextEncoding encoding, const TableSink& sink,
+               const std::function<void(const ItemRows&)>& finished)
+{
+    BlockQueue queue;
+    ItemRows rows(format.header, textColumn, nameColumn);
+    rows.handTo(queue);
+    std::thread reading([&] {
+        std::exception_ptr error;
+        try {
+            reader.read(delimiterByte(format.delimiter), rows, Rules::Strict);
+            finished(rows);
+            rows.flush();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        queue.finish(error);
+    });
+    try {
+        while (const std::optional<RawItems> block = queue.take()) {
+            QStringList texts;
+            QStringList names;
+            decodeItems(*block, encoding, texts, names);
+            sink(std::move(texts), std::move(names));
+        }
+    } catch (...) {
+        queue.stop();
+        reading.join();
+        throw;
+    }
+    reading.join();
+    if (const std::exception_ptr error = queue.error())
+        std::rethrow_exception(error);
+}
+
+void checkColumns(int textColumn, int nameColumn)
+{
+    if (textColumn < 0 || textColumn >= kMaxFields)
+        throw TableError(QStringLiteral("There is no text column %1.").arg(textColumn + 1));
+    if (nameColumn < -1 || nameColumn >= kMaxFields)
+        throw TableError(QStringLiteral("There is no file name column %1.").arg(nameColumn + 1));
+}
+
 } // namespace
 
 QChar delimiterCharacter(Delimiter delimiter)
@@ -501,10 +564,7 @@ struct TableItems::Private
 TableItems::TableItems(const QString& path, const TableFormat& format, int textColumn,
                        int nameColumn)
 {
-    if (textColumn < 0 || textColumn >= kMaxFields)
-        throw TableError(QStringLiteral("There is no text column %1.").arg(textColumn + 1));
-    if (nameColumn < -1 || nameColumn >= kMaxFields)
-        throw TableError(QStringLiteral("There is no file name column %1.").arg(nameColumn + 1));
+    checkColumns(textColumn, nameColumn);
     d = std::make_unique<Private>(path);
     d->format = format;
     d->textColumn = textColumn;
@@ -526,50 +586,62 @@ qsizetype TableItems::count() const
 
 void TableItems::read(const TableSink& sink)
 {
-    // One thread reads and splits the file while this one decodes the items
-    // and hands them on, a block behind.
-    BlockQueue queue;
-    ItemRows rows(d->format.header, d->textColumn, d->nameColumn);
-    rows.handTo(queue);
-    std::thread reading([this, &queue, &rows] {
-        std::exception_ptr error;
-        try {
-            d->reader.read(delimiterByte(d->format.delimiter), rows, Rules::Strict);
-            // The last block waits until the file has read as it did before.
-            if (!rows.problem().isEmpty() || rows.count() != d->count ||
-                d->reader.fieldEncoding() != d->encoding)
-                throw TableError(QStringLiteral("Cannot read \"%1\": it changed while it was read")
-                                     .arg(d->reader.path()));
-            rows.flush();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        queue.finish(error);
-    });
-    try {
-        csv::FieldDecoder decode(d->encoding);
-        while (const std::optional<RawItems> block = queue.take()) {
-            const qsizetype count = qsizetype(block->items.size());
-            QStringList texts;
-            texts.reserve(count);
-            QStringList names(count); // empty but where an item has a name
-            const QByteArrayView bytes(block->bytes);
-            for (qsizetype i = 0; i < count; ++i) {
-                const std::array<qsizetype, 4>& item = block->items[std::size_t(i)];
-                texts.append(decode(bytes.sliced(item[0], item[1])));
-                if (item[3] > 0)
-                    names[i] = decode(bytes.sliced(item[2], item[3]));
-            }
-            sink(std::move(texts), std::move(names));
-        }
-    } catch (...) {
-        queue.stop();
-        reading.join();
-        throw;
+    readItems(d->reader, d->format, d->textColumn, d->nameColumn, d->encoding, sink,
+              [this](const ItemRows& rows) {
+                  // The last block waits until the file has read as it did before.
+                  if (!rows.problem().isEmpty() || rows.count() != d->count ||
+                      d->reader.fieldEncoding() != d->encoding)
+                      throw TableError(
+                          QStringLiteral("Cannot read \"%1\": it changed while it was read")
+                              .arg(d->reader.path()));
+              });
+}
+
+TableContent readTableItems(const QString& path, const TableFormat& format, int textColumn,
+                            int nameColumn)
+{
+    checkColumns(textColumn, nameColumn);
+    // The blocks are joined at the end, when their total is known: a list
+    // grown item by item would be copied each time it outgrows its room.
+    std::vector<QStringList> texts;
+    std::vector<QStringList> names;
+    const auto keep = [&](QStringList&& blockTexts, QStringList&& blockNames) {
+        texts.push_back(std::move(blockTexts));
+        if (nameColumn >= 0)
+            names.push_back(std::move(blockNames));
+    };
+    const auto joined = [](std::vector<QStringList>& blocks) {
+        qsizetype total = 0;
+        for (const QStringList& block : blocks)
+            total += block.size();
+        QStringList all;
+        all.reserve(total);
+        for (QStringList& block : blocks)
+            all.append(std::move(block));
+        return all;
+    };
+
+    bool utf8 = false;
+    {
+        // Decoded as UTF-8 as it is read, which is what a file with a
+        // byte-order mark, or of valid UTF-8 throughout, turns out to be.
+        CsvReader reader(path);
+        readItems(reader, format, textColumn, nameColumn, items::TextEncoding::Utf8, keep,
+                  [](const ItemRows& rows) {
+                      if (!rows.problem().isEmpty())
+                          throw TableError(rows.problem());
+                  });
+        utf8 = reader.fieldEncoding() == items::TextEncoding::Utf8;
     }
-    reading.join();
-    if (const std::exception_ptr error = queue.error())
-        std::rethrow_exception(error);
+    if (!utf8) {
+        // A byte sequence further on that UTF-8 does not allow makes it a
+        // Windows-1252 file: read again, checked whole first.
+        texts.clear();
+        names.clear();
+        TableItems table(path, format, textColumn, nameColumn);
+        table.read(keep);
+    }
+    return TableContent{joined(texts), joined(names)};
 }
 
 } // namespace table

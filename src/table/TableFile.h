@@ -57,6 +57,21 @@ TablePreview previewTable(const QString& path, std::optional<TableFormat> format
 // -1 with the reason in `problem` when there is no such column.
 int resolveColumn(const QString& column, const QStringList& header, QString* problem);
 
+// All the items of a table: texts[i] with names[i] (empty when the item has
+// no file name); names is empty when no name column is chosen.
+struct TableContent
+{
+    QStringList texts;
+    QStringList names;
+};
+
+// Reads all the items of a table file, for a caller that keeps them all
+// anyway: the same items, and the same refusals, as TableItems, but in one
+// reading of the file, decoding as it goes (a second reading only for a file
+// that turns out not to be UTF-8). Throws TableError naming the row at fault.
+TableContent readTableItems(const QString& path, const TableFormat& format, int textColumn,
+                            int nameColumn);
+
 // Takes items a block at a time, in row order: texts[i] with names[i] (empty
 // when the item has no file name, or no name column is chosen).
 using TableSink = std::function<void(QStringList&& texts, QStringList&& names)>;

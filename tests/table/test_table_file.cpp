@@ -125,6 +125,7 @@ private slots:
     void previewRefusesBinaryFiles();
     void widestRowAllowed();
     void nameColumn();
+    void lateWindows1252ByteReadsWholeTableAgain();
     void blocksInRowOrder();
     void changedFileIsRefused();
     void failingSinkStopsTheRead();
@@ -234,6 +235,10 @@ void TestTableFile::rfc4180()
     const ReadItems read = readAll(items);
     QCOMPARE(read.texts, expected);
     QCOMPARE(read.names, QStringList(expected.size(), QString()));
+
+    const table::TableContent whole = table::readTableItems(path, format, 0, -1);
+    QCOMPARE(whole.texts, expected);
+    QVERIFY(whole.names.isEmpty());
 }
 
 void TestTableFile::generatedTable_data()
@@ -278,6 +283,10 @@ void TestTableFile::generatedTable()
     const ReadItems read = readAll(items);
     QVERIFY(read.texts == texts);
     QVERIFY(read.names == names);
+
+    const table::TableContent whole = table::readTableItems(path, format, 0, 2);
+    QVERIFY(whole.texts == texts);
+    QVERIFY(whole.names == names);
 }
 
 void TestTableFile::spreadsheetFiles_data()
@@ -388,6 +397,11 @@ void TestTableFile::spreadsheetFiles()
     const ReadItems read = readAll(items);
     QCOMPARE(read.texts, texts);
     QCOMPARE(read.names, names);
+
+    const table::TableContent whole =
+        table::readTableItems(path, preview.detected, textColumn, nameColumn);
+    QCOMPARE(whole.texts, texts);
+    QCOMPARE(whole.names, nameColumn < 0 ? QStringList() : names);
 }
 
 void TestTableFile::previewRowsAndFormat()
@@ -492,6 +506,13 @@ void TestTableFile::faultsRefuseTheWholeTable()
         QCOMPARE(error.message(), message);
         QCOMPARE(QString::fromStdString(error.what()), message);
     }
+    try {
+        const table::TableContent whole =
+            table::readTableItems(path, format, textColumn, nameColumn);
+        QFAIL(qPrintable(QStringLiteral("read whole, %1 items").arg(whole.texts.size())));
+    } catch (const TableError& error) {
+        QCOMPARE(error.message(), message);
+    }
 }
 
 void TestTableFile::previewRefusesBinaryFiles()
@@ -542,6 +563,27 @@ void TestTableFile::nameColumn()
     QCOMPARE(readAll(reversed).names, (QStringList{"one", "", "three"}));
     TableItems same(path, TableFormat{Delimiter::Comma, false}, 0, 0);
     QCOMPARE(readAll(same).names, (QStringList{"text", "one", "two", "three"}));
+}
+
+// A table read whole is decoded as UTF-8 while it is read; a byte that UTF-8
+// does not allow, far on, makes all of it Windows-1252, items read before
+// included.
+void TestTableFile::lateWindows1252ByteReadsWholeTableAgain()
+{
+    QByteArray bytes;
+    const int rows = 30000;
+    for (int i = 1; i <= rows; ++i)
+        bytes += "\xC3\xA9 " + QByteArray::number(i) + ",n" + QByteArray::number(i) + "\n";
+    bytes += "caf\xE9,last\n";
+    const QString path = writeFile(QStringLiteral("late.csv"), bytes);
+    const table::TableContent whole =
+        table::readTableItems(path, TableFormat{Delimiter::Comma, false}, 0, 1);
+    QCOMPARE(whole.texts.size(), rows + 1);
+    QCOMPARE(whole.names.size(), rows + 1);
+    QCOMPARE(whole.texts.first(), u"\u00C3\u00A9 1"_qs);
+    QCOMPARE(whole.texts[rows - 1], u"\u00C3\u00A9 %1"_qs.arg(rows));
+    QCOMPARE(whole.texts.last(), u"caf\u00E9"_qs);
+    QCOMPARE(whole.names.last(), QStringLiteral("last"));
 }
 
 void TestTableFile::blocksInRowOrder()
