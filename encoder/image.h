@@ -4,6 +4,7 @@
 
 #include "request.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace encoder {
@@ -13,5 +14,18 @@ namespace encoder {
 // the same status and message the QRCode program gives for the request. Safe to call from
 // several threads at once.
 std::vector<unsigned char> makeImage(const EncodeRequest& request);
+
+// The modules of a symbol, without its quiet zone: width rows of width modules, row by row,
+// 1 for dark.
+struct Modules
+{
+    int width = 0;
+    std::vector<unsigned char> dark;
+    bool isDark(int x, int y) const { return dark[std::size_t(y) * std::size_t(width) + std::size_t(x)] != 0; }
+};
+
+// Checks the text and encodes the symbol as makeImage does, without drawing it
+// (request.moduleSize and the format are not used). Throws Failure as makeImage does.
+Modules makeModules(const EncodeRequest& request);
 
 } // namespace encoder

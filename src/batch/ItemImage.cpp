@@ -25,6 +25,34 @@ encoder::Format encoderFormat(options::ImageFormat format)
     return encoder::Format::Jpeg;
 }
 
+// The window's reason for a text it cannot hand to the encoder; empty when it can.
+QString handOverRefusal(const QString& itemText)
+{
+    EncoderOutcome refused;
+    refused.handOver = handOverProblem(itemText);
+    return refused.handOver == HandOver::Possible ? QString() : notEncodedReason(refused);
+}
+
+// Runs make on the request for the text, giving the encoder's refusal as the reason.
+template <typename Result, typename Make>
+Result madeInProcess(const encoder::EncodeRequest& options, const QString& itemText, Make make)
+{
+    Result result;
+    result.reason = handOverRefusal(itemText);
+    if (!result.reason.isEmpty())
+        return result;
+    encoder::EncodeRequest request = options;
+    request.text = itemText.toStdString(); // UTF-8, as the program's argument arrives
+    try {
+        make(request, result);
+    } catch (const encoder::Failure& failure) {
+        result.reason = QString::fromStdString(failure.what());
+    } catch (const std::bad_alloc&) {
+        result.reason = QStringLiteral("out of memory");
+    }
+    return result;
+}
+
 } // namespace
 
 encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
@@ -56,25 +84,20 @@ verify::ImageFormat verifyFormat(options::ImageFormat format)
 
 ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText)
 {
-    ItemImage result;
-    EncoderOutcome refused;
-    refused.handOver = handOverProblem(itemText);
-    if (refused.handOver != HandOver::Possible) {
-        result.reason = notEncodedReason(refused);
-        return result;
-    }
-    encoder::EncodeRequest request = options;
-    request.text = itemText.toStdString(); // UTF-8, as the program's argument arrives
-    try {
-        const std::vector<unsigned char> image = encoder::makeImage(request);
-        result.bytes = QByteArray(reinterpret_cast<const char*>(image.data()),
-                                  qsizetype(image.size()));
-    } catch (const encoder::Failure& failure) {
-        result.reason = QString::fromStdString(failure.what());
-    } catch (const std::bad_alloc&) {
-        result.reason = QStringLiteral("out of memory");
-    }
-    return result;
+    return madeInProcess<ItemImage>(
+        options, itemText, [](const encoder::EncodeRequest& request, ItemImage& result) {
+            const std::vector<unsigned char> image = encoder::makeImage(request);
+            result.bytes = QByteArray(reinterpret_cast<const char*>(image.data()),
+                                      qsizetype(image.size()));
+        });
+}
+
+ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString& itemText)
+{
+    return madeInProcess<ItemModules>(
+        options, itemText, [](const encoder::EncodeRequest& request, ItemModules& result) {
+            result.modules = encoder::makeModules(request);
+        });
 }
 
 QString checkItemImage(const QByteArray& image, options::ImageFormat format,

@@ -3,6 +3,7 @@
 #include "options/OutputOptions.h"
 #include "verify/ReadBack.h"
 
+#include "encoder/image.h"
 #include "encoder/request.h"
 
 #include <QByteArray>
@@ -42,6 +43,16 @@ struct ItemImage
 // window cannot hand to the encoder (a NUL, or longer than an argument) is
 // refused with the window's reason. Safe to call from several threads at once.
 ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText);
+
+// One item's symbol made in process for drawing it elsewhere (a print sheet),
+// or why there is none: the same symbol, and the same refusals, as makeItemImage.
+struct ItemModules
+{
+    encoder::Modules modules; // width 0 when the item failed
+    QString reason;
+    bool made() const { return modules.width > 0; }
+};
+ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString& itemText);
 
 // The read-back check of an image made in memory: empty when it reads back as the
 // text, else the message saying what was found instead.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+// Where labels lie on a page, in millimetres from the page's top left corner.
+namespace sheet {
+
+enum class PageSize { A4, Letter };
+
+QSizeF pageSizeMm(PageSize page); // 210 × 297, 215.9 × 279.4
+QString pageName(PageSize page);  // "a4", "letter"
+// The page of a name as pageName gives it (any case); false when there is none.
+bool pageFromName(const QString& name, PageSize* page);
+
+// A sheet of equal labels in a grid, filled row by row.
+struct LabelLayout
+{
+    QString name;        // "a4-3x7", ... or "custom"
+    QString description; // "A4, 3 × 7 labels of 63.5 × 38.1 mm"
+    PageSize page = PageSize::A4;
+    int columns = 3;
+    int rows = 7;
+    double labelWidth = 63.5;
+    double labelHeight = 38.1;
+    double marginLeft = 7.2; // from the page's left edge to the first column
+    double marginTop = 15.15;
+    double gapX = 2.5; // between columns
+    double gapY = 0;   // between rows
+
+    int labelsPerPage() const { return columns * rows; }
+    // The label at index (0 = top left, row by row) on its page.
+    QRectF labelRect(int index) const;
+};
+
+// The common label sheets, the first being the default.
+const QList<LabelLayout>& presetLayouts();
+// The preset of a name (any case); false when there is none.
+bool presetLayout(const QString& name, LabelLayout* layout);
+// The name of a layout that is not a preset.
+inline const QString kCustomLayout = QStringLiteral("custom");
+
+// Why the layout cannot be printed (a count or size not above zero, labels
+// beyond the page), as a sentence; empty when it can.
+QString layoutProblem(const LabelLayout& layout);
+
+} // namespace sheet
