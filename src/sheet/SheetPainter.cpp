@@ -1,0 +1,154 @@
+#include "sheet/SheetPainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace sheet {
+
+namespace {
+
+constexpr double kMmPerPoint = 25.4 / 72;
+
+// The dark modules of a symbol as one path in module units, the quiet zone
+// included: each row's runs of dark modules as rectangles, a run repeated in
+// the rows below it taken into the same rectangle.
+QPainterPath modulePath(const encoder::Modules& modules)
+{
+    QPainterPath path;
+    const int width = modules.width;
+    const int quiet = encoder::kQuietZoneModules;
+    std::vector<unsigned char> done(modules.dark.size(), 0);
+    for (int y = 0; y < width; ++y) {
+        int x = 0;
+        while (x < width) {
+            const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            if (!modules.isDark(x, y) || done[at]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < width && modules.isDark(end, y) &&
+                   !done[std::size_t(y) * std::size_t(width) + std::size_t(end)])
+                ++end;
+            // Rows below with exactly this run (dark from x to end, light beside it).
+            int bottom = y + 1;
+            const auto sameRun = [&](int row) {
+                for (int c = x; c < end; ++c)
+                    if (!modules.isDark(c, row) ||
+                        done[std::size_t(row) * std::size_t(width) + std::size_t(c)])
+                        return false;
+                return (x == 0 || !modules.isDark(x - 1, row)) &&
+                       (end == width || !modules.isDark(end, row));
+            };
+            while (bottom < width && sameRun(bottom))
+                ++bottom;
+            for (int row = y; row < bottom; ++row)
+                std::fill_n(done.begin() + std::ptrdiff_t(std::size_t(row) * std::size_t(width) +
+                                                          std::size_t(x)),
+                            end - x, 1);
+            path.addRect(x + quiet, y + quiet, end - x, bottom - y);
+            x = end;
+        }
+    }
+    return path;
+}
+
+// The caption's lines: one, elided with "…" when too wide, or up to two,
+// broken at word boundaries where possible, the second elided.
+QStringList captionLines(const QString& caption, const QFont& font, double width,
+                         LongCaption longCaption)
+{
+    const QFontMetricsF metrics(font);
+    // A line break inside the text is a space on a label.
+    QString text = caption;
+    text.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
+    if (longCaption == LongCaption::Elide || metrics.horizontalAdvance(text) <= width)
+        return {metrics.elidedText(text, Qt::ElideRight, width)};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int split = first.isValid() ? first.textLength() : int(text.size());
+    const QString rest = text.mid(split).trimmed();
+    QStringList lines{text.left(split).trimmed()};
+    if (!rest.isEmpty())
+        lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+    return lines;
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsPerMm)
+{
+    const SheetOptions& options = plan.options;
+    painter.save();
+    if (options.cutGuides) {
+        QPen guide(QColor(160, 160, 160));
+        guide.setWidthF(0.1 * unitsPerMm);
+        guide.setStyle(Qt::DashLine);
+        painter.setPen(guide);
+        painter.setBrush(Qt::NoBrush);
+        for (int i = 0; i < options.layout.labelsPerPage(); ++i) {
+            const QRectF label = options.layout.labelRect(i);
+            painter.drawRect(QRectF(label.topLeft() * unitsPerMm, label.size() * unitsPerMm));
+        }
+    }
+
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    // In device units, so that the size is the same on every device.
+    font.setPixelSize(std::max(1, int(options.captionPoints * kMmPerPoint * unitsPerMm + 0.5)));
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+
+    const int perPage = options.layout.labelsPerPage();
+    const std::size_t first = std::size_t(page) * std::size_t(perPage);
+    const std::size_t end = std::min(plan.codes.size(), first + std::size_t(perPage));
+    for (std::size_t i = first; i < end; ++i) {
+        const PlacedCode& code = plan.codes[i];
+        const double module = code.moduleSize() * unitsPerMm;
+        painter.save();
+        painter.translate(code.code.topLeft() * unitsPerMm);
+        painter.scale(module, module);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPath(modulePath(code.modules));
+        painter.restore();
+
+        if (code.caption.isEmpty())
+            continue;
+        const QRectF area(code.captionArea.topLeft() * unitsPerMm,
+                          code.captionArea.size() * unitsPerMm);
+        painter.setPen(Qt::black);
+        double baseline = area.top() + metrics.ascent();
+        for (const QString& line : captionLines(code.caption, font, area.width(),
+                                                options.longCaption)) {
+            const double x = area.left() + (area.width() - metrics.horizontalAdvance(line)) / 2;
+            painter.drawText(QPointF(x, baseline), line);
+            baseline += area.height() / (options.longCaption == LongCaption::Wrap ? 2 : 1);
+        }
+    }
+    painter.restore();
+}
+
+QImage pageImage(const SheetPlan& plan, int page, double pixelsPerMm)
+{
+    const QSizeF size = pageSizeMm(plan.options.layout.page) * pixelsPerMm;
+    QImage image(size.toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintPage(painter, plan, page, pixelsPerMm);
+    return image;
+}
+
+} // namespace sheet

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "sheet/SheetLayout.h"
+
+#include "encoder/image.h"
+#include "encoder/request.h"
+
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+namespace sheet {
+
+// What the label under each code shows.
+enum class Caption { None, Text, Name };
+QString captionName(Caption caption); // "none", "text", "name"
+bool captionFromName(const QString& name, Caption* caption);
+
+// What is done with a caption wider than its label.
+enum class LongCaption { Elide, Wrap }; // "…" at the end, or two lines
+
+// How a sheet is laid out, beyond the codes' own encoding options.
+struct SheetOptions
+{
+    LabelLayout layout = presetLayouts().first();
+    double codeSide = 0; // mm, the quiet zone included; 0: as large as fits the label
+    Caption caption = Caption::Text;
+    double captionPoints = 8;
+    LongCaption longCaption = LongCaption::Elide;
+    bool cutGuides = false;
+};
+
+// Modules smaller than this are not printed: few printers and readers cope.
+constexpr double kMinModuleMm = 0.25;
+// The space kept clear inside each label's edge, in mm.
+constexpr double kLabelPadding = 1.0;
+
+// One code on a sheet, in mm from its page's top left corner.
+struct PlacedCode
+{
+    int page = 0;
+    QRectF code;        // the symbol with its quiet zone
+    QRectF captionArea; // empty when there is no caption
+    QString caption;
+    QByteArray data; // the item's text as UTF-8, what the code must read as
+    encoder::Modules modules;
+
+    double moduleSize() const { return code.width() / (modules.width + 2 * encoder::kQuietZoneModules); }
+};
+
+// Every code of a sheet, in list order.
+struct SheetPlan
+{
+    SheetOptions options;
+    std::vector<PlacedCode> codes;
+    int pages = 0;
+};
+
+// Items that cannot be put on a sheet, or a layout that cannot be printed.
+// The message names the items concerned by their positions in the list.
+class SheetError : public std::runtime_error
+{
+public:
+    explicit SheetError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The label space a code of the options may take: the label less its padding
+// and caption. Its side is below 0 when nothing fits.
+QRectF codeArea(const SheetOptions& options, const QRectF& label);
+
+// Places every item (texts[i], with names[i] when given: the file name it
+// carries) on the sheet, its code made with the request's mode, version and
+// level by the encoder library. Throws SheetError, before anything is drawn,
+// when the layout cannot be printed or any item cannot be placed: a text the
+// symbol cannot hold, or a code whose modules would be smaller than
+// kMinModuleMm.
+SheetPlan planSheet(const QStringList& texts, const QStringList& names,
+                    const encoder::EncodeRequest& request, const SheetOptions& options);
+
+} // namespace sheet

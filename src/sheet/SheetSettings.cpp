@@ -1,0 +1,94 @@
+#include "sheet/SheetSettings.h"
+
+#include "settings/SettingsStore.h"
+#include "util/StatementFailure.h"
+
+namespace sheet {
+
+namespace {
+
+QString stored(const QString& key)
+{
+    try {
+        return readOwnSetting(key, QString());
+    } catch (const StatementFailure&) {
+        return QString(); // an unreadable store gives the defaults
+    }
+}
+
+} // namespace
+
+QString customLayoutText(const LabelLayout& layout)
+{
+    QStringList fields{pageName(layout.page), QString::number(layout.columns),
+                       QString::number(layout.rows)};
+    for (const double mm : {layout.labelWidth, layout.labelHeight, layout.marginLeft,
+                            layout.marginTop, layout.gapX, layout.gapY})
+        fields.append(QString::number(mm, 'g', 10));
+    return fields.join(u',');
+}
+
+bool customLayoutFromText(const QString& text, LabelLayout* layout)
+{
+    const QStringList fields = text.split(u',');
+    if (fields.size() != 9)
+        return false;
+    LabelLayout read;
+    read.name = kCustomLayout;
+    read.description = QStringLiteral("Custom");
+    bool ok = pageFromName(fields[0], &read.page);
+    bool number = false;
+    read.columns = fields[1].toInt(&number);
+    ok = ok && number;
+    read.rows = fields[2].toInt(&number);
+    ok = ok && number;
+    double* const sizes[] = {&read.labelWidth, &read.labelHeight, &read.marginLeft,
+                             &read.marginTop,  &read.gapX,        &read.gapY};
+    for (int i = 0; i < 6; ++i) {
+        *sizes[i] = fields[3 + i].toDouble(&number);
+        ok = ok && number;
+    }
+    if (!ok || !layoutProblem(read).isEmpty())
+        return false;
+    *layout = read;
+    return true;
+}
+
+SheetOptions storedSheetOptions()
+{
+    SheetOptions options;
+    const QString layoutName = stored(kSheetLayoutKey);
+    if (layoutName == kCustomLayout)
+        customLayoutFromText(stored(kSheetCustomKey), &options.layout);
+    else
+        presetLayout(layoutName, &options.layout);
+    bool ok = false;
+    const double side = stored(kSheetCodeSideKey).toDouble(&ok);
+    if (ok && side >= 0 && side <= 1000)
+        options.codeSide = side;
+    captionFromName(stored(kSheetCaptionKey), &options.caption);
+    const double points = stored(kSheetCaptionSizeKey).toDouble(&ok);
+    if (ok && points >= 4 && points <= 72)
+        options.captionPoints = points;
+    if (stored(kSheetLongCaptionKey) == QLatin1String("wrap"))
+        options.longCaption = LongCaption::Wrap;
+    options.cutGuides = stored(kSheetCutGuidesKey) == QLatin1String("1");
+    return options;
+}
+
+void storeSheetOptions(const SheetOptions& options)
+{
+    writeOwnSetting(kSheetLayoutKey, options.layout.name);
+    if (options.layout.name == kCustomLayout)
+        writeOwnSetting(kSheetCustomKey, customLayoutText(options.layout));
+    writeOwnSetting(kSheetCodeSideKey, QString::number(options.codeSide, 'g', 10));
+    writeOwnSetting(kSheetCaptionKey, captionName(options.caption));
+    writeOwnSetting(kSheetCaptionSizeKey, QString::number(options.captionPoints, 'g', 10));
+    writeOwnSetting(kSheetLongCaptionKey, options.longCaption == LongCaption::Wrap
+                                              ? QStringLiteral("wrap")
+                                              : QStringLiteral("elide"));
+    writeOwnSetting(kSheetCutGuidesKey, options.cutGuides ? QStringLiteral("1")
+                                                          : QStringLiteral("0"));
+}
+
+} // namespace sheet

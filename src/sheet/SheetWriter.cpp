@@ -1,0 +1,185 @@
+#include "sheet/SheetWriter.h"
+
+#include "batch/ImageCopy.h"
+#include "sheet/SheetPainter.h"
+#include "util/DisplayText.h"
+#include "verify/ReadBack.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace sheet {
+
+namespace {
+
+// The check renders pages so that the smallest module takes at least this
+// many pixels: enough for a sure read, few enough to keep it quick.
+constexpr double kCheckPixelsPerModule = 4;
+
+// A failed read of one code: its position in the list and what was found.
+struct Misread
+{
+    qsizetype position = 0;
+    QString message;
+};
+
+// What a failed read of a code found, as a clause.
+QString misreadText(const PlacedCode& code, const verify::ReadBack& read)
+{
+    const QString text = shortenedForDisplay(QString::fromUtf8(code.data));
+    switch (read.outcome) {
+    case verify::ReadBack::Outcome::Mismatch:
+        return QStringLiteral("its code reads as %1 instead of %2")
+            .arg(shortenedForDisplay(QString::fromUtf8(read.found)), text);
+    case verify::ReadBack::Outcome::NoSymbol:
+    case verify::ReadBack::Outcome::Unreadable:
+    case verify::ReadBack::Outcome::Match:
+        break;
+    }
+    return QStringLiteral("no code can be read where %1 should be").arg(text);
+}
+
+// Renders one page and reads every code on it; what failed goes to misreads.
+void checkPage(poppler::document& document, const SheetPlan& plan, int page, double dpi,
+               std::vector<Misread>& misreads)
+{
+    std::unique_ptr<poppler::page> pdfPage(document.create_page(page));
+    if (!pdfPage) {
+        misreads.push_back({0, QStringLiteral("Page %1 of the sheet cannot be read.").arg(page + 1)});
+        return;
+    }
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_image_format(poppler::image::format_gray8);
+    const poppler::image image = renderer.render_page(pdfPage.get(), dpi, dpi);
+    if (!image.is_valid()) {
+        misreads.push_back(
+            {0, QStringLiteral("Page %1 of the sheet cannot be drawn.").arg(page + 1)});
+        return;
+    }
+    const double pixelsPerMm = dpi / 25.4;
+    const int perPage = plan.options.layout.labelsPerPage();
+    const std::size_t first = std::size_t(page) * std::size_t(perPage);
+    const std::size_t end = std::min(plan.codes.size(), first + std::size_t(perPage));
+    const auto* pixels = reinterpret_cast<const unsigned char*>(image.const_data());
+    for (std::size_t i = first; i < end; ++i) {
+        const PlacedCode& code = plan.codes[i];
+        // The code with its quiet zone, kept within the page's pixels.
+        const int left = std::max(0, int(std::floor(code.code.left() * pixelsPerMm)));
+        const int top = std::max(0, int(std::floor(code.code.top() * pixelsPerMm)));
+        const int right = std::min(image.width(), int(std::ceil(code.code.right() * pixelsPerMm)));
+        const int bottom =
+            std::min(image.height(), int(std::ceil(code.code.bottom() * pixelsPerMm)));
+        const verify::ReadBack read =
+            verify::readBackGray(pixels + std::size_t(top) * std::size_t(image.bytes_per_row()) +
+                                     std::size_t(left),
+                                 right - left, bottom - top, image.bytes_per_row(), code.data);
+        if (read.outcome != verify::ReadBack::Outcome::Match)
+            misreads.push_back({qsizetype(i) + 1, misreadText(code, read)});
+    }
+}
+
+} // namespace
+
+QByteArray sheetPdf(const SheetPlan& plan, const QString& title)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Varnholt"));
+        const QSizeF page = pageSizeMm(plan.options.layout.page);
+        writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(int(std::lround(kPdfUnitsPerMm * 25.4)));
+        QPainter painter(&writer);
+        for (int p = 0; p < std::max(plan.pages, 1); ++p) {
+            if (p > 0)
+                writer.newPage();
+            paintPage(painter, plan, p, kPdfUnitsPerMm);
+        }
+    }
+    return bytes;
+}
+
+QString checkSheetPdf(const QByteArray& pdf, const SheetPlan& plan)
+{
+    // poppler prints what it cannot parse; a damaged file gets its own message here.
+    poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
+    double smallest = 1e9;
+    for (const PlacedCode& code : plan.codes)
+        smallest = std::min(smallest, code.moduleSize());
+    const double dpi = std::clamp(std::ceil(kCheckPixelsPerModule / smallest * 25.4), 72.0, 1200.0);
+
+    // Pages are shared out among the threads; each has a document of its own.
+    std::atomic<int> next{0};
+    std::mutex found;
+    std::vector<Misread> misreads;
+    const auto work = [&] {
+        std::unique_ptr<poppler::document> document(
+            poppler::document::load_from_raw_data(pdf.constData(), int(pdf.size())));
+        std::vector<Misread> own;
+        if (!document || document->pages() != std::max(plan.pages, 1))
+            own.push_back({0, QStringLiteral("The sheet's PDF cannot be read back.")});
+        else
+            for (int page = next++; page < plan.pages; page = next++)
+                checkPage(*document, plan, page, dpi, own);
+        const std::lock_guard<std::mutex> lock(found);
+        misreads.insert(misreads.end(), own.begin(), own.end());
+    };
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::thread> others;
+    for (int t = 1; t < threads && t < plan.pages; ++t)
+        others.emplace_back(work);
+    work();
+    for (std::thread& other : others)
+        other.join();
+    if (misreads.empty())
+        return QString();
+    std::sort(misreads.begin(), misreads.end(),
+              [](const Misread& a, const Misread& b) { return a.position < b.position; });
+    const Misread& first = misreads.front();
+    if (first.position == 0)
+        return first.message; // the whole document, not one code
+    QString message = QStringLiteral("Item %1 does not read back from the sheet: %2.")
+                          .arg(first.position)
+                          .arg(first.message);
+    if (misreads.size() > 1)
+        message += QStringLiteral(" %1 codes in all failed the check.").arg(misreads.size());
+    return message;
+}
+
+void makeSheet(const QStringList& texts, const QStringList& names,
+               const encoder::EncodeRequest& request, const SheetOptions& options, bool check,
+               const QString& target)
+{
+    const SheetPlan plan = planSheet(texts, names, request, options);
+    const QByteArray pdf = sheetPdf(plan, QFileInfo(target).completeBaseName());
+    if (check) {
+        const QString problem = checkSheetPdf(pdf, plan);
+        if (!problem.isEmpty())
+            throw SheetError(problem + QStringLiteral(" The sheet was not saved."));
+    }
+    batch::saveReplacing(pdf, target);
+}
+
+} // namespace sheet

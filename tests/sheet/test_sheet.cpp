@@ -1,0 +1,373 @@
+// Print sheets: the PDF is read with the tools a user has (pdfinfo, pdftoppm,
+// pdftotext, zbarimg), never only with our own reader.
+#include "sheet/SheetPlan.h"
+#include "sheet/SheetWriter.h"
+
+#include "encoder/request.h"
+#include "util/StatementFailure.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using sheet::Caption;
+using sheet::LabelLayout;
+using sheet::SheetOptions;
+
+Q_DECLARE_METATYPE(LabelLayout)
+
+namespace {
+
+// What a program printed on standard output; fails the test when it does not
+// end well.
+QByteArray run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+        return QByteArray("<failed>");
+    }
+    return process.readAllStandardOutput();
+}
+
+encoder::EncodeRequest byteMode(int version = 2)
+{
+    encoder::EncodeRequest request;
+    request.mode = encoder::Mode::Byte;
+    request.minVersion = version;
+    request.level = encoder::Level::M;
+    return request;
+}
+
+QStringList numberedTexts(int count, const QString& pattern)
+{
+    QStringList texts;
+    for (int i = 1; i <= count; ++i)
+        texts.append(pattern.arg(i, 3, 10, QLatin1Char('0')));
+    return texts;
+}
+
+} // namespace
+
+class TestSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void hundredItemsOnA4ThreeBySeven();
+    void presetsPlaceCodesOnTheirLabels_data();
+    void presetsPlaceCodesOnTheirLabels();
+    void refusedBeforeAnythingIsWritten_data();
+    void refusedBeforeAnythingIsWritten();
+    void checkFindsCodesThatDoNotMatch();
+    void captionsElideOrWrap_data();
+    void captionsElideOrWrap();
+    void replacesAnEarlierSheetWhole();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSheet::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir->setAutoRemove(qEnvironmentVariableIsEmpty("VARNHOLT_KEEP_TEST_FILES"));
+    QVERIFY(m_dir->isValid());
+}
+
+// 100 items, 21 to a page: five pages, every code read by zbar from a 300 dpi
+// rendering of its page, and every caption in the PDF's text, in list order.
+void TestSheet::hundredItemsOnA4ThreeBySeven()
+{
+    const QStringList texts = numberedTexts(100, QStringLiteral("Asset %1 / Hall B"));
+    SheetOptions options;
+    QVERIFY(sheet::presetLayout(QStringLiteral("a4-3x7"), &options.layout));
+    options.caption = Caption::Text;
+    const QString path = m_dir->filePath(QStringLiteral("labels.pdf"));
+    sheet::makeSheet(texts, {}, byteMode(), options, true, path);
+
+    const QByteArray info = run(QStringLiteral("pdfinfo"), {path});
+    QVERIFY2(info.contains("Pages:           5\n"), info.constData());
+    QVERIFY2(info.contains("Title:           labels\n"), info.constData());
+    QVERIFY2(info.contains("Page size:       595 x 842 pts (A4)"), info.constData());
+
+    // zbar reads a whole page of codes unreliably (it missed one of 21 codes
+    // that it reads alone), so each label is cut out of the page; one call
+    // reads them all, one line per file, in list order.
+    QStringList labels;
+    const double pixelsPerMm = 300 / 25.4;
+    for (int page = 1; page <= 5; ++page) {
+        const QString prefix = m_dir->filePath(QStringLiteral("page%1").arg(page));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
+                                         QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                                         QStringLiteral("-f"), QString::number(page),
+                                         QStringLiteral("-l"), QString::number(page), path,
+                                         prefix});
+        const QImage image(prefix + QStringLiteral(".pgm"));
+        QVERIFY(!image.isNull());
+        for (int index = 0; index < 21 && labels.size() < texts.size(); ++index) {
+            const QRectF label = options.layout.labelRect(index);
+            const QString file = m_dir->filePath(QStringLiteral("label%1.png").arg(labels.size() + 1));
+            QVERIFY(image.copy(QRectF(label.topLeft() * pixelsPerMm, label.size() * pixelsPerMm)
+                                   .toRect())
+                        .save(file));
+            labels.append(file);
+        }
+    }
+    QCOMPARE(labels.size(), texts.size());
+    const QStringList found = QString::fromUtf8(run(QStringLiteral("zbarimg"),
+                                                    QStringList{QStringLiteral("--raw"),
+                                                                QStringLiteral("-q")} +
+                                                        labels))
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(found, texts);
+
+    // In the order drawn, which is list order.
+    const QString text = QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
+    qsizetype at = 0;
+    for (const QString& caption : texts) {
+        const qsizetype next = text.indexOf(caption, at);
+        QVERIFY2(next >= 0, qPrintable(caption + QStringLiteral(" not found in order")));
+        at = next + caption.size();
+    }
+}
+
+void TestSheet::presetsPlaceCodesOnTheirLabels_data()
+{
+    QTest::addColumn<LabelLayout>("layout");
+    for (const LabelLayout& layout : sheet::presetLayouts())
+        QTest::newRow(qPrintable(layout.name)) << layout;
+}
+
+// The first, second and first-of-the-second-row codes, found in a 400 dpi
+// rendering: each centred across its label and its finder pattern four
+// modules below the label's padding, within 0.1 mm.
+void TestSheet::presetsPlaceCodesOnTheirLabels()
+{
+    QFETCH(LabelLayout, layout);
+    QVERIFY(sheet::layoutProblem(layout).isEmpty());
+    SheetOptions options;
+    options.layout = layout;
+    options.caption = Caption::None;
+    const QStringList texts{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                            QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")};
+    const sheet::SheetPlan plan = sheet::planSheet(texts, {}, byteMode(1), options);
+    const QString path = m_dir->filePath(QStringLiteral("preset.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(sheet::sheetPdf(plan, QStringLiteral("preset")));
+    file.close();
+    const QString prefix = m_dir->filePath(QStringLiteral("preset"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("400"),
+                                     QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                                     QStringLiteral("-aa"), QStringLiteral("no"), path, prefix});
+    const QImage page(prefix + QStringLiteral(".pgm"));
+    QVERIFY(!page.isNull());
+    const double pixelsPerMm = 400 / 25.4;
+
+    const double module = plan.codes.front().moduleSize();
+    for (const int index : {0, 1, layout.columns}) {
+        const QRectF label = layout.labelRect(index);
+        // The dark pixels within the label.
+        int left = page.width(), right = -1, top = page.height(), bottom = -1;
+        const int x0 = int(label.left() * pixelsPerMm), x1 = int(label.right() * pixelsPerMm);
+        const int y0 = int(label.top() * pixelsPerMm), y1 = int(label.bottom() * pixelsPerMm);
+        for (int y = std::max(0, y0); y < std::min(page.height(), y1); ++y) {
+            const uchar* line = page.constScanLine(y);
+            for (int x = std::max(0, x0); x < std::min(page.width(), x1); ++x) {
+                if (line[x] < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        QVERIFY2(right >= 0, qPrintable(QStringLiteral("no code on label %1").arg(index)));
+        const double centre = (left + right + 1) / 2.0 / pixelsPerMm;
+        const double expectedTop = label.top() + sheet::kLabelPadding +
+                                   encoder::kQuietZoneModules * module;
+        QVERIFY2(std::abs(centre - label.center().x()) < 0.1,
+                 qPrintable(QStringLiteral("label %1: centre %2 mm, label centre %3 mm")
+                                .arg(index)
+                                .arg(centre)
+                                .arg(label.center().x())));
+        QVERIFY2(std::abs(top / pixelsPerMm - expectedTop) < 0.1,
+                 qPrintable(QStringLiteral("label %1: top %2 mm, expected %3 mm")
+                                .arg(index)
+                                .arg(top / pixelsPerMm)
+                                .arg(expectedTop)));
+    }
+}
+
+void TestSheet::refusedBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<LabelLayout>("layout");
+    QTest::addColumn<double>("codeSide");
+    QTest::addColumn<QString>("message");
+
+    LabelLayout preset;
+    QVERIFY(sheet::presetLayout(QStringLiteral("a4-3x7"), &preset));
+    LabelLayout tiny = preset;
+    tiny.name = sheet::kCustomLayout;
+    tiny.labelWidth = 16;
+    tiny.labelHeight = 16;
+    LabelLayout wide = preset;
+    wide.name = sheet::kCustomLayout;
+    wide.columns = 4;
+
+    const QString longText(200, u'x');
+    QTest::newRow("modules under 0.25 mm on small labels")
+        << QStringList{QStringLiteral("short"), longText, QStringLiteral("also short"), longText}
+        << int(encoder::Mode::Byte) << tiny << 0.0
+        << QStringLiteral("Items 2 and 4 would have modules of 0.15 mm on a 10.0 mm code, below "
+                          "the 0.25 mm that prints and reads reliably: choose larger labels, a "
+                          "smaller caption, or a lower version.");
+    QTest::newRow("letters in numeric mode")
+        << QStringList{QStringLiteral("123"), QStringLiteral("12a"), QStringLiteral("456")}
+        << int(encoder::Mode::Numeric) << preset << 0.0
+        << QStringLiteral("Item 2 cannot be encoded (item 2: ");
+    QTest::newRow("beyond the largest symbol")
+        << QStringList{QString(3000, u'z'), QStringLiteral("fine")} << int(encoder::Mode::Byte)
+        << preset << 0.0 << QStringLiteral("Item 1 cannot be encoded (item 1: ");
+    QTest::newRow("labels beyond the page")
+        << QStringList{QStringLiteral("a")} << int(encoder::Mode::Byte) << wide << 0.0
+        << QStringLiteral("The labels end 58.8 mm beyond the page's right edge.");
+    QTest::newRow("code larger than its label")
+        << QStringList{QStringLiteral("a")} << int(encoder::Mode::Byte) << preset << 40.0
+        << QStringLiteral("A code of 40 mm does not fit its label: at most ");
+}
+
+void TestSheet::refusedBeforeAnythingIsWritten()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, mode);
+    QFETCH(LabelLayout, layout);
+    QFETCH(double, codeSide);
+    QFETCH(QString, message);
+    SheetOptions options;
+    options.layout = layout;
+    options.codeSide = codeSide;
+    encoder::EncodeRequest request = byteMode();
+    request.mode = encoder::Mode(mode);
+    const QString path = m_dir->filePath(QStringLiteral("refused.pdf"));
+    try {
+        sheet::makeSheet(texts, {}, request, options, true, path);
+        QFAIL("the sheet was made");
+    } catch (const sheet::SheetError& error) {
+        QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+    }
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A sheet whose codes are not the plan's: the check names the first item
+// that does not read back as itself.
+void TestSheet::checkFindsCodesThatDoNotMatch()
+{
+    SheetOptions options;
+    const QStringList texts = numberedTexts(30, QStringLiteral("Ticket %1"));
+    QStringList swapped = texts;
+    swapped.swapItemsAt(24, 26);
+    const sheet::SheetPlan plan = sheet::planSheet(texts, {}, byteMode(), options);
+    const sheet::SheetPlan other = sheet::planSheet(swapped, {}, byteMode(), options);
+    QCOMPARE(sheet::checkSheetPdf(sheet::sheetPdf(plan, QStringLiteral("t")), plan), QString());
+    QCOMPARE(sheet::checkSheetPdf(sheet::sheetPdf(other, QStringLiteral("t")), plan),
+             QStringLiteral("Item 25 does not read back from the sheet: its code reads as "
+                            "Ticket 027 instead of Ticket 025. 2 codes in all failed the check."));
+    QCOMPARE(sheet::checkSheetPdf(QByteArray("%PDF-1.4 not really"), plan),
+             QStringLiteral("The sheet's PDF cannot be read back."));
+}
+
+void TestSheet::captionsElideOrWrap_data()
+{
+    QTest::addColumn<int>("longCaption");
+    QTest::addColumn<int>("caption");
+    QTest::addColumn<QStringList>("expectedLines");
+    const QString text = QStringLiteral("Warehouse 7, aisle 12, shelf C, bin 44: spare parts");
+    QTest::newRow("elided") << int(sheet::LongCaption::Elide) << int(Caption::Text)
+                            << QStringList{QStringLiteral("Warehouse 7, aisle 12, shelf C")};
+    // Two lines hold it all, broken between words.
+    QTest::newRow("wrapped") << int(sheet::LongCaption::Wrap) << int(Caption::Text)
+                             << QStringList{QStringLiteral("Warehouse 7, aisle 12, shelf C, bin 44:"),
+                                            QStringLiteral("spare parts")};
+    QTest::newRow("file name") << int(sheet::LongCaption::Elide) << int(Caption::Name)
+                               << QStringList{QStringLiteral("bin-44")};
+}
+
+// A caption too wide for a label of a4-3x7 at 10 points.
+void TestSheet::captionsElideOrWrap()
+{
+    QFETCH(int, longCaption);
+    QFETCH(int, caption);
+    QFETCH(QStringList, expectedLines);
+    SheetOptions options;
+    options.caption = Caption(caption);
+    options.longCaption = sheet::LongCaption(longCaption);
+    options.captionPoints = 10;
+    const QString text = QStringLiteral("Warehouse 7, aisle 12, shelf C, bin 44: spare parts");
+    const QString path = m_dir->filePath(QStringLiteral("captions.pdf"));
+    sheet::makeSheet({text}, {QStringLiteral("bin-44")}, byteMode(), options, true, path);
+    const QString pdfText = QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
+    QStringList lines = pdfText.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeAll(QStringLiteral("\f"));
+    QCOMPARE(lines.size(), expectedLines.size());
+    const bool elided = options.caption == Caption::Text &&
+                        options.longCaption == sheet::LongCaption::Elide;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // An elided line ends where the label does: how much of the text
+        // shows depends on the font, but not less than the start given.
+        if (elided) {
+            QVERIFY2(lines[i].startsWith(expectedLines[i]), qPrintable(lines[i]));
+            QVERIFY2(lines[i].endsWith(QStringLiteral("…")), qPrintable(lines[i]));
+        } else {
+            QCOMPARE(lines[i], expectedLines[i]);
+        }
+    }
+}
+
+// An earlier file at the target is replaced only by a whole, checked sheet.
+void TestSheet::replacesAnEarlierSheetWhole()
+{
+    const QString path = m_dir->filePath(QStringLiteral("sheet.pdf"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    SheetOptions options;
+    try {
+        sheet::makeSheet({QStringLiteral("12x")}, {}, [] {
+            encoder::EncodeRequest request = byteMode();
+            request.mode = encoder::Mode::Numeric;
+            return request;
+        }(), options, true, path);
+        QFAIL("a numeric sheet took a letter");
+    } catch (const sheet::SheetError&) {
+    }
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier"));
+    kept.close();
+
+    sheet::makeSheet({QStringLiteral("new")}, {}, byteMode(), options, true, path);
+    QFile made(path);
+    QVERIFY(made.open(QIODevice::ReadOnly));
+    QVERIFY(made.readAll().startsWith("%PDF-"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("sheet.pdf")});
+}
+
+QTEST_MAIN(TestSheet)
+#include "test_sheet.moc"
