@@ -5,8 +5,10 @@
 #include "cli/InputItems.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportFile.h"
+#include "sheet/SheetWriter.h"
 #include "table/TableFile.h"
 #include "util/DisplayText.h"
+#include "util/StatementFailure.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -84,6 +86,54 @@ bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
     }
 }
 
+// --sheet: every item read, then laid out on label pages as one PDF, checked
+// and saved whole, or nothing written.
+int runSheet(const BatchOptions& options, InputItems& input, std::FILE* err,
+             const std::atomic<bool>& stop)
+{
+    QStringList texts;
+    QStringList names;
+    QString text;
+    QString name;
+    while (!stop && input.next(text, name)) {
+        texts.append(text);
+        names.append(name);
+    }
+    if (stop)
+        return SomeFailed;
+    if (!input.problem().isEmpty()) {
+        say(err, input.problem());
+        return SetupError;
+    }
+    if (texts.isEmpty()) {
+        say(err, QStringLiteral("no items: the sheet %1 was not written").arg(quoted(options.sheet)));
+        return SomeFailed;
+    }
+    try {
+        sheet::makeSheet(texts, names, batch::encoderRequestFor(options.run.image),
+                         options.sheetOptions, options.run.verify, options.sheet);
+    } catch (const sheet::SheetError& error) {
+        say(err, oneLine(error.message()) + QStringLiteral(" Nothing was written."));
+        return SomeFailed;
+    } catch (const StatementFailure& failure) {
+        say(err, QStringLiteral("cannot write the sheet %1: %2")
+                     .arg(quoted(options.sheet), oneLine(failure.description())));
+        return SetupError;
+    }
+    if (!options.quiet) {
+        const QLocale english(QLocale::English);
+        const int perPage = options.sheetOptions.layout.labelsPerPage();
+        const qsizetype pages = (texts.size() + perPage - 1) / perPage;
+        say(err, QStringLiteral("%1 %2 on %3 %4 of %5: %6")
+                     .arg(english.toString(texts.size()),
+                          texts.size() == 1 ? QStringLiteral("item") : QStringLiteral("items"),
+                          english.toString(pages),
+                          pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"),
+                          options.sheetOptions.layout.name, options.sheet));
+    }
+    return AllSaved;
+}
+
 } // namespace
 
 int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerminal,
@@ -104,7 +154,7 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         say(err, QStringLiteral("the window's stored choices could not all be read (%1); "
                                 "defaults are used")
                      .arg(options.storeProblems.first()));
-    problem = folderProblem(options.run.folder);
+    problem = options.sheet.isEmpty() ? folderProblem(options.run.folder) : QString();
     if (!problem.isEmpty()) {
         say(err, problem);
         return SetupError;
@@ -116,6 +166,8 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         say(err, problem);
         return SetupError;
     }
+    if (!options.sheet.isEmpty())
+        return runSheet(options, input, err, stop);
     // The report is emptied when it opens: it must not be one of the inputs.
     const QString reportPath = QFileInfo(options.report).canonicalFilePath();
     QStringList inputs = options.inputs;

@@ -6,6 +6,7 @@
 #include "options/NumericTest.h"
 #include "options/OutputOptions.h"
 #include "settings/SettingsStore.h"
+#include "sheet/SheetSettings.h"
 #include "util/StatementFailure.h"
 
 #include "encoder/failure.h"
@@ -61,6 +62,12 @@ constexpr ValueOption kValueOptions[] = {
      "a column"},
     {"--delimiter", "D", "the table's field separator: , ; or tab (default: detected)",
      ", ; or tab"},
+    {"--sheet", "FILE.pdf", "lay all codes out on label pages as one PDF instead of images",
+     "a file name"},
+    {"--page", "PAGE", "the sheet's page: a4 or letter", "a4 or letter"},
+    {"--layout", "NAME", "the sheet's label layout (see below)", "a layout named below"},
+    {"--caption", "WHAT", "under each code on the sheet: none, text or name (its file name)",
+     "none, text or name"},
 };
 
 // The encoder's names for the values it checks, and the options that set them.
@@ -142,6 +149,7 @@ BatchOptions storedDefaults()
     defaults.outputGiven = !folder.isEmpty();
     defaults.run.folder = batch::expandedFolder(folder);
     defaults.run.jobs = std::max(1, QThread::idealThreadCount());
+    defaults.sheetOptions = sheet::storedSheetOptions();
     return defaults;
 }
 
@@ -150,6 +158,9 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
 {
     BatchOptions options = defaults;
     batch::ImageOptions& image = options.run.image;
+    std::optional<sheet::PageSize> page;
+    bool layoutGiven = false;
+    bool captionGiven = false;
     auto refuse = [problem](const QString& text) {
         *problem = text;
         return std::nullopt;
@@ -237,6 +248,21 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
             }
             return false;
         },
+        [&](const QString& v) { // --sheet
+            options.sheet = v;
+            return !v.isEmpty();
+        },
+        [&](const QString& v) { // --page
+            return sheet::pageFromName(v, &page.emplace());
+        },
+        [&](const QString& v) { // --layout
+            layoutGiven = true;
+            return sheet::presetLayout(v, &options.sheetOptions.layout);
+        },
+        [&](const QString& v) { // --caption
+            captionGiven = true;
+            return sheet::captionFromName(v, &options.sheetOptions.caption);
+        },
     };
     static_assert(sizeof(setters) / sizeof(setters[0]) == std::size(kValueOptions));
 
@@ -304,7 +330,28 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         }
         return refuse(message);
     }
-    if (!options.outputGiven)
+    if (page && *page != options.sheetOptions.layout.page) {
+        // A page alone picks its first layout; a layout given is for one page.
+        if (layoutGiven)
+            return refuse(QStringLiteral("--layout %1 is for %2 pages, not %3")
+                              .arg(options.sheetOptions.layout.name,
+                                   sheet::pageName(options.sheetOptions.layout.page),
+                                   sheet::pageName(*page)));
+        for (const sheet::LabelLayout& layout : sheet::presetLayouts()) {
+            if (layout.page == *page) {
+                options.sheetOptions.layout = layout;
+                break;
+            }
+        }
+    }
+    if (!options.sheet.isEmpty()) {
+        if (!options.report.isEmpty())
+            return refuse(QStringLiteral("--report belongs to a run that writes images, not to "
+                                         "--sheet"));
+    } else if (page || layoutGiven || captionGiven) {
+        return refuse(QStringLiteral("--page, --layout and --caption belong to --sheet FILE.pdf"));
+    }
+    if (!options.outputGiven && options.sheet.isEmpty())
         return refuse(QStringLiteral("no output folder: the window has stored none, so give "
                                      "--output DIR"));
     if (options.table.isEmpty()) {
@@ -328,7 +375,8 @@ QString usageText()
 {
     QString text = QStringLiteral(
         "Usage: varnholt-batch [OPTIONS] [FILE...]\n"
-        "       varnholt-batch [OPTIONS] --table FILE --text-column C [--name-column C]\n\n"
+        "       varnholt-batch [OPTIONS] --table FILE --text-column C [--name-column C]\n"
+        "       varnholt-batch [OPTIONS] --sheet FILE.pdf [--layout NAME] [FILE...]\n\n"
         "Makes one QR code image per non-empty line of the files (standard input when\n"
         "no file or \"-\" is given), or per table row with a text, exactly as the\n"
         "Varnholt window's Start Creating does: the same file names, collision\n"
@@ -343,6 +391,13 @@ QString usageText()
                     .arg(QLatin1String(option.name), -20)
                     .arg(QLatin1String(option.help));
     text += QStringLiteral(
+        "\nWith --sheet no image is written: every code goes on label pages of one PDF,\n"
+        "checked by reading each code back from the rendered pages when --verify is on.\n"
+        "Items that cannot be placed (a text the symbol cannot hold, modules under\n"
+        "0.25 mm) are reported and nothing is written. Layouts (--layout):\n");
+    for (const sheet::LabelLayout& layout : sheet::presetLayouts())
+        text += QStringLiteral("  %1 %2\n").arg(layout.name, -20).arg(layout.description);
+    text += QStringLiteral(
         "\nA failed item is one line on standard error; the run goes on. Progress shows\n"
         "on standard error when it is a terminal. Ctrl+C stops after the image being\n"
         "saved; no partial file is left.\n\n"
@@ -350,6 +405,18 @@ QString usageText()
         "an unreadable input, or an output folder that is missing or not writable;\n"
         "stopped by a signal: that signal's status.\n");
     return text;
+}
+
+bool asksForSheet(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            return false;
+        if (argument == "--sheet" || argument.startsWith("--sheet="))
+            return true;
+    }
+    return false;
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/HeadlessRun.h"
+#include "sheet/SheetPlan.h"
 #include "table/TableFile.h"
 
 #include <QString>
@@ -27,8 +28,15 @@ struct BatchOptions
     QString nameColumn;
     std::optional<table::Delimiter> delimiter;
     std::optional<bool> header;
+    // A print sheet instead of images: the PDF's path and its layout.
+    QString sheet;
+    sheet::SheetOptions sheetOptions;
     QStringList storeProblems;   // stored values that could not be read
 };
+
+// True when the arguments ask for a print sheet, which needs fonts and so a
+// GUI application (without a display: the offscreen platform).
+bool asksForSheet(int argc, char** argv);
 
 // The window's stored choices as the command's defaults: a value that cannot
 // be read or used counts as the window's own default. No output folder is

@@ -1,13 +1,16 @@
 // varnholt-batch: the window's batch run from the command line, without a display.
 
 #include "cli/BatchCommand.h"
+#include "cli/BatchOptions.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -21,11 +24,30 @@ void requestStop(int signal)
     stopRequested = true;
 }
 
+// Qt's own notes (a runtime folder defaulted, a font substituted) are not the
+// user's business on a command line; what goes wrong is reported by the
+// program itself.
+void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // A print sheet draws text, which needs a GUI application; it never shows
+    // a window, so it needs no display either.
+    std::unique_ptr<QCoreApplication> application;
+    if (cli::asksForSheet(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(keepQtQuiet);
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpression>
 #include <QTextLayout>
 
@@ -14,12 +13,12 @@ namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72;
 
-// The dark modules of a symbol as one path in module units, the quiet zone
-// included: each row's runs of dark modules as rectangles, a run repeated in
-// the rows below it taken into the same rectangle.
-QPainterPath modulePath(const encoder::Modules& modules)
+// The dark modules of a symbol as rectangles in module units, the quiet zone
+// included: each row's runs of dark modules, a run repeated in the rows below
+// it taken into the same rectangle.
+QVector<QRectF> moduleRects(const encoder::Modules& modules)
 {
-    QPainterPath path;
+    QVector<QRectF> rects;
     const int width = modules.width;
     const int quiet = encoder::kQuietZoneModules;
     std::vector<unsigned char> done(modules.dark.size(), 0);
@@ -51,11 +50,11 @@ QPainterPath modulePath(const encoder::Modules& modules)
                 std::fill_n(done.begin() + std::ptrdiff_t(std::size_t(row) * std::size_t(width) +
                                                           std::size_t(x)),
                             end - x, 1);
-            path.addRect(x + quiet, y + quiet, end - x, bottom - y);
+            rects.append(QRectF(x + quiet, y + quiet, end - x, bottom - y));
             x = end;
         }
     }
-    return path;
+    return rects;
 }
 
 // The caption's lines: one, elided with "…" when too wide, or up to two,
@@ -116,12 +115,16 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
     for (std::size_t i = first; i < end; ++i) {
         const PlacedCode& code = plan.codes[i];
         const double module = code.moduleSize() * unitsPerMm;
+        // In module units: a PDF gets one path of small whole numbers ("x y w h
+        // re" each) filled once; aliased, the rectangles tile without seams.
         painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.translate(code.code.topLeft() * unitsPerMm);
         painter.scale(module, module);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        painter.drawPath(modulePath(code.modules));
+        const QVector<QRectF> rects = moduleRects(code.modules);
+        painter.drawRects(rects.constData(), int(rects.size()));
         painter.restore();
 
         if (code.caption.isEmpty())

@@ -6,12 +6,14 @@
 #include "app/Form1.h"
 #include "batch/ItemImage.h"
 #include "items/ItemListModel.h"
+#include "sheet/SheetLayout.h"
 #include "verify/ReadBack.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringEncoder>
@@ -363,6 +365,8 @@ private slots:
     void inputChangedAfterCounting_data();
     void inputChangedAfterCounting();
     void folderGoneMidRun();
+    void sheetInsteadOfImages_data();
+    void sheetInsteadOfImages();
     void interruptedRunLeavesWholeImages();
 };
 
@@ -508,8 +512,13 @@ void TestBatchCommand::exitStatuses()
     QCOMPARE(outcome.exitCode, status);
     if (usage) {
         QVERIFY(outcome.out.startsWith("Usage: varnholt-batch [OPTIONS] [FILE...]\n"));
-        for (const char* option : {"--output DIR", "--report FILE.csv", "--jobs N", "--quiet"})
+        for (const char* option : {"--output DIR", "--report FILE.csv", "--jobs N", "--quiet",
+                                   "--sheet FILE.pdf", "--layout NAME"})
             QVERIFY2(outcome.out.contains(option), option);
+        // Every layout --layout takes.
+        for (const sheet::LabelLayout& layout : sheet::presetLayouts())
+            QVERIFY2(outcome.out.contains(("\n  " + layout.name + u' ').toUtf8()),
+                     qPrintable(layout.name));
     } else {
         QVERIFY(outcome.out.isEmpty());
     }
@@ -888,6 +897,107 @@ void TestBatchCommand::inputChangedAfterCounting()
     QCOMPARE(err.last(), QStringLiteral("varnholt-batch: stopped after %1 of 4 items: %1 saved, 0 "
                                         "failed")
                              .arg(rows.size()));
+}
+
+void TestBatchCommand::sheetInsteadOfImages_data()
+{
+    // Placeholders as in exitStatuses, and {pdf}: the sheet's path. No output
+    // folder is stored: a sheet needs none.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("lastLine"); // status 2: how it starts
+    QTest::addColumn<QString>("pageSize"); // in pdfinfo's words; empty: no sheet written
+    QTest::addColumn<QStringList>("captions");
+
+    const QString say = QStringLiteral("varnholt-batch: ");
+    QTest::newRow("text file, stored layout")
+        << QStringList{"--sheet", "{pdf}", "{items}"} << 0
+        << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"};
+    QTest::newRow("table, names as captions, Letter")
+        << QStringList{"--sheet={pdf}", "--table", "{table}", "--text-column", "code",
+                       "--name-column", "label", "--layout", "letter-3x10", "--caption", "name"}
+        << 0 << say + "2 items on 1 page of letter-3x10: {pdf}" << "612 x 792 pts (letter)"
+        << QStringList{"first-bin", "second-bin"};
+    QTest::newRow("a page alone picks its first layout")
+        << QStringList{"--sheet", "{pdf}", "--page", "letter", "--caption", "none", "{items}"}
+        << 0 << say + "2 items on 1 page of letter-3x10: {pdf}" << "612 x 792 pts (letter)"
+        << QStringList{};
+    QTest::newRow("an item the mode cannot take")
+        << QStringList{"--sheet", "{pdf}", "--mode", "numeric", "{mixed}"} << 1
+        << say + "Item 2 cannot be encoded (item 2: " << QString() << QStringList{};
+    QTest::newRow("layout of another page")
+        << QStringList{"--sheet", "{pdf}", "--page", "letter", "--layout", "a4-3x8", "{items}"}
+        << 2 << say + "--layout a4-3x8 is for a4 pages, not letter" << QString()
+        << QStringList{};
+    QTest::newRow("unknown layout")
+        << QStringList{"--sheet", "{pdf}", "--layout", "a5-1x1", "{items}"} << 2
+        << say + "--layout: \"a5-1x1\" is not a layout named below" << QString()
+        << QStringList{};
+    QTest::newRow("layout without a sheet")
+        << QStringList{"--layout", "a4-3x7", "--output", "{file}", "{items}"} << 2
+        << say + "--page, --layout and --caption belong to --sheet FILE.pdf" << QString()
+        << QStringList{};
+    QTest::newRow("report with a sheet")
+        << QStringList{"--sheet", "{pdf}", "--report", "r.csv", "{items}"} << 2
+        << say + "--report belongs to a run that writes images" << QString() << QStringList{};
+    QTest::newRow("sheet in a missing folder")
+        << QStringList{"--sheet", "{missing}/s.pdf", "{items}"} << 2
+        << say + "cannot write the sheet \"{missing}/s.pdf\"" << QString() << QStringList{};
+}
+
+// --sheet writes one PDF of label pages and no image; its refusals leave no file.
+void TestBatchCommand::sheetInsteadOfImages()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, lastLine);
+    QFETCH(QString, pageSize);
+    QFETCH(QStringList, captions);
+
+    Workspace space;
+    const Choices places = {
+        {QStringLiteral("{items}"), space.file("items.txt", "one\ntwo\n")},
+        {QStringLiteral("{mixed}"), space.file("mixed.txt", "123\nabc\n456\n")},
+        {QStringLiteral("{table}"), space.file("bins.csv", "label;code\r\nfirst-bin;A-1\r\n"
+                                                           "second-bin;A-2\r\n")},
+        {QStringLiteral("{file}"), space.file("plain", "not a folder")},
+        {QStringLiteral("{missing}"), space.path("missing")},
+        {QStringLiteral("{pdf}"), space.path("sheet.pdf")},
+    };
+    for (QString& argument : arguments)
+        for (auto it = places.cbegin(); it != places.cend(); ++it)
+            argument.replace(it.key(), it.value());
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        lastLine.replace(it.key(), it.value());
+
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, status);
+    QVERIFY(outcome.out.isEmpty());
+    const QStringList err = outcome.errLines();
+    QCOMPARE(err.size(), 1);
+    QVERIFY2(status == 0 ? err.first() == lastLine : err.first().startsWith(lastLine),
+             qPrintable(err.first()));
+    QCOMPARE(entries(space.out()), QStringList());
+
+    const QString pdf = places[QStringLiteral("{pdf}")];
+    QCOMPARE(QFile::exists(pdf), !pageSize.isEmpty());
+    if (pageSize.isEmpty())
+        return;
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished());
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(infoText.contains(QStringLiteral("Page size:       ") + pageSize), qPrintable(infoText));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    // Captions side by side come out on one line: compared word by word.
+    const QStringList words = QString::fromUtf8(text.readAllStandardOutput())
+                                  .split(QRegularExpression(QStringLiteral("\\s+")),
+                                         Qt::SkipEmptyParts);
+    QCOMPARE(words, captions);
 }
 
 void TestBatchCommand::folderGoneMidRun()
