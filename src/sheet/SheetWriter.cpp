@@ -66,7 +66,7 @@ void checkPage(poppler::document& document, const SheetPlan& plan, int page, dou
         return;
     }
     poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, false);
     renderer.set_image_format(poppler::image::format_gray8);
     const poppler::image image = renderer.render_page(pdfPage.get(), dpi, dpi);
     if (!image.is_valid()) {
