@@ -1,6 +1,7 @@
-// Writes the program's generated assets into the application folder:
-//   HAND-M.CUR   the hand pointer, a 32 × 32 Windows cursor file
-//   varnholt.png the application icon for the desktop entry
+// Writes the program's generated assets:
+//   APPLICATION_FOLDER/HAND-M.CUR  the hand pointer, a 32 × 32 Windows cursor file
+//   ICON_FOLDER/hicolor/...        the application icon for the desktop entry, as
+//                                  PNG images of the theme's sizes and as SVG
 #include "app/AppIcon.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@ namespace {
 constexpr int kSize = 32;
 constexpr int kHotX = 9;
 constexpr int kHotY = 1;
+// The sizes of the icon theme's folders that get a PNG image.
+constexpr int kIconSizes[] = {48, 64, 128, 256};
 
 // A pointing hand: the index finger up, the other fingers folded.
 QImage drawHand()
@@ -115,17 +118,23 @@ bool writeFile(const QString& path, const QByteArray& data)
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_assets APPLICATION_FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_assets APPLICATION_FOLDER ICON_FOLDER\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     if (!writeFile(folder + QStringLiteral("/HAND-M.CUR"), cursorFile(drawHand(), kHotX, kHotY)))
         return 1;
-    if (!drawAppIcon(256).save(folder + QStringLiteral("/varnholt.png"))) {
-        std::fprintf(stderr, "make_assets: cannot write the icon\n");
-        return 1;
+    const QString theme = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/hicolor");
+    for (const int size : kIconSizes) {
+        const QString apps = theme + QStringLiteral("/%1x%1/apps").arg(size);
+        QDir().mkpath(apps);
+        if (!drawAppIcon(size).save(apps + QStringLiteral("/varnholt.png"))) {
+            std::fprintf(stderr, "make_assets: cannot write the %d-pixel icon\n", size);
+            return 1;
+        }
     }
-    return 0;
+    QDir().mkpath(theme + QStringLiteral("/scalable/apps"));
+    return writeFile(theme + QStringLiteral("/scalable/apps/varnholt.svg"), appIconSvg()) ? 0 : 1;
 }

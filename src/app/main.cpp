@@ -1,10 +1,13 @@
 #include "app/MainWindow.h"
+#include "app/Usage.h"
 #include "batch/RunFolder.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = answerInformationOption(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnholt"));
     QApplication::setOrganizationName(QStringLiteral("Ostrevin"));
