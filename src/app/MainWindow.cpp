@@ -7,6 +7,7 @@
 #include "options/Help.h"
 #include "options/OutputOptions.h"
 #include "platform/Platform.h"
+#include "sheet/SheetCommand.h"
 #include "table/SeriesCommand.h"
 #include "table/TableCommand.h"
 #include "util/ApplicationInfo.h"
@@ -62,6 +63,8 @@ void MainWindow::createMenus()
                &items::PushButton3_Click);
     addCommand(file, "actionLoadTable", tr("Load &Table (CSV)…"), {}, &table::loadTable);
     addCommand(file, "actionAddSeries", tr("Add &Series…"), {}, &table::addSeries);
+    file->addSeparator();
+    addCommand(file, "actionPrintSheet", tr("Print &Sheet (PDF)…"), {}, &sheet::printSheet);
     file->addSeparator();
     QAction* quit = addCommand(file, "actionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")),
                                nullptr);

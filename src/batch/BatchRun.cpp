@@ -15,6 +15,7 @@
 #include "batch/RunAndWait.h"
 #include "batch/RunFolder.h"
 #include "batch/RunMessages.h"
+#include "batch/WindowOptions.h"
 #include "items/ItemListModel.h"
 #include "options/OutputOptions.h"
 #include "platform/Platform.h"
@@ -172,13 +173,15 @@ void PushButton17_Click(WindowControls& form)
         });
         guard.run(144, [&] { request.applicationFolder = applicationFolder(); });
         guard.run(146, [&] {
-            request.encodingWord = encodingWord;
-            request.version = form.Combo3->currentText();
-            request.correctionLevel = form.Combo2->currentText();
-            request.moduleSize = form.Text1->text();
+            const ImageOptions image = windowImageOptions(form, encodingWord);
+            request.encodingWord = image.encodingWord;
+            request.version = image.version;
+            request.correctionLevel = image.correctionLevel;
+            request.moduleSize = image.moduleSize;
             request.outputFile = temporary;
+            // The format read above, which the temporary image's name follows.
             request.format = options::encoderFormatValue(format);
-            request.dpi = options::storedResolution();
+            request.dpi = image.dpi;
         });
         EncoderCall call;
         guard.run(148, [&] { call = encoderCall(request); });

@@ -28,6 +28,11 @@ public:
                                       const QString& filters) = 0;
     // File-open dialog for one file; its full path, the empty text on Cancel.
     virtual QString openFileName(QWidget* owner, const QString& title, const QString& filters) = 0;
+    // File-save dialog for one file, starting at the suggested path (a folder
+    // and a file name); the full path chosen, the empty text on Cancel. The
+    // dialog asks before an existing file is replaced.
+    virtual QString saveFileName(QWidget* owner, const QString& title, const QString& filters,
+                                 const QString& suggestedPath) = 0;
     // Folder-browse dialog showing folders only; the empty text on Cancel.
     virtual QString browseForFolder(QWidget* owner, const QString& title) = 0;
     // Opens a file with the desktop's associated program; the outcome is not

@@ -64,6 +64,12 @@ QString QtPlatform::openFileName(QWidget* owner, const QString& title, const QSt
     return QFileDialog::getOpenFileName(owner, title, QString(), filters);
 }
 
+QString QtPlatform::saveFileName(QWidget* owner, const QString& title, const QString& filters,
+                                 const QString& suggestedPath)
+{
+    return QFileDialog::getSaveFileName(owner, title, suggestedPath, filters);
+}
+
 QString QtPlatform::browseForFolder(QWidget* owner, const QString& title)
 {
     return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);

@@ -16,6 +16,8 @@ public:
     QStringList openFileNames(QWidget* owner, const QString& title,
                               const QString& filters) override;
     QString openFileName(QWidget* owner, const QString& title, const QString& filters) override;
+    QString saveFileName(QWidget* owner, const QString& title, const QString& filters,
+                         const QString& suggestedPath) override;
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& path) override;
     QString desktopFolder() override;

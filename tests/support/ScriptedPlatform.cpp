@@ -84,6 +84,14 @@ QString ScriptedPlatform::openFileName(QWidget*, const QString& title, const QSt
     return fileAnswer.isEmpty() ? QString() : fileAnswer.dequeue();
 }
 
+QString ScriptedPlatform::saveFileName(QWidget*, const QString& title, const QString& filters,
+                                       const QString& suggestedPath)
+{
+    record(Kind::SaveFile, title, title, filters);
+    shown.last().suggestedPath = suggestedPath;
+    return saveAnswer.isEmpty() ? QString() : saveAnswer.dequeue();
+}
+
 QString ScriptedPlatform::browseForFolder(QWidget*, const QString& title)
 {
     record(Kind::BrowseFolder, title, title);

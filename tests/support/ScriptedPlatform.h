@@ -21,6 +21,7 @@ public:
         Input,
         OpenFiles,
         OpenFile,
+        SaveFile,
         BrowseFolder,
         OpenDocument,
         Resolution,
@@ -39,6 +40,8 @@ public:
         QString versionText;
         QString moduleSizeText;
         int currentDpi = 0;
+        // The path a save dialog suggested.
+        QString suggestedPath;
     };
 
     ScriptedPlatform();  // installs itself
@@ -50,6 +53,7 @@ public:
     QQueue<QString> folderAnswers;       // empty text when none is planned
     QQueue<std::optional<int>> resolutionAnswers; // Cancel when none is planned
     QQueue<QString> fileAnswer;                   // one file; empty text when none is planned
+    QQueue<QString> saveAnswer;                   // a save dialog; empty text (Cancel) when none is planned
     // Each fills in the next dialog of the program's own and says whether it
     // is accepted; a dialog without a planned answer is cancelled. The
     // dialog's window title is recorded as the Shown title.
@@ -71,6 +75,8 @@ public:
     QStringList openFileNames(QWidget* owner, const QString& title,
                               const QString& filters) override;
     QString openFileName(QWidget* owner, const QString& title, const QString& filters) override;
+    QString saveFileName(QWidget* owner, const QString& title, const QString& filters,
+                         const QString& suggestedPath) override;
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& file) override;
     QString desktopFolder() override;

@@ -1,0 +1,333 @@
+#include "sheet/SheetDialog.h"
+
+#include "sheet/SheetPainter.h"
+#include "sheet/SheetSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace sheet {
+
+namespace {
+
+// The largest label size, margin or gap a field takes, in mm.
+constexpr double kMaxMm = 500;
+
+QDoubleSpinBox* mmField(QWidget* parent, const QString& objectName)
+{
+    auto* field = new QDoubleSpinBox(parent);
+    field->setObjectName(objectName);
+    field->setRange(0, kMaxMm);
+    field->setDecimals(2);
+    field->setSingleStep(0.5);
+    field->setSuffix(QStringLiteral(" mm"));
+    return field;
+}
+
+QSpinBox* countField(QWidget* parent, const QString& objectName)
+{
+    auto* field = new QSpinBox(parent);
+    field->setObjectName(objectName);
+    field->setRange(1, 100);
+    return field;
+}
+
+// Selects the item of a list whose data is the value; none selected when no
+// item has it.
+void selectData(QComboBox* list, const QVariant& value)
+{
+    list->setCurrentIndex(list->findData(value));
+}
+
+// The page of a plan drawn to fit the preview, with the outline of the page
+// and of every label: the labels show even where no code is drawn. The
+// outlines are the preview's alone; the sheet has only the cut guides.
+QPixmap previewPixmap(const SheetPlan& plan)
+{
+    const QSizeF page = pageSizeMm(plan.options.layout.page);
+    const double pixelsPerMm =
+        std::min((SheetDialog::kPreviewWidth - 2) / page.width(),
+                 (SheetDialog::kPreviewHeight - 2) / page.height());
+    QImage image = pageImage(plan, 0, pixelsPerMm);
+    QPainter painter(&image);
+    painter.setPen(QColor(170, 200, 235));
+    painter.setBrush(Qt::NoBrush);
+    const LabelLayout& layout = plan.options.layout;
+    for (int i = 0; i < layout.labelsPerPage(); ++i) {
+        const QRectF label = layout.labelRect(i);
+        painter.drawRect(QRectF(label.topLeft() * pixelsPerMm, label.size() * pixelsPerMm));
+    }
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
+                         const encoder::EncodeRequest& request, QWidget* parent)
+    : QDialog(parent), m_texts(texts), m_names(names), m_request(request)
+{
+    setObjectName(QStringLiteral("SheetDialog"));
+    setWindowTitle(QStringLiteral("Print Sheet"));
+
+    m_page = new QComboBox(this);
+    m_page->setObjectName(QStringLiteral("pageBox"));
+    m_page->addItem(QStringLiteral("A4"), int(PageSize::A4));
+    m_page->addItem(QStringLiteral("US Letter"), int(PageSize::Letter));
+    m_layout = new QComboBox(this);
+    m_layout->setObjectName(QStringLiteral("layoutBox"));
+    m_columns = countField(this, QStringLiteral("columnsSpin"));
+    m_rows = countField(this, QStringLiteral("rowsSpin"));
+    m_labelWidth = mmField(this, QStringLiteral("labelWidthSpin"));
+    m_labelHeight = mmField(this, QStringLiteral("labelHeightSpin"));
+    m_marginLeft = mmField(this, QStringLiteral("marginLeftSpin"));
+    m_marginTop = mmField(this, QStringLiteral("marginTopSpin"));
+    m_gapX = mmField(this, QStringLiteral("gapXSpin"));
+    m_gapY = mmField(this, QStringLiteral("gapYSpin"));
+
+    m_codeSide = new QDoubleSpinBox(this);
+    m_codeSide->setObjectName(QStringLiteral("codeSideSpin"));
+    m_codeSide->setRange(0, 300);
+    m_codeSide->setDecimals(1);
+    m_codeSide->setSuffix(QStringLiteral(" mm"));
+    m_codeSide->setSpecialValueText(QStringLiteral("As large as fits"));
+
+    m_caption = new QComboBox(this);
+    m_caption->setObjectName(QStringLiteral("captionBox"));
+    m_caption->addItem(QStringLiteral("None"), int(Caption::None));
+    m_caption->addItem(QStringLiteral("The item's text"), int(Caption::Text));
+    m_caption->addItem(QStringLiteral("Its file name"), int(Caption::Name));
+    m_captionPoints = new QDoubleSpinBox(this);
+    m_captionPoints->setObjectName(QStringLiteral("captionSizeSpin"));
+    m_captionPoints->setRange(4, 72);
+    m_captionPoints->setDecimals(1);
+    m_captionPoints->setSuffix(QStringLiteral(" pt"));
+    m_longCaption = new QComboBox(this);
+    m_longCaption->setObjectName(QStringLiteral("longCaptionBox"));
+    m_longCaption->addItem(QStringLiteral("Shorten with “…”"), int(LongCaption::Elide));
+    m_longCaption->addItem(QStringLiteral("Wrap to two lines"), int(LongCaption::Wrap));
+    m_cutGuides = new QCheckBox(QStringLiteral("Print &cut guides around the labels"), this);
+    m_cutGuides->setObjectName(QStringLiteral("cutGuidesCheck"));
+
+    auto* labels = new QGroupBox(QStringLiteral("Labels"), this);
+    auto* labelFields = new QFormLayout(labels);
+    labelFields->addRow(QStringLiteral("&Page:"), m_page);
+    labelFields->addRow(QStringLiteral("&Layout:"), m_layout);
+    labelFields->addRow(QStringLiteral("C&olumns:"), m_columns);
+    labelFields->addRow(QStringLiteral("&Rows:"), m_rows);
+    labelFields->addRow(QStringLiteral("Label &width:"), m_labelWidth);
+    labelFields->addRow(QStringLiteral("Label &height:"), m_labelHeight);
+    labelFields->addRow(QStringLiteral("Left &margin:"), m_marginLeft);
+    labelFields->addRow(QStringLiteral("&Top margin:"), m_marginTop);
+    labelFields->addRow(QStringLiteral("Gap &across:"), m_gapX);
+    labelFields->addRow(QStringLiteral("Gap &down:"), m_gapY);
+
+    auto* code = new QGroupBox(QStringLiteral("Code and caption"), this);
+    auto* codeFields = new QFormLayout(code);
+    codeFields->addRow(QStringLiteral("Code &side:"), m_codeSide);
+    codeFields->addRow(QStringLiteral("Capt&ion:"), m_caption);
+    codeFields->addRow(QStringLiteral("&Font size:"), m_captionPoints);
+    codeFields->addRow(QStringLiteral("Lo&ng captions:"), m_longCaption);
+    codeFields->addRow(QString(), m_cutGuides);
+
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("previewLabel"));
+    m_preview->setFixedSize(kPreviewWidth, kPreviewHeight);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setTextFormat(Qt::PlainText);
+    m_preview->setWordWrap(true);
+
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("problemLabel"));
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->setWordWrap(true);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+
+    auto* choices = new QVBoxLayout;
+    choices->addWidget(labels);
+    choices->addWidget(code);
+    choices->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(choices);
+    columns->addWidget(m_preview, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(m_problem);
+    layout->addWidget(buttons);
+
+    showOptions(storedSheetOptions());
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_page, &QComboBox::currentIndexChanged, this, [this] { pageChosen(); });
+    connect(m_layout, &QComboBox::currentIndexChanged, this, [this] { layoutChosen(); });
+    for (QSpinBox* field : {m_columns, m_rows})
+        connect(field, &QSpinBox::valueChanged, this, [this] { numberEdited(); });
+    for (QDoubleSpinBox* field :
+         {m_labelWidth, m_labelHeight, m_marginLeft, m_marginTop, m_gapX, m_gapY})
+        connect(field, &QDoubleSpinBox::valueChanged, this, [this] { numberEdited(); });
+    connect(m_codeSide, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
+    connect(m_caption, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(m_captionPoints, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
+    connect(m_longCaption, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(m_cutGuides, &QCheckBox::toggled, this, [this] { refresh(); });
+    refresh();
+}
+
+SheetOptions SheetDialog::options() const
+{
+    SheetOptions chosen;
+    const QString name = m_layout->currentData().toString();
+    if (name == kCustomLayout || !presetLayout(name, &chosen.layout)) {
+        LabelLayout& custom = chosen.layout;
+        custom.name = kCustomLayout;
+        custom.description = QStringLiteral("Custom");
+        custom.page = PageSize(m_page->currentData().toInt());
+        custom.columns = m_columns->value();
+        custom.rows = m_rows->value();
+        custom.labelWidth = m_labelWidth->value();
+        custom.labelHeight = m_labelHeight->value();
+        custom.marginLeft = m_marginLeft->value();
+        custom.marginTop = m_marginTop->value();
+        custom.gapX = m_gapX->value();
+        custom.gapY = m_gapY->value();
+    }
+    chosen.codeSide = m_codeSide->value();
+    chosen.caption = Caption(m_caption->currentData().toInt());
+    chosen.captionPoints = m_captionPoints->value();
+    chosen.longCaption = LongCaption(m_longCaption->currentData().toInt());
+    chosen.cutGuides = m_cutGuides->isChecked();
+    return chosen;
+}
+
+void SheetDialog::showOptions(const SheetOptions& options)
+{
+    const LabelLayout& layout = options.layout;
+    {
+        const QSignalBlocker quiet(m_page);
+        selectData(m_page, int(layout.page));
+    }
+    listLayouts();
+    {
+        const QSignalBlocker quiet(m_layout);
+        selectData(m_layout, layout.name);
+        if (m_layout->currentIndex() < 0)
+            selectData(m_layout, kCustomLayout);
+    }
+    m_filling = true;
+    m_columns->setValue(layout.columns);
+    m_rows->setValue(layout.rows);
+    m_labelWidth->setValue(layout.labelWidth);
+    m_labelHeight->setValue(layout.labelHeight);
+    m_marginLeft->setValue(layout.marginLeft);
+    m_marginTop->setValue(layout.marginTop);
+    m_gapX->setValue(layout.gapX);
+    m_gapY->setValue(layout.gapY);
+    m_filling = false;
+    m_codeSide->setValue(options.codeSide);
+    selectData(m_caption, int(options.caption));
+    m_captionPoints->setValue(options.captionPoints);
+    selectData(m_longCaption, int(options.longCaption));
+    m_cutGuides->setChecked(options.cutGuides);
+}
+
+void SheetDialog::listLayouts()
+{
+    const QSignalBlocker quiet(m_layout);
+    const PageSize page = PageSize(m_page->currentData().toInt());
+    m_layout->clear();
+    for (const LabelLayout& preset : presetLayouts())
+        if (preset.page == page)
+            m_layout->addItem(preset.description, preset.name);
+    m_layout->addItem(QStringLiteral("Custom"), kCustomLayout);
+}
+
+void SheetDialog::layoutChosen()
+{
+    LabelLayout preset;
+    if (presetLayout(m_layout->currentData().toString(), &preset)) {
+        m_filling = true;
+        m_columns->setValue(preset.columns);
+        m_rows->setValue(preset.rows);
+        m_labelWidth->setValue(preset.labelWidth);
+        m_labelHeight->setValue(preset.labelHeight);
+        m_marginLeft->setValue(preset.marginLeft);
+        m_marginTop->setValue(preset.marginTop);
+        m_gapX->setValue(preset.gapX);
+        m_gapY->setValue(preset.gapY);
+        m_filling = false;
+    }
+    refresh();
+}
+
+void SheetDialog::pageChosen()
+{
+    // A custom layout keeps its numbers on the other page; a preset gives way
+    // to the first preset of that page.
+    const bool custom = m_layout->currentData().toString() == kCustomLayout;
+    listLayouts();
+    {
+        const QSignalBlocker quiet(m_layout);
+        m_layout->setCurrentIndex(custom ? m_layout->count() - 1 : 0);
+    }
+    layoutChosen();
+}
+
+void SheetDialog::numberEdited()
+{
+    if (m_filling)
+        return;
+    {
+        const QSignalBlocker quiet(m_layout);
+        selectData(m_layout, kCustomLayout);
+    }
+    refresh();
+}
+
+void SheetDialog::refresh()
+{
+    const SheetOptions chosen = options();
+    const bool captioned = chosen.caption != Caption::None;
+    m_captionPoints->setEnabled(captioned);
+    m_longCaption->setEnabled(captioned);
+
+    // A sheet without items meets every rule that does not depend on them:
+    // a layout that fits the page, room for the code asked for.
+    QString problem;
+    try {
+        planSheet({}, {}, m_request, chosen);
+    } catch (const SheetError& error) {
+        problem = error.message();
+    }
+    m_problem->setText(problem);
+    m_ok->setEnabled(problem.isEmpty());
+
+    const qsizetype first = std::max(0, chosen.layout.labelsPerPage());
+    try {
+        const SheetPlan plan =
+            planSheet(m_texts.mid(0, first), m_names.mid(0, first), m_request, chosen);
+        m_preview->setPixmap(previewPixmap(plan));
+    } catch (const SheetError& error) {
+        m_preview->setText(error.message());
+    }
+}
+
+} // namespace sheet

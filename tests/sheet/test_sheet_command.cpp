@@ -1,0 +1,506 @@
+// File ▸ Print Sheet (PDF)… on the real window: the dialogs are answered
+// through the scripted platform, and the PDF is read with the tools a user
+// has (pdfinfo, pdftoppm, pdftotext, zbarimg).
+#include "TestEnvironment.h"
+#include "app/Form1.h"
+#include "app/MainWindow.h"
+#include "items/ItemListModel.h"
+#include "options/OutputOptions.h"
+#include "settings/SettingsStore.h"
+#include "sheet/SheetDialog.h"
+#include "sheet/SheetSettings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using Kind = ScriptedPlatform::Kind;
+using sheet::Caption;
+using sheet::SheetOptions;
+// Fills in the sheet dialog.
+using Fill = std::function<void(QDialog&)>;
+
+Q_DECLARE_METATYPE(Fill)
+
+namespace {
+
+template <typename T> T* child(QWidget& parent, const char* name)
+{
+    auto* widget = parent.findChild<T*>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// What a program printed on standard output; fails the test when it does not
+// end well.
+QByteArray run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+        return QByteArray("<failed>");
+    }
+    return process.readAllStandardOutput();
+}
+
+int pdfPages(const QString& path)
+{
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {path}));
+    const auto match = QRegularExpression(QStringLiteral("\\nPages:\\s+(\\d+)\\n")).match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The codes of every label of a sheet as zbar reads them, label by label in
+// list order: each label is cut out of a 300 dpi rendering of its page (zbar
+// reads a whole page of codes unreliably).
+QStringList readLabels(const QString& pdf, const sheet::LabelLayout& layout, int count,
+                       const QString& folder)
+{
+    QStringList labels;
+    const double pixelsPerMm = 300 / 25.4;
+    for (int page = 1; labels.size() < count; ++page) {
+        const QString prefix = folder + QStringLiteral("/page%1").arg(page);
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+             QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), pdf, prefix});
+        const QImage image(prefix + QStringLiteral(".pgm"));
+        if (image.isNull())
+            return labels;
+        for (int index = 0; index < layout.labelsPerPage() && labels.size() < count; ++index) {
+            const QRectF label = layout.labelRect(index);
+            const QString file = folder + QStringLiteral("/label%1.png").arg(labels.size() + 1);
+            image.copy(QRectF(label.topLeft() * pixelsPerMm, label.size() * pixelsPerMm).toRect())
+                .save(file);
+            labels.append(file);
+        }
+    }
+    return QString::fromUtf8(run(QStringLiteral("zbarimg"),
+                                 QStringList{QStringLiteral("--raw"), QStringLiteral("-q")} +
+                                     labels))
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList numbered(int count, const QString& pattern)
+{
+    QStringList texts;
+    for (int i = 1; i <= count; ++i)
+        texts.append(pattern.arg(i, 3, 10, QLatin1Char('0')));
+    return texts;
+}
+
+Fill choosePreset(const QString& name)
+{
+    return [name](QDialog& dialog) {
+        sheet::LabelLayout preset;
+        if (!sheet::presetLayout(name, &preset))
+            qFatal("no preset %s", qPrintable(name));
+        child<QComboBox>(dialog, "pageBox")
+            ->setCurrentText(preset.page == sheet::PageSize::A4 ? QStringLiteral("A4")
+                                                                : QStringLiteral("US Letter"));
+        auto* layouts = child<QComboBox>(dialog, "layoutBox");
+        layouts->setCurrentIndex(layouts->findText(preset.description));
+    };
+}
+
+Fill both(Fill first, Fill second)
+{
+    return [=](QDialog& dialog) {
+        first(dialog);
+        second(dialog);
+    };
+}
+
+// Fills in the dialog and presses one of its buttons; accepted only when OK
+// was enabled to be pressed.
+std::function<bool(QDialog&)> press(Fill fill, QDialogButtonBox::StandardButton button)
+{
+    return [fill, button](QDialog& dialog) {
+        if (fill)
+            fill(dialog);
+        dialog.findChild<QDialogButtonBox*>()->button(button)->click();
+        return dialog.result() == QDialog::Accepted;
+    };
+}
+
+// The real window with items, its output folder an empty temporary folder.
+struct Window
+{
+    explicit Window(const QStringList& texts, const QStringList& names = {})
+    {
+        window = std::make_unique<MainWindow>();
+        form = window->form();
+        form->Text2->setText(out.path() + u'/');
+        if (names.isEmpty())
+            form->items->append(texts);
+        else
+            form->items->append(texts, names);
+    }
+    // Print Sheet, the dialog answered by fill and OK, the file chosen.
+    void print(const Fill& fill, const QString& chosen)
+    {
+        env.platform.dialogAnswers.enqueue(press(fill, QDialogButtonBox::Ok));
+        env.platform.saveAnswer.enqueue(chosen);
+        trigger();
+    }
+    void trigger() { window->action("actionPrintSheet")->trigger(); }
+    QStringList files() const
+    {
+        return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    TestEnvironment env;
+    QTemporaryDir out;
+    QTemporaryDir work;
+    std::unique_ptr<MainWindow> window;
+    Form1* form = nullptr;
+};
+
+} // namespace
+
+class TestSheetCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileMenuHasTheCommandAfterAddSeries()
+    {
+        TestEnvironment env;
+        MainWindow window;
+        QAction* print = window.action("actionPrintSheet");
+        QVERIFY(print);
+        QCOMPARE(print->text(), QStringLiteral("Print &Sheet (PDF)…"));
+        const QList<QAction*> actions = window.menuBar()->actions().first()->menu()->actions();
+        const qsizetype series = actions.indexOf(window.action("actionAddSeries"));
+        const qsizetype at = actions.indexOf(print);
+        QVERIFY(series >= 0);
+        QCOMPARE(at, series + 2);
+        QVERIFY(actions.at(series + 1)->isSeparator());
+        QVERIFY(actions.at(at + 1)->isSeparator());
+    }
+
+    void sheetLandsAtTheChosenPath_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<QString>("chosen"); // in the output folder
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QStringList>("captions"); // in the PDF's text, in order
+
+        const QStringList assets = numbered(50, QStringLiteral("Asset %1 / Hall B"));
+        QTest::newRow("A4 3 × 7, 50 items, a name without extension")
+            << assets << QStringList() << choosePreset(QStringLiteral("a4-3x7"))
+            << QStringLiteral("labels") << QStringLiteral("labels.pdf") << 3
+            << QStringList{assets.first(), assets.last()};
+
+        const QStringList urls = numbered(12, QStringLiteral("https://example.org/t/%1"));
+        const QStringList tags = numbered(12, QStringLiteral("Tag-%1"));
+        QTest::newRow("US Letter 2 × 5, names from a table as captions")
+            << urls << tags
+            << both(choosePreset(QStringLiteral("letter-2x5")),
+                    [](QDialog& dialog) {
+                        child<QComboBox>(dialog, "captionBox")
+                            ->setCurrentText(QStringLiteral("Its file name"));
+                    })
+            << QStringLiteral("tags.pdf") << QStringLiteral("tags.pdf") << 2 << tags;
+
+        QTest::newRow("custom 2 × 2 with cut guides, no caption")
+            << numbered(9, QStringLiteral("%1")) << QStringList()
+            << Fill([](QDialog& dialog) {
+                   child<QSpinBox>(dialog, "columnsSpin")->setValue(2);
+                   child<QSpinBox>(dialog, "rowsSpin")->setValue(2);
+                   child<QDoubleSpinBox>(dialog, "labelWidthSpin")->setValue(90);
+                   child<QDoubleSpinBox>(dialog, "labelHeightSpin")->setValue(120);
+                   child<QComboBox>(dialog, "captionBox")->setCurrentText(QStringLiteral("None"));
+                   child<QCheckBox>(dialog, "cutGuidesCheck")->setChecked(true);
+               })
+            << QStringLiteral("big.PDF") << QStringLiteral("big.PDF") << 3 << QStringList();
+    }
+    void sheetLandsAtTheChosenPath()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, names);
+        QFETCH(Fill, fill);
+        QFETCH(QString, chosen);
+        QFETCH(QString, saved);
+        QFETCH(int, pages);
+        QFETCH(QStringList, captions);
+        Window w(texts, names);
+        QVERIFY(options::storedReadBackCheck());
+        w.print(fill, w.out.filePath(chosen));
+
+        const QString path = w.out.filePath(saved);
+        QVERIFY2(w.env.platform.ofKind(Kind::Warning).isEmpty(),
+                 qPrintable(w.env.platform.texts(Kind::Warning).join(u'\n')));
+        QCOMPARE(w.files(), QStringList{saved});
+        QCOMPARE(pdfPages(path), pages);
+        const QStringList messages = w.env.platform.texts(Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(path) &&
+                     messages.first().contains(QStringLiteral("%1 pages").arg(pages)),
+                 qPrintable(messages.first()));
+
+        const QList<ScriptedPlatform::Shown> save = w.env.platform.ofKind(Kind::SaveFile);
+        QCOMPARE(save.size(), 1);
+        QCOMPARE(save.first().suggestedPath, w.out.filePath(QStringLiteral("QR codes.pdf")));
+        QVERIFY(save.first().filters.contains(QStringLiteral("*.pdf")));
+
+        // Every code reads as its item, in list order, where the stored layout
+        // puts its label.
+        const sheet::LabelLayout layout = sheet::storedSheetOptions().layout;
+        QCOMPARE(readLabels(path, layout, int(texts.size()), w.work.path()), texts);
+        const QString text = QString::fromUtf8(
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
+        qsizetype at = 0;
+        for (const QString& caption : captions) {
+            at = text.indexOf(caption, at);
+            QVERIFY2(at >= 0, qPrintable(caption + QStringLiteral(" not found in order")));
+        }
+        if (captions.isEmpty())
+            QVERIFY(text.trimmed().isEmpty());
+    }
+
+    void emptyListHasNothingToPrint()
+    {
+        Window w{QStringList()};
+        w.print({}, w.out.filePath(QStringLiteral("x.pdf")));
+        QCOMPARE(w.env.platform.ofKind(Kind::Message).size(), 1);
+        QVERIFY(w.env.platform.texts(Kind::Message)
+                    .first()
+                    .startsWith(QStringLiteral("There is nothing to print")));
+        QVERIFY(w.env.platform.ofKind(Kind::Dialog).isEmpty());
+        QVERIFY(w.env.platform.ofKind(Kind::SaveFile).isEmpty());
+        QVERIFY(w.files().isEmpty());
+    }
+
+    void refusedSheetSavesNothing_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("datatype");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("chosen"); // in the output folder
+        QTest::addColumn<QString>("reason"); // how the warning starts
+
+        QTest::newRow("letters with the Numeric encoding")
+            << QStringList{QStringLiteral("1234"), QStringLiteral("12AB"), QStringLiteral("5678")}
+            << "Numeric only"
+            << "M" << "sheet.pdf" << "Item 2 cannot be encoded";
+        QTest::newRow("a text no version holds at level H")
+            << QStringList{QStringLiteral("short"), QStringLiteral("also short"),
+                           QString(3000, u'x')}
+            << "Binary/byte"
+            << "H" << "sheet.pdf" << "Item 3 cannot be encoded";
+        QTest::newRow("a folder that is not there")
+            << QStringList{QStringLiteral("fine")} << "Binary/byte"
+            << "M" << "gone/sheet.pdf" << "";
+    }
+    void refusedSheetSavesNothing()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, datatype);
+        QFETCH(QString, level);
+        QFETCH(QString, chosen);
+        QFETCH(QString, reason);
+        Window w(texts);
+        w.form->Combo1->setCurrentText(datatype);
+        w.form->Combo2->setCurrentText(level);
+        // An earlier sheet of that name stays as it was.
+        const QString earlier = w.out.filePath(QStringLiteral("sheet.pdf"));
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier sheet");
+        }
+        w.print({}, w.out.filePath(chosen));
+
+        QVERIFY(w.env.platform.ofKind(Kind::Message).isEmpty());
+        const QStringList warnings = w.env.platform.texts(Kind::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith(reason), qPrintable(warnings.first()));
+        QVERIFY2(warnings.first().endsWith(QStringLiteral("The sheet was not saved.")),
+                 qPrintable(warnings.first()));
+        if (reason.isEmpty())
+            QVERIFY2(warnings.first().contains(w.out.filePath(chosen)), qPrintable(warnings.first()));
+        QCOMPARE(w.files(), QStringList{QStringLiteral("sheet.pdf")});
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier sheet"));
+    }
+
+    void cancellingWritesNothing_data()
+    {
+        QTest::addColumn<bool>("sheetDialogAccepted");
+        QTest::newRow("sheet dialog cancelled") << false;
+        QTest::newRow("save dialog cancelled") << true;
+    }
+    void cancellingWritesNothing()
+    {
+        QFETCH(bool, sheetDialogAccepted);
+        Window w({QStringLiteral("one"), QStringLiteral("two")});
+        const Fill letter = choosePreset(QStringLiteral("letter-2x5"));
+        w.env.platform.dialogAnswers.enqueue(
+            press(letter, sheetDialogAccepted ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
+        // The save dialog is cancelled: no answer planned.
+        w.trigger();
+        QCOMPARE(w.env.platform.ofKind(Kind::Dialog).size(), 1);
+        QCOMPARE(w.env.platform.ofKind(Kind::SaveFile).size(), sheetDialogAccepted ? 1 : 0);
+        QVERIFY(w.env.platform.ofKind(Kind::Message).isEmpty());
+        QVERIFY(w.env.platform.ofKind(Kind::Warning).isEmpty());
+        QVERIFY(w.files().isEmpty());
+        QCOMPARE(readOwnSetting(sheet::kSheetLayoutKey, QStringLiteral("(none)")),
+                 QStringLiteral("(none)"));
+    }
+
+    void suggestsTheOutputFolderOrTheDesktop_data()
+    {
+        QTest::addColumn<bool>("outputThere");
+        QTest::addColumn<bool>("desktopThere");
+        QTest::addColumn<QString>("folder"); // "out", "desktop" or "home"
+        QTest::newRow("output folder") << true << true << "out";
+        QTest::newRow("output folder gone: desktop") << false << true << "desktop";
+        QTest::newRow("neither: home") << false << false << "home";
+    }
+    void suggestsTheOutputFolderOrTheDesktop()
+    {
+        QFETCH(bool, outputThere);
+        QFETCH(bool, desktopThere);
+        QFETCH(QString, folder);
+        Window w({QStringLiteral("one")});
+        QTemporaryDir desktop;
+        w.env.platform.desktop = desktopThere ? desktop.path() : desktop.path() + "/none";
+        if (!outputThere)
+            w.form->Text2->setText(w.out.filePath(QStringLiteral("gone")));
+        w.env.platform.dialogAnswers.enqueue(press({}, QDialogButtonBox::Ok));
+        w.trigger();
+        const QList<ScriptedPlatform::Shown> save = w.env.platform.ofKind(Kind::SaveFile);
+        QCOMPARE(save.size(), 1);
+        const QString expected = folder == QLatin1String("out")       ? w.out.path()
+                                 : folder == QLatin1String("desktop") ? desktop.path()
+                                                                      : QDir::homePath();
+        QCOMPARE(save.first().suggestedPath, expected + QStringLiteral("/QR codes.pdf"));
+    }
+
+    void choicesAreStoredAndComeBack_data()
+    {
+        QTest::addColumn<Fill>("fill");
+        QTest::newRow("Letter preset, code side, name captions wrapped, guides")
+            << both(choosePreset(QStringLiteral("letter-2x5")), [](QDialog& dialog) {
+                   child<QDoubleSpinBox>(dialog, "codeSideSpin")->setValue(30);
+                   child<QComboBox>(dialog, "captionBox")
+                       ->setCurrentText(QStringLiteral("Its file name"));
+                   child<QDoubleSpinBox>(dialog, "captionSizeSpin")->setValue(10.5);
+                   child<QComboBox>(dialog, "longCaptionBox")
+                       ->setCurrentText(QStringLiteral("Wrap to two lines"));
+                   child<QCheckBox>(dialog, "cutGuidesCheck")->setChecked(true);
+               });
+        QTest::newRow("custom layout on Letter, no caption")
+            << both(choosePreset(QStringLiteral("letter-4x5")), [](QDialog& dialog) {
+                   child<QSpinBox>(dialog, "rowsSpin")->setValue(4);
+                   child<QDoubleSpinBox>(dialog, "gapYSpin")->setValue(12.5);
+                   child<QComboBox>(dialog, "captionBox")->setCurrentText(QStringLiteral("None"));
+               });
+    }
+    void choicesAreStoredAndComeBack()
+    {
+        QFETCH(Fill, fill);
+        Window w({QStringLiteral("first"), QStringLiteral("second")});
+        SheetOptions chosen;
+        w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
+            const bool accepted = press(fill, QDialogButtonBox::Ok)(dialog);
+            chosen = static_cast<sheet::SheetDialog&>(dialog).options();
+            return accepted;
+        });
+        w.env.platform.saveAnswer.enqueue(w.out.filePath(QStringLiteral("a.pdf")));
+        w.trigger();
+        QCOMPARE(w.env.platform.ofKind(Kind::Message).size(), 1);
+
+        QCOMPARE(sheet::customLayoutText(sheet::storedSheetOptions().layout),
+                 sheet::customLayoutText(chosen.layout));
+
+        // The next time, in a new window, the dialog starts from them.
+        w.window = std::make_unique<MainWindow>();
+        w.form = w.window->form();
+        w.form->items->append(QStringLiteral("third"));
+        SheetOptions shown;
+        w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
+            shown = static_cast<sheet::SheetDialog&>(dialog).options();
+            return false;
+        });
+        w.trigger();
+        QCOMPARE(w.env.platform.ofKind(Kind::Dialog).size(), 2);
+        QCOMPARE(shown.layout.name, chosen.layout.name);
+        QCOMPARE(sheet::customLayoutText(shown.layout), sheet::customLayoutText(chosen.layout));
+        QCOMPARE(shown.codeSide, chosen.codeSide);
+        QVERIFY(shown.caption == chosen.caption);
+        QCOMPARE(shown.captionPoints, chosen.captionPoints);
+        QVERIFY(shown.longCaption == chosen.longCaption);
+        QCOMPARE(shown.cutGuides, chosen.cutGuides);
+    }
+
+    // 10,000 items: the sheet is made while the window handles its events;
+    // the wait pointer shows meanwhile and goes afterwards.
+    void windowAnswersWhileALargeSheetIsMade()
+    {
+        Window w(numbered(10000, QStringLiteral("SKU-%1-2026")));
+        QElapsedTimer clock;
+        qint64 last = -1;
+        qint64 longestGap = 0;
+        int ticks = 0;
+        bool waitPointer = true;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            if (last >= 0)
+                longestGap = std::max(longestGap, now - last);
+            last = now;
+            ++ticks;
+            waitPointer = waitPointer && w.form->windowPointer() == WindowPointer::Hourglass;
+        });
+        w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
+            choosePreset(QStringLiteral("a4-5x13"))(dialog);
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            // The ticks count from the end of the dialogs.
+            timer.start();
+            clock.start();
+            return true;
+        });
+        const QString path = w.out.filePath(QStringLiteral("skus.pdf"));
+        w.env.platform.saveAnswer.enqueue(path);
+        w.trigger();
+        const qint64 took = clock.elapsed();
+        timer.stop();
+
+        QVERIFY2(w.env.platform.ofKind(Kind::Warning).isEmpty(),
+                 qPrintable(w.env.platform.texts(Kind::Warning).join(u'\n')));
+        QCOMPARE(pdfPages(path), (10000 + 64) / 65);
+        qInfo("10,000 codes in %lld ms; %d ticks, the longest gap %lld ms", took, ticks, longestGap);
+        QVERIFY(ticks >= 5);
+        QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+        QVERIFY(waitPointer);
+        QVERIFY(w.form->windowPointer() != WindowPointer::Hourglass);
+    }
+};
+
+QTEST_MAIN(TestSheetCommand)
+#include "test_sheet_command.moc"
