@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 using sheet::Caption;
