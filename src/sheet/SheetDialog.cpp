@@ -159,6 +159,7 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     m_problem->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
     m_ok = buttons->button(QDialogButtonBox::Ok);
 
     auto* choices = new QVBoxLayout;
