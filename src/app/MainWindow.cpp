@@ -64,7 +64,7 @@ void MainWindow::createMenus()
     addCommand(file, "actionLoadTable", tr("Load &Table (CSV)…"), {}, &table::loadTable);
     addCommand(file, "actionAddSeries", tr("Add &Series…"), {}, &table::addSeries);
     file->addSeparator();
-    addCommand(file, "actionPrintSheet", tr("Print &Sheet (PDF)…"), {}, &sheet::printSheet);
+    addCommand(file, "actionPrintSheet", tr("&Print Sheet (PDF)…"), {}, &sheet::printSheet);
     file->addSeparator();
     QAction* quit = addCommand(file, "actionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")),
                                nullptr);
