@@ -1,0 +1,151 @@
+// Text file import: any bytes (byte-order marks, NULs, CR, LF and CR LF mixed, text that is
+// not UTF-8) become items by the rules of Load Text From File. The properties:
+//  - no item is empty or holds a CR or LF;
+//  - the items, joined again with the line ends between them, give the file's text, decoded
+//    whole: as marked, else as UTF-8 when all of it is valid UTF-8, else as Windows-1252;
+//  - nothing is read twice: the list gets each item once, after the items it held before,
+//    and TextFileLines hands out as many items as it counted, the same ones each reading.
+// The first input byte may stretch the file past the size of a read block with a long run
+// of one byte, so that lines and characters are cut by block ends.
+#include "FuzzSupport.h"
+
+#include "items/ItemListModel.h"
+#include "items/TextFileImport.h"
+
+#include <QCoreApplication>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// A file in memory, with a path any reader can open.
+class MemoryFile
+{
+public:
+    explicit MemoryFile(const QByteArray& bytes) : m_fd(::memfd_create("text", MFD_CLOEXEC))
+    {
+        FUZZ_CHECK(m_fd >= 0, "memfd_create failed");
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t wrote = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+            FUZZ_CHECK(wrote > 0, "cannot write the input file");
+            done += wrote;
+        }
+    }
+    ~MemoryFile() { ::close(m_fd); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+    // A descriptor of its own, for a reader that closes it.
+    int duplicate() const { return ::dup(m_fd); }
+
+private:
+    int m_fd;
+};
+
+// The file's text decoded whole, by the rules of text import, from an independent reading:
+// the mark settles the encoding; without one, valid UTF-8 is UTF-8 and anything else
+// Windows-1252. A UTF-16 file of an odd size ends in U+FFFD.
+QString decodedWhole(QByteArrayView bytes)
+{
+    const std::optional<items::ByteOrderMark> mark = items::byteOrderMark(bytes);
+    if (mark)
+        bytes = bytes.sliced(mark->size);
+    items::TextEncoding encoding = items::TextEncoding::Utf8;
+    if (mark)
+        encoding = mark->encoding;
+    else if (!bytes.isValidUtf8())
+        encoding = items::TextEncoding::Windows1252;
+    const bool utf16 = encoding == items::TextEncoding::Utf16LE ||
+                       encoding == items::TextEncoding::Utf16BE;
+    const qsizetype half = utf16 ? bytes.size() % 2 : 0;
+    QString text = items::textDecoder(encoding).decode(bytes.chopped(half));
+    if (half != 0)
+        text += QChar::ReplacementCharacter;
+    return text;
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Whether the items joined with the line ends of text between them give text.
+void checkItemsMakeText(const QStringList& items, const QString& text, const char* reader)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString& item = items[i];
+        FUZZ_CHECK(!item.isEmpty(), "%s: item %lld is empty", reader, (long long)i);
+        FUZZ_CHECK(std::none_of(item.begin(), item.end(), isLineEnd),
+                   "%s: item %lld holds a line end", reader, (long long)i);
+        while (at < text.size() && isLineEnd(text[at]))
+            ++at;
+        FUZZ_CHECK(QStringView(text).sliced(at).startsWith(item),
+                   "%s: item %lld is not the next line of the text", reader, (long long)i);
+        at += item.size();
+        FUZZ_CHECK(at == text.size() || isLineEnd(text[at]),
+                   "%s: item %lld ends inside a line", reader, (long long)i);
+    }
+    while (at < text.size() && isLineEnd(text[at]))
+        ++at;
+    FUZZ_CHECK(at == text.size(), "%s: the text goes on after the last item (%lld of %lld)",
+               reader, (long long)at, (long long)text.size());
+}
+
+// The input as a file: the bytes after the first two, with a long run of one byte put in
+// when the first byte asks for it (one input in eight): half a read block, a block and a
+// half, or two and a half, a few bytes more or less, at a place the second byte chooses.
+QByteArray fileBytes(FuzzBytes& in)
+{
+    const std::uint8_t stretch = in.byte();
+    const unsigned position = in.byte();
+    QByteArray bytes = in.rest();
+    if ((stretch & 7) == 7) {
+        const char runByte = "x\x80\xC3 "[stretch >> 3 & 3];
+        const qsizetype run = (1 + 2 * (stretch >> 5 & 3) % 6) * items::kReadBlockSize / 2 +
+                              (stretch >> 7) * 3 - 1;
+        bytes.insert(bytes.size() * qsizetype(position) / 256, QByteArray(run, runByte));
+    }
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzBytes in(data, size);
+    const QByteArray bytes = fileBytes(in);
+    const MemoryFile file(bytes);
+    const QString text = decodedWhole(bytes);
+
+    // Load Text From File, into a list that holds an item already.
+    ItemListModel list;
+    list.append(QStringLiteral("before"));
+    items::AddLinesFromFile(nullptr, list, file.path());
+    FUZZ_CHECK(list.count() >= 1 && list.texts().first() == QLatin1String("before"),
+               "the item from before the file is gone");
+    checkItemsMakeText(list.texts().mid(1), text, "AddLinesFromFile");
+
+    // varnholt-batch's reading: counted first, then handed out, twice.
+    items::TextFileLines lines(file.duplicate(), QStringLiteral("input"));
+    FUZZ_CHECK(lines.count() == list.count() - 1, "TextFileLines counted %lld items, the list has %lld",
+               (long long)lines.count(), (long long)(list.count() - 1));
+    for (int reading = 1; reading <= 2; ++reading) {
+        QStringList handed;
+        lines.read([&handed](QStringList&& block) {
+            FUZZ_CHECK(!block.isEmpty(), "an empty block was handed out");
+            handed.append(std::move(block));
+        });
+        FUZZ_CHECK(handed == list.texts().mid(1),
+                   "reading %d of TextFileLines gave other items than the list", reading);
+    }
+    return 0;
+}
