@@ -151,7 +151,8 @@ int parseVersion(std::string_view value)
     bool valid = !value.empty() && value.size() <= 3;
     for (const char c : value) {
         valid = valid && isDigitChar(c);
-        version = version * 10 + (c - '0');
+        if (valid) // at most three digits: no overflow
+            version = version * 10 + (c - '0');
     }
     if (!valid || version < kMinVersion || version > kMaxVersion)
         throw refused("version", quoted(value) + " is not a whole number from 1 to 40");

@@ -71,6 +71,9 @@ void record(const std::vector<std::string>& args)
 {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // The default action, also where a sanitizer has put its handler in its place: the
+    // process ends by the signal, as a real crash ends it.
+    std::signal(SIGSEGV, SIG_DFL);
     std::raise(SIGSEGV);
     std::abort();
 }

@@ -176,8 +176,15 @@ void TestRunAndWait::longWaitShowsTextAndCreeps()
             seen.append({newValue, waited});
     }
     QCOMPARE(seen, changes);
-    // The value is not restored; values above 100 show as a full bar.
-    QCOMPARE(bar.value(), changes.isEmpty() ? value : changes.last().first);
+    // The value is not restored: it only grows, and the bar keeps the last one; values above
+    // 100 show as a full bar. (The encoder may take a few cycles more to end once the gate
+    // opens, in a slow build more than 50, so the last value may come after cycle 400.)
+    int lastValue = value;
+    for (const auto& change : std::as_const(watcher.valueChanges)) {
+        QVERIFY2(change.first > lastValue, qPrintable(change.second));
+        lastValue = change.first;
+    }
+    QCOMPARE(bar.value(), lastValue);
 }
 
 void TestRunAndWait::withoutBarWaitsAndYields()

@@ -167,7 +167,7 @@ private slots:
             << QByteArray("a,b\n1,2\n3,\"open\n") << QStringLiteral("quote");
         QTest::newRow("chosen column missing")
             << QByteArray("a,b\n1,2\n3\n4,5\n") << QStringLiteral("row 3");
-        QTest::newRow("not text") << QByteArray("a,b\n1,\0\x01\x02\n", 12)
+        QTest::newRow("not text") << QByteArrayLiteral("a,b\n1,\0\x01\x02\n")
                                   << QStringLiteral("text");
     }
     void faultyTablesAddNothing()

@@ -1055,7 +1055,8 @@ void TestEncoder::refusals_data()
         << with(2, "encoding=Kanji") << "encoding" << int(BadArgument);
     QTest::newRow("encoding lower case")
         << with(2, "encoding=byte") << "encoding" << int(BadArgument);
-    for (const QString& version : QStringList{"0", "41", "", "7.5", "x7", "-3", "1000"})
+    for (const QString& version : QStringList{"0", "41", "", "7.5", "x7", "-3", "1000",
+                                            "99999999999", "7" + QString(20, 'x')})
         QTest::addRow("version \"%s\"", qPrintable(version))
             << with(3, "version=" + version) << "version" << int(BadArgument);
     for (const QString& level : QStringList{"X", "", "l", "LM"})

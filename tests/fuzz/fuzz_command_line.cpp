@@ -64,14 +64,14 @@ void checkEncoderCall(const batch::EncoderRequest& request)
 {
     const batch::EncoderCall call = batch::encoderCall(request);
     QStringList expected{QStringLiteral("type=encode"),
-                         u"data=" + request.dataValue,
-                         u"encoding=" + request.encodingWord,
-                         u"version=" + request.version,
-                         u"correctionlevel=" + request.correctionLevel,
-                         u"size=" + request.moduleSize,
-                         u"output=" + request.outputFile};
+                         QStringLiteral("data=") + request.dataValue,
+                         QStringLiteral("encoding=") + request.encodingWord,
+                         QStringLiteral("version=") + request.version,
+                         QStringLiteral("correctionlevel=") + request.correctionLevel,
+                         QStringLiteral("size=") + request.moduleSize,
+                         QStringLiteral("output=") + request.outputFile};
     if (!request.format.isEmpty())
-        expected.append(u"format=" + request.format);
+        expected.append(QStringLiteral("format=") + request.format);
     if (request.dpi > 0)
         expected.append(QStringLiteral("dpi=%1").arg(request.dpi));
     if (request.percentEscaped)
