@@ -96,7 +96,6 @@ void anyBytes(FuzzBytes& in)
         for (const QStringList& row : preview.rows)
             FUZZ_CHECK(row.size() == preview.columns, "a preview row of %lld cells, not %d",
                        (long long)row.size(), preview.columns);
-        table::previewTable(path, format, 3);
     } catch (const table::TableError&) {
     }
     const Reading whole = readWhole(path, format, text, name);

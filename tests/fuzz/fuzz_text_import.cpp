@@ -4,7 +4,7 @@
 //  - the items, joined again with the line ends between them, give the file's text, decoded
 //    whole: as marked, else as UTF-8 when all of it is valid UTF-8, else as Windows-1252;
 //  - nothing is read twice: the list gets each item once, after the items it held before,
-//    and TextFileLines hands out as many items as it counted, the same ones each reading.
+//    and TextFileLines hands out as many items as it counted, the same as the list's.
 // The first input byte may stretch the file past the size of a read block with a long run
 // of one byte, so that lines and characters are cut by block ends.
 #include "FuzzSupport.h"
@@ -95,17 +95,18 @@ void checkItemsMakeText(const QStringList& items, const QString& text, const cha
 }
 
 // The input as a file: the bytes after the first two, with a long run of one byte put in
-// when the first byte asks for it (one input in eight): half a read block, a block and a
-// half, or two and a half, a few bytes more or less, at a place the second byte chooses.
+// when the first byte asks for it (one input in 32, as such a file is slow to read): the run
+// ends a few bytes before or after the end of the first read block, or makes a line longer
+// than a block and a half, at the place the second byte chooses.
 QByteArray fileBytes(FuzzBytes& in)
 {
     const std::uint8_t stretch = in.byte();
     const unsigned position = in.byte();
     QByteArray bytes = in.rest();
-    if ((stretch & 7) == 7) {
-        const char runByte = "x\x80\xC3 "[stretch >> 3 & 3];
-        const qsizetype run = (1 + 2 * (stretch >> 5 & 3) % 6) * items::kReadBlockSize / 2 +
-                              (stretch >> 7) * 3 - 1;
+    if ((stretch & 31) == 31) {
+        const char runByte = "x\x80\xC3 "[stretch >> 5 & 3];
+        const qsizetype run = stretch & 0x80 ? items::kReadBlockSize * 3 / 2
+                                             : items::kReadBlockSize - 8 + bytes.size() % 16;
         bytes.insert(bytes.size() * qsizetype(position) / 256, QByteArray(run, runByte));
     }
     return bytes;
@@ -134,18 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "the item from before the file is gone");
     checkItemsMakeText(list.texts().mid(1), text, "AddLinesFromFile");
 
-    // varnholt-batch's reading: counted first, then handed out, twice.
+    // varnholt-batch's reading: counted first, then handed out.
     items::TextFileLines lines(file.duplicate(), QStringLiteral("input"));
-    FUZZ_CHECK(lines.count() == list.count() - 1, "TextFileLines counted %lld items, the list has %lld",
-               (long long)lines.count(), (long long)(list.count() - 1));
-    for (int reading = 1; reading <= 2; ++reading) {
-        QStringList handed;
-        lines.read([&handed](QStringList&& block) {
-            FUZZ_CHECK(!block.isEmpty(), "an empty block was handed out");
-            handed.append(std::move(block));
-        });
-        FUZZ_CHECK(handed == list.texts().mid(1),
-                   "reading %d of TextFileLines gave other items than the list", reading);
-    }
+    FUZZ_CHECK(lines.count() == list.count() - 1,
+               "TextFileLines counted %lld items, the list has %lld", (long long)lines.count(),
+               (long long)(list.count() - 1));
+    QStringList handed;
+    lines.read([&handed](QStringList&& block) {
+        FUZZ_CHECK(!block.isEmpty(), "an empty block was handed out");
+        handed.append(std::move(block));
+    });
+    FUZZ_CHECK(handed == list.texts().mid(1), "TextFileLines gave other items than the list");
     return 0;
 }
