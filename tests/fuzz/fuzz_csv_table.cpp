@@ -1,8 +1,9 @@
-// The table reader. Any bytes as a table file (.csv, .tsv or .txt): the preview, the
-// whole-file reading and the block-by-block reading never crash or hang, and the two
-// readings agree, item for item or in their refusal. And a round trip: cells of any text
-// (no NUL), each written in quotes with its quotes doubled, in UTF-8 or UTF-16, with any line
-// ends, read back as the same cells: the preview's rows, and the items of the columns chosen.
+// The table reader. Any bytes as a table file (.csv, .tsv or .txt), some with a long run of
+// one byte: the preview, the whole-file reading and the block-by-block reading never crash
+// or hang, and the two readings agree, item for item or in their refusal. And a round trip:
+// cells of any text (no NUL), each written in quotes with its quotes doubled, in UTF-8 or
+// UTF-16, with any line ends, read back as the same cells: the preview's rows, and the items
+// of the columns chosen.
 #include "FuzzSupport.h"
 
 #include "table/TableFile.h"
@@ -82,6 +83,22 @@ Reading readBlocks(const QString& path, const table::TableFormat& format, int te
     return reading;
 }
 
+// The rest of the input, with a long run of one byte put in when the next byte asks for it
+// (one input in eight): about 32 KiB, the stretch the reader hands to libcsv at a time, so
+// that rows are cut where a stretch ends; or more fields than a row may have.
+QByteArray stretched(FuzzBytes& in)
+{
+    const std::uint8_t stretch = in.byte();
+    const unsigned position = in.byte();
+    QByteArray bytes = in.rest();
+    if ((stretch & 7) == 7) {
+        const char runByte = ",;\t\"\nx\r\xC3"[stretch >> 3 & 7];
+        const qsizetype run = stretch & 0x40 ? 10001 : 32 * 1024 - 8 + bytes.size() % 16;
+        bytes.insert(bytes.size() * qsizetype(position) / 256, QByteArray(run, runByte));
+    }
+    return bytes;
+}
+
 void anyBytes(FuzzBytes& in)
 {
     const char* const suffixes[] = {"csv", "tsv", "txt"};
@@ -89,7 +106,7 @@ void anyBytes(FuzzBytes& in)
     const table::TableFormat format = formatFrom(in);
     const int text = int(in.below(4));
     const int name = int(in.below(5)) - 1;
-    const QString path = writeTable(in.rest(), suffix);
+    const QString path = writeTable(stretched(in), suffix);
 
     try {
         const table::TablePreview preview = table::previewTable(path);
