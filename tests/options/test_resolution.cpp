@@ -1,6 +1,7 @@
 // Image size and printed size for a version and module size, the warning for
 // modules too small to read, and the resolution dialog and About box the window
 // opens through the platform.
+#include "TestTools.h"
 #include "options/Resolution.h"
 #include "options/ResolutionDialog.h"
 #include "platform/QtPlatform.h"
@@ -28,14 +29,6 @@ namespace {
 const QString kWarningTail = QStringLiteral(
     " Phones may not read codes with modules under 0.25 mm; use a larger module size or a lower "
     "resolution.");
-
-template <typename T> T* child(QWidget& parent, const QString& name)
-{
-    auto* widget = parent.findChild<T*>(name);
-    if (!widget)
-        qFatal("no widget %s", qPrintable(name));
-    return widget;
-}
 
 QString printedSize(ResolutionDialog& dialog)
 {

@@ -2,6 +2,7 @@
 
 // Fills in the series dialog as a user does: each field is cleared and typed
 // into, key by key, so its validator sees every key.
+#include "TestTools.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -22,14 +23,6 @@ struct SeriesFields
 };
 Q_DECLARE_METATYPE(SeriesFields)
 
-template <typename T> T* seriesChild(QWidget& parent, const char* name)
-{
-    auto* widget = parent.findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
 inline void typeInto(QLineEdit* field, const QString& text)
 {
     field->selectAll();
@@ -39,13 +32,13 @@ inline void typeInto(QLineEdit* field, const QString& text)
 
 inline void fillSeriesDialog(QDialog& dialog, const SeriesFields& fields)
 {
-    typeInto(seriesChild<QLineEdit>(dialog, "prefixEdit"), fields.prefix);
-    typeInto(seriesChild<QLineEdit>(dialog, "startEdit"), fields.start);
-    typeInto(seriesChild<QLineEdit>(dialog, "endEdit"), fields.end);
-    typeInto(seriesChild<QLineEdit>(dialog, "stepEdit"), fields.step);
-    auto* padding = seriesChild<QSpinBox>(dialog, "paddingSpin");
+    typeInto(child<QLineEdit>(dialog, "prefixEdit"), fields.prefix);
+    typeInto(child<QLineEdit>(dialog, "startEdit"), fields.start);
+    typeInto(child<QLineEdit>(dialog, "endEdit"), fields.end);
+    typeInto(child<QLineEdit>(dialog, "stepEdit"), fields.step);
+    auto* padding = child<QSpinBox>(dialog, "paddingSpin");
     typeInto(padding->findChild<QLineEdit*>(), fields.padding);
-    typeInto(seriesChild<QLineEdit>(dialog, "suffixEdit"), fields.suffix);
+    typeInto(child<QLineEdit>(dialog, "suffixEdit"), fields.suffix);
 }
 
 inline QPushButton* dialogButton(QDialog& dialog, QDialogButtonBox::StandardButton which)

@@ -12,7 +12,7 @@ namespace {
 
 QString example(SeriesDialog& dialog)
 {
-    return seriesChild<QLabel>(dialog, "exampleLabel")->text();
+    return child<QLabel>(dialog, "exampleLabel")->text();
 }
 
 bool okEnabled(SeriesDialog& dialog)
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(spec->suffix, QStringLiteral(" end"));
 
         // None while a number field holds no number.
-        typeInto(seriesChild<QLineEdit>(dialog, "endEdit"), QStringLiteral("-"));
+        typeInto(child<QLineEdit>(dialog, "endEdit"), QStringLiteral("-"));
         QVERIFY(!dialog.spec());
     }
 
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, kept);
         SeriesDialog dialog;
         for (const char* name : {"startEdit", "endEdit", "stepEdit"}) {
-            auto* field = seriesChild<QLineEdit>(dialog, name);
+            auto* field = child<QLineEdit>(dialog, name);
             typeInto(field, typed);
             QCOMPARE(field->text(), kept);
         }
@@ -154,7 +154,7 @@ private slots:
     void paddingSpinStopsAtTwenty()
     {
         SeriesDialog dialog;
-        auto* padding = seriesChild<QSpinBox>(dialog, "paddingSpin");
+        auto* padding = child<QSpinBox>(dialog, "paddingSpin");
         QCOMPARE(padding->minimum(), 0);
         QCOMPARE(padding->maximum(), 20);
         typeInto(padding->findChild<QLineEdit*>(), QStringLiteral("25"));
@@ -168,7 +168,7 @@ private slots:
         SeriesDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        auto* step = seriesChild<QLineEdit>(dialog, "stepEdit");
+        auto* step = child<QLineEdit>(dialog, "stepEdit");
         typeInto(step, QStringLiteral("0"));
         QVERIFY(!okEnabled(dialog));
         QTest::keyClick(step, Qt::Key_Return);

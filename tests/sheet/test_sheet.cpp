@@ -1,5 +1,6 @@
 // Print sheets: the PDF is read with the tools a user has (pdfinfo, pdftoppm,
 // pdftotext, zbarimg), never only with our own reader.
+#include "TestTools.h"
 #include "sheet/SheetPlan.h"
 #include "sheet/SheetWriter.h"
 
@@ -22,20 +23,6 @@ using sheet::SheetOptions;
 Q_DECLARE_METATYPE(LabelLayout)
 
 namespace {
-
-// What a program printed on standard output; fails the test when it does not
-// end well.
-QByteArray run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-        return QByteArray("<failed>");
-    }
-    return process.readAllStandardOutput();
-}
 
 encoder::EncodeRequest byteMode(int version = 2)
 {
@@ -94,7 +81,7 @@ void TestSheet::hundredItemsOnA4ThreeBySeven()
     const QString path = m_dir->filePath(QStringLiteral("labels.pdf"));
     sheet::makeSheet(texts, {}, byteMode(), options, true, path);
 
-    const QByteArray info = run(QStringLiteral("pdfinfo"), {path});
+    const QByteArray info = runTool(QStringLiteral("pdfinfo"), {path});
     QVERIFY2(info.contains("Pages:           5\n"), info.constData());
     QVERIFY2(info.contains("Title:           labels\n"), info.constData());
     QVERIFY2(info.contains("Page size:       595 x 842 pts (A4)"), info.constData());
@@ -106,7 +93,7 @@ void TestSheet::hundredItemsOnA4ThreeBySeven()
     const double pixelsPerMm = 300 / 25.4;
     for (int page = 1; page <= 5; ++page) {
         const QString prefix = m_dir->filePath(QStringLiteral("page%1").arg(page));
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
                                          QStringLiteral("-gray"), QStringLiteral("-singlefile"),
                                          QStringLiteral("-f"), QString::number(page),
                                          QStringLiteral("-l"), QString::number(page), path,
@@ -123,7 +110,7 @@ void TestSheet::hundredItemsOnA4ThreeBySeven()
         }
     }
     QCOMPARE(labels.size(), texts.size());
-    const QStringList found = QString::fromUtf8(run(QStringLiteral("zbarimg"),
+    const QStringList found = QString::fromUtf8(runTool(QStringLiteral("zbarimg"),
                                                     QStringList{QStringLiteral("--raw"),
                                                                 QStringLiteral("-q")} +
                                                         labels))
@@ -132,7 +119,7 @@ void TestSheet::hundredItemsOnA4ThreeBySeven()
 
     // In the order drawn, which is list order.
     const QString text = QString::fromUtf8(
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
     qsizetype at = 0;
     for (const QString& caption : texts) {
         const qsizetype next = text.indexOf(caption, at);
@@ -167,7 +154,7 @@ void TestSheet::presetsPlaceCodesOnTheirLabels()
     file.write(sheet::sheetPdf(plan, QStringLiteral("preset")));
     file.close();
     const QString prefix = m_dir->filePath(QStringLiteral("preset"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("400"),
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("400"),
                                      QStringLiteral("-gray"), QStringLiteral("-singlefile"),
                                      QStringLiteral("-aa"), QStringLiteral("no"), path, prefix});
     const QImage page(prefix + QStringLiteral(".pgm"));
@@ -320,7 +307,7 @@ void TestSheet::captionsElideOrWrap()
     const QString path = m_dir->filePath(QStringLiteral("captions.pdf"));
     sheet::makeSheet({text}, {QStringLiteral("bin-44")}, byteMode(), options, true, path);
     const QString pdfText = QString::fromUtf8(
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
     QStringList lines = pdfText.split(u'\n', Qt::SkipEmptyParts);
     lines.removeAll(QStringLiteral("\f"));
     QCOMPARE(lines.size(), expectedLines.size());

@@ -1,6 +1,7 @@
 // File ▸ Print Sheet (PDF)… on the real window: the dialogs are answered
 // through the scripted platform, and the PDF is read with the tools a user
 // has (pdfinfo, pdftoppm, pdftotext, zbarimg).
+#include "TestTools.h"
 #include "TestEnvironment.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
@@ -39,31 +40,9 @@ Q_DECLARE_METATYPE(Fill)
 
 namespace {
 
-template <typename T> T* child(QWidget& parent, const char* name)
-{
-    auto* widget = parent.findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
-// What a program printed on standard output; fails the test when it does not
-// end well.
-QByteArray run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-        return QByteArray("<failed>");
-    }
-    return process.readAllStandardOutput();
-}
-
 int pdfPages(const QString& path)
 {
-    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {path}));
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {path}));
     const auto match = QRegularExpression(QStringLiteral("\\nPages:\\s+(\\d+)\\n")).match(info);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
@@ -78,7 +57,7 @@ QStringList readLabels(const QString& pdf, const sheet::LabelLayout& layout, int
     const double pixelsPerMm = 300 / 25.4;
     for (int page = 1; labels.size() < count; ++page) {
         const QString prefix = folder + QStringLiteral("/page%1").arg(page);
-        run(QStringLiteral("pdftoppm"),
+        runTool(QStringLiteral("pdftoppm"),
             {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
              QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page),
              QStringLiteral("-l"), QString::number(page), pdf, prefix});
@@ -93,7 +72,7 @@ QStringList readLabels(const QString& pdf, const sheet::LabelLayout& layout, int
             labels.append(file);
         }
     }
-    return QString::fromUtf8(run(QStringLiteral("zbarimg"),
+    return QString::fromUtf8(runTool(QStringLiteral("zbarimg"),
                                  QStringList{QStringLiteral("--raw"), QStringLiteral("-q")} +
                                      labels))
         .split(u'\n', Qt::SkipEmptyParts);
@@ -270,7 +249,7 @@ private slots:
         const sheet::LabelLayout layout = sheet::storedSheetOptions().layout;
         QCOMPARE(readLabels(path, layout, int(texts.size()), w.work.path()), texts);
         const QString text = QString::fromUtf8(
-            run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
+            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
         qsizetype at = 0;
         for (const QString& caption : captions) {
             at = text.indexOf(caption, at);

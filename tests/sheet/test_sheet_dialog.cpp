@@ -1,6 +1,7 @@
 // The Print Sheet dialog as a user meets it: presets fill in their numbers,
 // an edited number makes the layout Custom, a layout that does not fit turns
 // OK off and says why, and the preview follows the choices.
+#include "TestTools.h"
 #include "TestEnvironment.h"
 #include "sheet/SheetDialog.h"
 #include "sheet/SheetSettings.h"
@@ -30,14 +31,6 @@ Q_DECLARE_METATYPE(SheetOptions)
 Q_DECLARE_METATYPE(Edit)
 
 namespace {
-
-template <typename T> T* child(QWidget& parent, const char* name)
-{
-    auto* widget = parent.findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 encoder::EncodeRequest request(encoder::Mode mode = encoder::Mode::Byte)
 {
