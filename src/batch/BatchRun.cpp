@@ -181,7 +181,7 @@ void PushButton17_Click(WindowControls& form)
             request.outputFile = temporary;
             // The format read above, which the temporary image's name follows.
             request.format = options::encoderFormatValue(format);
-            request.dpi = image.dpi;
+            request.dpi = options::storedResolution();
         });
         EncoderCall call;
         guard.run(148, [&] { call = encoderCall(request); });

@@ -1,7 +1,6 @@
 #include "batch/WindowOptions.h"
 
 #include "batch/CommandLine.h"
-#include "options/OutputOptions.h"
 #include "view/WindowControls.h"
 
 #include <QComboBox>
@@ -16,8 +15,6 @@ ImageOptions windowImageOptions(const WindowControls& form, const QString& previ
     options.version = form.Combo3->currentText();
     options.correctionLevel = form.Combo2->currentText();
     options.moduleSize = form.Text1->text();
-    options.format = options::storedImageFormat();
-    options.dpi = options::storedResolution();
     return options;
 }
 

@@ -2,7 +2,6 @@
 
 #include "batch/FileNameRule.h"
 #include "batch/ItemImage.h"
-#include "util/DisplayText.h"
 
 #include <algorithm>
 #include <thread>
