@@ -87,4 +87,10 @@ void RunFileNames::claim(const QString& targetPath, const QString& itemText)
     m_textOfPath.insert_or_assign(digestOf(QDir::cleanPath(targetPath)), digestOf(itemText));
 }
 
+void RunFileNames::reserve(const QString& path)
+{
+    // No text's digest is all zeros: every item is kept away from the path.
+    m_textOfPath.insert_or_assign(digestOf(QDir::cleanPath(path)), Digest{0, 0});
+}
+
 } // namespace batch

@@ -40,6 +40,8 @@ public:
                       const QString& extension = kJpegExtension) const;
     // Notes that an image for the item text was saved at the path.
     void claim(const QString& targetPath, const QString& itemText);
+    // Keeps every image of the run away from the path (the run's own report).
+    void reserve(const QString& path);
 
 private:
     // A path and a text are kept as 128-bit digests, so that a run of a

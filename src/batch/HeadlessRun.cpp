@@ -83,6 +83,8 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
         workers.emplace_back(worker);
 
     RunFileNames names;
+    if (!m_settings.reserved.isEmpty())
+        names.reserve(m_settings.reserved);
     qsizetype next = 1; // the next position to take from the source
     bool sourceDone = false;
     while (!stop) {

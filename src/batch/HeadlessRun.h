@@ -26,6 +26,7 @@ struct HeadlessSettings
     QString folder;     // the output folder, as the window's run uses it
     bool verify = true; // read every image back before it is saved
     int jobs = 1;       // items made at the same time
+    QString reserved;   // a path in the folder no image may take (the run's report)
 };
 
 // Gives the next item of a run: its text and the file name it carries (empty:

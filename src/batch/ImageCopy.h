@@ -17,6 +17,10 @@ void copyReplacing(const QString& source, const QString& target);
 // written beside the target under a temporary name and renamed over it.
 void saveReplacing(const QByteArray& image, const QString& target);
 
+// Why no file can be made in the folder, in the system's words; empty when
+// one can (a file is made there under the writers' temporary name and removed).
+QString fileCreationProblem(const QString& folder);
+
 // Replaces the call that closes the copy's file (nullptr: the system's
 // close()), so that tests can make a late failure happen.
 void setCloseForTesting(int (*close)(int));

@@ -25,12 +25,20 @@ encoder::Format encoderFormat(options::ImageFormat format)
     return encoder::Format::Jpeg;
 }
 
-// The window's reason for a text it cannot hand to the encoder; empty when it can.
+// Why a text the window could not hand to the encoder program is not made
+// here either, so that both make the same images; empty when it is made. No
+// program is started here, so the reason names none.
 QString handOverRefusal(const QString& itemText)
 {
-    EncoderOutcome refused;
-    refused.handOver = handOverProblem(itemText);
-    return refused.handOver == HandOver::Possible ? QString() : notEncodedReason(refused);
+    switch (handOverProblem(itemText)) {
+    case HandOver::HoldsNul:
+        return QStringLiteral("The text holds a NUL character, which cannot be encoded.");
+    case HandOver::TooLong:
+        return QStringLiteral("The text is too long for any QR code.");
+    case HandOver::Possible:
+        break;
+    }
+    return QString();
 }
 
 // Runs make on the request for the text, giving the encoder's refusal as the reason.

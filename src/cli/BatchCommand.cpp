@@ -1,6 +1,7 @@
 #include "cli/BatchCommand.h"
 
 #include "batch/HeadlessRun.h"
+#include "batch/ImageCopy.h"
 #include "cli/BatchOptions.h"
 #include "cli/InputItems.h"
 #include "cli/ProgressLine.h"
@@ -41,7 +42,36 @@ QString folderProblem(const QString& folder)
         return QStringLiteral("the output folder %1 is not a folder").arg(quoted(folder));
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
         return QStringLiteral("the output folder %1 is not writable").arg(quoted(folder));
+    if (const QString refused = batch::fileCreationProblem(folder); !refused.isEmpty())
+        return QStringLiteral("the output folder %1 does not take new files (%2)")
+            .arg(quoted(folder), refused);
     return QString();
+}
+
+// Why a run must stop because its output folder went away or stopped taking
+// files; empty while it still takes them.
+QString folderLost(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("the output folder %1 is gone; the run stopped").arg(quoted(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0 ||
+        !batch::fileCreationProblem(folder).isEmpty())
+        return QStringLiteral("the output folder %1 is no longer writable; the run stopped")
+            .arg(quoted(folder));
+    return QString();
+}
+
+// The report's path as the run names files in the output folder, when the
+// report lies there, so that no image takes its name; empty otherwise.
+QString reportInFolder(const QString& report, const QString& folder)
+{
+    if (report.isEmpty() || report == QLatin1String("-"))
+        return QString();
+    const QFileInfo file(report);
+    const QString reportFolder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (reportFolder.isEmpty() || reportFolder != QFileInfo(folder).canonicalFilePath())
+        return QString();
+    return folder + u'/' + file.fileName();
 }
 
 // A reason on one line of the terminal.
@@ -147,7 +177,12 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
     }
     const BatchOptions& options = *parsed;
     if (options.help) {
-        std::fputs(usageText().toLocal8Bit().constData(), stdout);
+        // A usage that did not reach its reader is a failure, as on a full disk.
+        if (std::fputs(usageText().toLocal8Bit().constData(), stdout) < 0 ||
+            std::fflush(stdout) != 0) {
+            say(err, QStringLiteral("cannot write the usage: %1").arg(qt_error_string(errno)));
+            return SetupError;
+        }
         return AllSaved;
     }
     if (!options.storeProblems.isEmpty())
@@ -181,17 +216,19 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         }
     }
     ReportFile report;
-    if (!options.report.isEmpty() && !report.open(options.report, &problem)) {
+    if (!options.report.isEmpty() && !report.open(options.report, options.reportRaw, &problem)) {
         say(err, QStringLiteral("cannot write the report %1: %2").arg(quoted(options.report), problem));
         return SetupError;
     }
+    batch::HeadlessSettings settings = options.run;
+    settings.reserved = reportInFolder(options.report, options.run.folder);
 
     const qsizetype total = input.count();
     ProgressLine progress(err, errIsTerminal && !options.quiet, total);
     qsizetype done = 0;
     qsizetype failed = 0;
-    bool folderGone = false;
-    batch::HeadlessRun run(options.run);
+    QString stopReason;
+    batch::HeadlessRun run(settings);
     run.run([&input](QString& text, QString& name) { return input.next(text, name); },
             [&](const batch::ItemReport& item) {
                 ++done;
@@ -204,10 +241,9 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
                                            .arg(item.position)
                                            .arg(oneLine(item.reason)));
                     // Every later item would fail the same way.
-                    if (!QFileInfo(options.run.folder).isDir()) {
-                        folderGone = true;
+                    stopReason = folderLost(options.run.folder);
+                    if (!stopReason.isEmpty())
                         return false;
-                    }
                 }
                 progress.update(done);
                 return true;
@@ -217,9 +253,8 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
 
     int status = failed > 0 ? SomeFailed : AllSaved;
     const QString readProblem = input.problem();
-    if (folderGone) {
-        say(err, QStringLiteral("the output folder %1 is gone; the run stopped")
-                     .arg(quoted(options.run.folder)));
+    if (!stopReason.isEmpty()) {
+        say(err, stopReason);
     } else if (!readProblem.isEmpty() && !stop) {
         say(err, readProblem);
         status = SetupError;

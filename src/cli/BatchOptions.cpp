@@ -52,7 +52,8 @@ constexpr ValueOption kValueOptions[] = {
     {"--output", "DIR", "the folder the images go to", "a folder"},
     {"--jobs", "N", "images made at the same time (default: the number of processors)",
      "a whole number from 1 to 1024"},
-    {"--report", "FILE.csv", "write one row per item: position, text, file, status, reason",
+    {"--report", "FILE.csv",
+     "write one row per item: position, text, file, status, reason (- for standard output)",
      "a file name"},
     {"--table", "FILE", "read the items from a CSV or TSV table instead of text files",
      "a file name"},
@@ -85,6 +86,8 @@ constexpr FlagOption kFlagOptions[] = {
     {"--no-verify", "save images without reading them back"},
     {"--header", "the table's first row holds column names (default: detected)"},
     {"--no-header", "the table's first row is an item like the others"},
+    {"--report-raw", "write the report's cells exactly, without the ' that keeps spreadsheets "
+                     "from taking a cell for a formula"},
     {"--quiet", "no progress line and no summary; failed items are still reported"},
     {"--help", "show this text"},
 };
@@ -287,6 +290,10 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         }
         if (argument == QLatin1String("--quiet")) {
             options.quiet = true;
+            continue;
+        }
+        if (argument == QLatin1String("--report-raw")) {
+            options.reportRaw = true;
             continue;
         }
         if (argument == QLatin1String("--header") || argument == QLatin1String("--no-header")) {

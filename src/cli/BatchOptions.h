@@ -17,7 +17,8 @@ struct BatchOptions
     bool help = false;
     batch::HeadlessSettings run; // the image options, folder, check and jobs
     bool outputGiven = false;    // --output, or a folder stored by the window
-    QString report;              // --report FILE.csv; empty: none
+    QString report;              // --report FILE.csv; empty: none; "-": standard output
+    bool reportRaw = false;      // --report-raw: cells exactly as they are
     bool quiet = false;
     QStringList inputs;          // files to read; "-" is standard input
     // A table instead of text files: its file, the columns as given (a

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
@@ -18,11 +19,22 @@ namespace {
 // Blocks read ahead of the run at most.
 constexpr std::size_t kBlocksAhead = 2;
 
-// Standard input copied into a file without a name in the temporary folder,
-// so that it can be read twice like any file (its encoding is known only at
-// its end) and nothing is left behind however the program ends.
-int spoolStandardInput(QString* problem)
+// A stream (standard input, or a pipe named on the command line) copied into
+// a file without a name in the temporary folder, so that it can be read twice
+// like any file (its encoding is known only at its end) and nothing is left
+// behind however the program ends. `source` is closed unless it is standard input.
+int spoolStream(int source, const QString& label, QString* problem)
 {
+    struct Closer
+    {
+        int fd;
+        ~Closer()
+        {
+            if (fd != STDIN_FILENO)
+                ::close(fd);
+        }
+    } closer{source};
+
     const QByteArray folder = QFile::encodeName(QDir::tempPath());
     int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -33,17 +45,17 @@ int spoolStandardInput(QString* problem)
             ::unlink(name.constData());
     }
     if (fd < 0) {
-        *problem = QStringLiteral("cannot keep standard input: %1").arg(qt_error_string(errno));
+        *problem = QStringLiteral("cannot keep %1: %2").arg(label, qt_error_string(errno));
         return -1;
     }
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        const ssize_t got = ::read(source, buffer, sizeof buffer);
         if (got == 0)
             break;
         if (got < 0 && errno == EINTR) {
             // Only a stop signal interrupts a read (its handler does not restart it).
-            *problem = QStringLiteral("stopped while reading standard input");
+            *problem = QStringLiteral("stopped while reading %1").arg(label);
             ::close(fd);
             return -1;
         }
@@ -57,14 +69,37 @@ int spoolStandardInput(QString* problem)
             written += n;
         }
         if (got < 0 || written < got) {
-            *problem = QStringLiteral("cannot %1 standard input: %2")
-                           .arg(got < 0 ? QStringLiteral("read") : QStringLiteral("keep"),
+            *problem = QStringLiteral("cannot %1 %2: %3")
+                           .arg(got < 0 ? QStringLiteral("read") : QStringLiteral("keep"), label,
                                 qt_error_string(errno));
             ::close(fd);
             return -1;
         }
     }
     return fd;
+}
+
+// True when the path names a pipe: a named one, /dev/stdin on a pipe, or a
+// shell's <(command).
+bool isPipe(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// Opens a pipe named on the command line and keeps what it gives, as for
+// standard input; -1 with the reason when it cannot.
+int spoolPipe(const QString& path, QString* problem)
+{
+    const QString label = u'"' + path + u'"';
+    // Waits for a writer; only a stop signal interrupts the wait.
+    const int source = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        *problem = errno == EINTR ? QStringLiteral("stopped while opening %1").arg(label)
+                                  : QStringLiteral("Cannot open %1: %2").arg(label, qt_error_string(errno));
+        return -1;
+    }
+    return spoolStream(source, label, problem);
 }
 
 } // namespace
@@ -87,11 +122,16 @@ bool InputItems::open(const QStringList& paths, QString* problem)
     try {
         for (const QString& path : paths) {
             if (path == QLatin1String("-")) {
-                const int fd = spoolStandardInput(problem);
+                const int fd = spoolStream(STDIN_FILENO, QStringLiteral("standard input"), problem);
                 if (fd < 0)
                     return false;
                 m_files.push_back(std::make_unique<items::TextFileLines>(
                     fd, QStringLiteral("standard input")));
+            } else if (isPipe(path)) {
+                const int fd = spoolPipe(path, problem);
+                if (fd < 0)
+                    return false;
+                m_files.push_back(std::make_unique<items::TextFileLines>(fd, path));
             } else {
                 m_files.push_back(std::make_unique<items::TextFileLines>(path));
             }

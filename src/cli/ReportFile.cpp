@@ -1,6 +1,11 @@
 #include "cli/ReportFile.h"
 
+#include "util/WriteTarget.h"
+
 #include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace cli {
 
@@ -8,22 +13,43 @@ namespace {
 
 constexpr char kHeader[] = "position,text,file,status,reason\r\n";
 
-} // namespace
-
-QString ReportFile::field(const QString& value)
+bool startsFormula(const QString& value)
 {
-    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\r') &&
-        !value.contains(u'\n'))
-        return value;
-    QString quoted = value;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !value.isEmpty() && starts.contains(value.front());
 }
 
-bool ReportFile::open(const QString& path, QString* problem)
+} // namespace
+
+QString ReportFile::field(const QString& value, bool raw)
 {
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate) || m_file.write(kHeader) < 0) {
+    QString cell = !raw && startsFormula(value) ? u'\'' + value : value;
+    if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\r') &&
+        !cell.contains(u'\n'))
+        return cell;
+    cell.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + cell + u'"';
+}
+
+bool ReportFile::open(const QString& path, bool raw, QString* problem)
+{
+    m_raw = raw;
+    m_failed = false;
+    bool opened = false;
+    if (path == QLatin1String("-")) {
+        opened = m_file.open(stdout, QIODevice::WriteOnly);
+    } else {
+        if (const QString refused = writeTargetProblem(path); !refused.isEmpty()) {
+            *problem = refused;
+            return false;
+        }
+        // A link at the name is replaced by the report, never written through.
+        if (QFileInfo(path).isSymLink())
+            QFile::remove(path);
+        m_file.setFileName(path);
+        opened = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    if (!opened || m_file.write(kHeader) < 0) {
         *problem = m_file.errorString();
         return false;
     }
@@ -32,18 +58,19 @@ bool ReportFile::open(const QString& path, QString* problem)
 
 void ReportFile::add(const batch::ItemReport& report)
 {
-    const QString row = QString::number(report.position) + u',' + field(report.text) + u',' +
-                        field(QDir::cleanPath(report.target)) + u',' +
+    const QString row = QString::number(report.position) + u',' + field(report.text, m_raw) + u',' +
+                        field(QDir::cleanPath(report.target), m_raw) + u',' +
                         (report.saved() ? QStringLiteral("saved") : QStringLiteral("failed")) +
-                        u',' + field(report.reason) + QStringLiteral("\r\n");
-    m_file.write(row.toUtf8());
+                        u',' + field(report.reason, m_raw) + QStringLiteral("\r\n");
+    if (m_file.write(row.toUtf8()) < 0)
+        m_failed = true;
 }
 
 bool ReportFile::close(QString* problem)
 {
     if (!m_file.isOpen())
         return true;
-    const bool written = m_file.flush() && m_file.error() == QFileDevice::NoError;
+    const bool written = !m_failed && m_file.flush() && m_file.error() == QFileDevice::NoError;
     if (!written)
         *problem = m_file.errorString();
     m_file.close();

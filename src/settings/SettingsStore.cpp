@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "util/StatementFailure.h"
+#include "util/WriteTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +59,9 @@ FileProblem fileProblem(const QString& path)
     const QString file = QDir::toNativeSeparators(path);
     if (info.isDir())
         return {QStringLiteral("Cannot read the settings file %1: it is a folder").arg(file)};
+    // A pipe or a device would hang the reading or be replaced by the writing.
+    if (const QString kind = writeTargetProblem(path); !kind.isEmpty())
+        return {QStringLiteral("Cannot read the settings file %1: %2").arg(file, kind)};
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
         return {QStringLiteral("Cannot read the settings file %1: %2").arg(file, input.errorString())};

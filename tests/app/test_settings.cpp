@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 namespace {
@@ -121,6 +123,27 @@ private slots:
         QVERIFY(QDir().mkpath(env.settingsFile()));
         QVERIFY_THROWS_EXCEPTION(StatementFailure, ReadSetting("Ostrevin", "Varnholt", "Combo1", "x"));
         QVERIFY_THROWS_EXCEPTION(StatementFailure, WriteSetting("Ostrevin", "Varnholt", "Combo1", "x"));
+    }
+
+    // A named pipe where the file should be would hang a read and be
+    // replaced by a write: both are refused and the pipe stays.
+    void pipeAsStoreIsRefusedAndKept()
+    {
+        TestEnvironment env;
+        QCOMPARE(::mkfifo(QFile::encodeName(env.settingsFile()).constData(), 0600), 0);
+        QString reason;
+        try {
+            ReadSetting("Ostrevin", "Varnholt", "Combo1", "x");
+        } catch (const StatementFailure& failure) {
+            reason = failure.description();
+        }
+        QVERIFY2(reason.endsWith("it is a named pipe, not a file, and is never replaced"),
+                 qPrintable(reason));
+        QVERIFY_THROWS_EXCEPTION(StatementFailure, WriteSetting("Ostrevin", "Varnholt", "Combo1", "x"));
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(env.settingsFile()).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QFile::remove(env.settingsFile());
     }
 
     void unwritableStoreKeepsTheControlsValue()

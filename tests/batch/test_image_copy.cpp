@@ -7,7 +7,10 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +49,29 @@ int closeOverQuota(int descriptor)
     ::close(descriptor);
     errno = EDQUOT;
     return -1;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The number of a process that has ended.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 } // namespace
@@ -107,7 +133,14 @@ private slots:
         QTest::newRow("read-only target") << "readonly" << "Permission denied";
         QTest::newRow("folder gone") << "gone" << "No such file or directory";
         QTest::newRow("name too long") << "long" << "File name too long";
-        QTest::newRow("a folder with the target's name") << "folder" << "";
+        QTest::newRow("a folder with the target's name")
+            << "folder" << "it is a folder, not a file, and is never replaced";
+        QTest::newRow("a named pipe at the target")
+            << "fifo" << "it is a named pipe, not a file, and is never replaced";
+        QTest::newRow("a link to a device at the target")
+            << "device" << "it is a link to a device, not a file, and is never replaced";
+        if (QFileInfo(QStringLiteral("/proc/self")).isDir())
+            QTest::newRow("a folder that makes no files") << "proc" << "";
         // The system would take the name only up to the NUL: "victim.txt".
         QTest::newRow("a NUL in the name") << "nul" << "the name holds a NUL character";
         if (memoryFileSystemDiffers())
@@ -137,6 +170,13 @@ private slots:
         } else if (fault == QLatin1String("close")) {
             writeFile(target, "earlier image");
             batch::setCloseForTesting(closeOverQuota);
+        } else if (fault == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        } else if (fault == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), target));
+        } else if (fault == QLatin1String("proc")) {
+            target = QStringLiteral("/proc/x1.jpg");
+            reason = QStringLiteral("the folder \"/proc\" does not take new files");
         } else {
             QVERIFY(QDir().mkpath(target));
         }
@@ -161,9 +201,72 @@ private slots:
             QCOMPARE(readFile(out.filePath(QStringLiteral("victim.txt"))),
                      QByteArray("earlier file"));
             expected = QStringList{QStringLiteral("victim.txt")};
+        } else if (fault == QLatin1String("fifo")) {
+            QVERIFY(S_ISFIFO(modeOf(target)));
+            expected = QStringList{QStringLiteral("x1.jpg")};
+        } else if (fault == QLatin1String("device")) {
+            QVERIFY(S_ISLNK(modeOf(target)));
+            QVERIFY(S_ISCHR(modeOf(QStringLiteral("/dev/null"))));
+            expected = QStringList{QStringLiteral("x1.jpg")};
         }
         // No partial file is left beside the target.
-        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), expected);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
+    }
+
+    // A link at the target is replaced, never followed, and the image takes
+    // only permission bits, from the file at its own name, within the umask.
+    void replacesLinksAndKeepsOnlySafeBits_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("set-id, world-writable file linked in") << true;
+        QTest::newRow("set-id, world-writable file at the name") << false;
+    }
+    void replacesLinksAndKeepsOnlySafeBits()
+    {
+        QFETCH(bool, linked);
+        QTemporaryDir elsewhere;
+        QTemporaryDir out;
+        const QString planted = elsewhere.filePath(QStringLiteral("planted"));
+        const QString target = out.filePath(QStringLiteral("alpha.jpg"));
+        const QString earlier = linked ? planted : target;
+        writeFile(earlier, "earlier");
+        QCOMPARE(::chmod(QFile::encodeName(earlier).constData(), 06777), 0);
+        if (linked)
+            QVERIFY(QFile::link(planted, target));
+
+        batch::saveReplacing("new image", target);
+        QVERIFY(S_ISREG(modeOf(target)));
+        QCOMPARE(readFile(target), QByteArray("new image"));
+        const mode_t newFile = 0666 & ~currentUmask();
+        QCOMPARE(modeOf(target) & 07777, linked ? newFile : 0777 & newFile);
+        if (linked) {
+            QCOMPARE(readFile(planted), QByteArray("earlier"));
+            QCOMPARE(modeOf(planted) & 07777, mode_t(06777));
+        }
+    }
+
+    // Part files of writers that are gone are removed before the next file
+    // is written in their folder; anyone else's stay.
+    void removesOnlyStaleParts()
+    {
+        QTemporaryDir out;
+        const QString gone = QStringLiteral(".varnholt-%1-aB3dE9.part").arg(endedProcess());
+        const QString goneLocked = QStringLiteral(".varnholt-%1-Zz0Zz0.part").arg(endedProcess());
+        const QString living = QStringLiteral(".varnholt-1-abcdef.part"); // init never ends
+        const QString own = QStringLiteral(".varnholt-%1-ghijkl.part").arg(::getpid());
+        const QString other = QStringLiteral(".Ab12Cd.part");
+        for (const QString& name : {gone, goneLocked, living, own, other})
+            writeFile(out.filePath(name), "half an image");
+        // A lock still held means a writer in another process space is busy.
+        const int held = ::open(QFile::encodeName(out.filePath(goneLocked)).constData(), O_RDONLY);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+
+        batch::saveReplacing("image", out.filePath(QStringLiteral("x.jpg")));
+        ::close(held);
+        QStringList expected{goneLocked, living, own, other, QStringLiteral("x.jpg")};
+        expected.sort();
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     }
 };
 

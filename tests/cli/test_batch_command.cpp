@@ -22,6 +22,10 @@
 
 #include <csignal>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Kind = ScriptedPlatform::Kind;
@@ -365,6 +369,10 @@ private slots:
     void inputChangedAfterCounting_data();
     void inputChangedAfterCounting();
     void folderGoneMidRun();
+    void reportCellsAreSafe_data();
+    void reportCellsAreSafe();
+    void reportKeepsItsName();
+    void failedWritesFail();
     void sheetInsteadOfImages_data();
     void sheetInsteadOfImages();
     void interruptedRunLeavesWholeImages();
@@ -454,6 +462,14 @@ void TestBatchCommand::exitStatuses_data()
     QTest::newRow("report cannot be written")
         << QStringList{"--report", "{missing}/r.csv", "{items}"} << true << 2
         << bad + "cannot write the report \"{missing}/r.csv\"" << 0 << false;
+    QTest::newRow("report is a named pipe")
+        << QStringList{"--report", "{fifo}", "{items}"} << true << 2
+        << bad + "cannot write the report \"{fifo}\": it is a named pipe, not a file" << 0
+        << false;
+    if (QFileInfo(QStringLiteral("/proc/self")).isDir())
+        QTest::newRow("output folder that makes no files")
+            << QStringList{"--output", "/proc", "{items}"} << true << 2
+            << bad + "the output folder \"/proc\" does not take new files" << 0 << false;
     // Opening the report empties it: an input given as the report is kept.
     QTest::newRow("report is an input")
         << QStringList{"--report", "{items}", "{items}"} << true << 2
@@ -478,7 +494,9 @@ void TestBatchCommand::exitStatuses()
         {QStringLiteral("{file}"), space.file("plain", "not a folder")},
         {QStringLiteral("{locked}"), space.path("locked")},
         {QStringLiteral("{missing}"), space.path("missing")},
+        {QStringLiteral("{fifo}"), space.path("fifo")},
     };
+    QCOMPARE(::mkfifo(QFile::encodeName(space.path("fifo")).constData(), 0600), 0);
     QVERIFY(QDir().mkdir(space.path("locked")));
     QVERIFY(QFile::setPermissions(space.path("locked"), QFile::ReadOwner | QFile::ExeOwner |
                                                             QFile::ReadOther | QFile::ExeOther));
@@ -806,6 +824,9 @@ void TestBatchCommand::itemsFromStandardInput_data()
         << utf16WithMark(QStringConverter::Utf16LE, text) << "file";
     QTest::newRow("Windows-1252, file") << windows1252 << "file";
     QTest::newRow("Windows-1252, standard input") << windows1252 << "stdin";
+    // A pipe named as a file is read like standard input.
+    QTest::newRow("UTF-8, /dev/stdin on a pipe") << text.toUtf8() << "devstdin";
+    QTest::newRow("Windows-1252, a named pipe") << windows1252 << "fifo";
 }
 
 void TestBatchCommand::itemsFromStandardInput()
@@ -826,12 +847,27 @@ void TestBatchCommand::itemsFromStandardInput()
         windowFiles = {before, input, after};
     } else if (how == QLatin1String("file")) {
         arguments << input;
+    } else if (how == QLatin1String("devstdin")) {
+        arguments << "/dev/stdin";
+    }
+    std::thread writer;
+    if (how == QLatin1String("fifo")) {
+        const QByteArray fifo = QFile::encodeName(space.path("fifo"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        arguments << space.path("fifo");
+        writer = std::thread([fifo, bytes] {
+            const int fd = ::open(fifo.constData(), O_WRONLY);
+            if (fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) >= 0)
+                ::close(fd);
+        });
     }
     const QStringList expected = loadedByWindow(windowFiles);
     QVERIFY(expected.size() >= 4);
 
-    const Outcome outcome =
-        space.run(arguments, how == QLatin1String("file") ? QByteArray() : bytes);
+    const bool onStandardInput = how != QLatin1String("file") && how != QLatin1String("fifo");
+    const Outcome outcome = space.run(arguments, onStandardInput ? bytes : QByteArray());
+    if (writer.joinable())
+        writer.join();
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(reportTexts(readReport(space.path("report.csv"))), expected);
 }
@@ -998,6 +1034,82 @@ void TestBatchCommand::sheetInsteadOfImages()
                                   .split(QRegularExpression(QStringLiteral("\\s+")),
                                          Qt::SkipEmptyParts);
     QCOMPARE(words, captions);
+}
+
+void TestBatchCommand::reportCellsAreSafe_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("mark"); // before a cell that starts a formula
+    QTest::newRow("to a file") << QStringList() << "'";
+    QTest::newRow("to a file, raw") << QStringList{"--report-raw"} << "";
+    QTest::newRow("to standard output") << QStringList{"-"} << "'";
+}
+
+// Cells a spreadsheet would take for a formula are neutralised unless asked
+// otherwise; "-" writes the report to standard output.
+void TestBatchCommand::reportCellsAreSafe()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, mark);
+    const QStringList items = {"=HYPERLINK(\"http://x\",\"y\")", "+41 22", "-5", "@SUM(A1)",
+                               "\tcell", "plain = text"};
+    Workspace space;
+    const bool toOutput = options.contains(QStringLiteral("-"));
+    const QString report = toOutput ? QStringLiteral("-") : space.path("report.csv");
+    QStringList arguments = {"--output", space.out(), "--report", report};
+    if (!toOutput)
+        arguments += options;
+    arguments << space.file("items.txt", lines(items));
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitCode, 0);
+    if (toOutput)
+        writeWhole(space.path("report.csv"), outcome.out);
+    else
+        QVERIFY(outcome.out.isEmpty());
+    const QList<ReportRow> rows = readReport(space.path("report.csv"));
+    QCOMPARE(rows.size(), items.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool formula = i < items.size() - 1;
+        QCOMPARE(rows[i].text, (formula ? mark : QString()) + items[i]);
+        QCOMPARE(rows[i].status, QStringLiteral("saved"));
+    }
+    QVERIFY(rows[2].file.endsWith(QStringLiteral("/-5.jpg")));
+}
+
+// An image never lands on the run's own report: it takes the next name.
+void TestBatchCommand::reportKeepsItsName()
+{
+    Workspace space;
+    const QString report = space.out() + QStringLiteral("/hello.jpg");
+    const Outcome outcome = space.run(
+        {"--output", space.out(), "--report", report, space.file("items.txt", "hello\nhello\n")});
+    QCOMPARE(outcome.exitCode, 0);
+    const QList<ReportRow> rows = readReport(report);
+    QCOMPARE(rows.size(), 2);
+    for (const ReportRow& row : rows)
+        QCOMPARE(row.file, space.out() + QStringLiteral("/hello (2).jpg"));
+    QCOMPARE(entries(space.out()), (QStringList{"hello (2).jpg", "hello.jpg"}));
+}
+
+// Output that could not be written is a failure, not a success.
+void TestBatchCommand::failedWritesFail()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    Workspace space;
+    const auto toFull = [](QProcess& process) {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    };
+    const Outcome help = space.run({"--help"}, QByteArray(), toFull);
+    QCOMPARE(help.exitCode, 2);
+    QVERIFY2(help.err.startsWith("varnholt-batch: cannot write the usage: "), help.err.constData());
+
+    const Outcome report = space.run(
+        {"--output", space.out(), "--report", "-", space.file("items.txt", "one\n")}, QByteArray(),
+        toFull);
+    QCOMPARE(report.exitCode, 1);
+    QVERIFY2(report.errLines().first().startsWith("varnholt-batch: cannot write the report \"-\""),
+             report.err.constData());
 }
 
 void TestBatchCommand::folderGoneMidRun()
