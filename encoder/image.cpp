@@ -1,8 +1,6 @@
 #include "image.h"
 
-#include "jpeg_image.h"
-#include "png_image.h"
-#include "svg_image.h"
+#include "formats.h"
 #include "symbol.h"
 #include "values.h"
 
@@ -39,19 +37,7 @@ std::vector<unsigned char> makeImage(const EncodeRequest& request)
     const Symbol symbol = checkedSymbol(request);
     // The text may have grown into a larger version than the one the size was checked for.
     checkImageWidth(symbol->width, request.moduleSize);
-    switch (request.format) {
-    case Format::Jpeg: {
-        const JpegImage image = renderJpeg(*symbol, request.moduleSize, request.dpi);
-        return std::vector<unsigned char>(image.data(), image.data() + image.size());
-    }
-    case Format::Png:
-        return renderPng(*symbol, request.moduleSize, request.dpi);
-    case Format::Svg: {
-        const std::string image = renderSvg(*symbol, request.moduleSize, request.dpi);
-        return std::vector<unsigned char>(image.begin(), image.end());
-    }
-    }
-    return {};
+    return formatInfo(request.format).write(*symbol, request.moduleSize, request.dpi);
 }
 
 } // namespace encoder

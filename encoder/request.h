@@ -16,7 +16,7 @@ enum class Mode {
 
 enum class Level { L, M, Q, H };
 
-// The kind of file written. formatName() indexes its table by the order of these values.
+// The kind of file written; formats.h has each one's names and writer.
 enum class Format { Jpeg, Png, Svg };
 
 constexpr int kMinVersion = 1;

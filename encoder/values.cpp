@@ -1,6 +1,7 @@
 #include "values.h"
 
 #include "failure.h"
+#include "formats.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,8 +57,7 @@ const char* levelName(Level level)
 
 const char* formatName(Format format)
 {
-    static constexpr const char* names[] = {"jpeg", "png", "svg"};
-    return names[static_cast<int>(format)];
+    return formatInfo(format).word;
 }
 
 std::optional<double> parseNumber(std::string_view text)
@@ -170,11 +170,11 @@ Level parseLevel(std::string_view value)
 
 Format parseFormat(std::string_view value)
 {
-    for (const Format format : {Format::Jpeg, Format::Png, Format::Svg}) {
-        if (value == formatName(format))
-            return format;
+    for (const ImageFormatInfo& info : imageFormats()) {
+        if (value == info.word)
+            return info.format;
     }
-    throw refused("format", quoted(value) + " is not jpeg, png or svg");
+    throw refused("format", quoted(value) + " is not " + formatWords());
 }
 
 int parseDpi(std::string_view value)

@@ -13,6 +13,7 @@
 //
 // Exits non-zero when an image could not be made.
 #include "batch/CommandLine.h"
+#include "encoder/formats.h"
 #include "verify/ReadBack.h"
 
 #define ZX_USE_UTF8
@@ -60,22 +61,15 @@ bool run(const QString& program, const QStringList& arguments, QByteArray* error
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// The format's file suffix ("jpg") and name ("JPEG"), from the encoder's table.
 QString suffix(verify::ImageFormat format)
 {
-    switch (format) {
-    case verify::ImageFormat::Jpeg:
-        return QStringLiteral("jpg");
-    case verify::ImageFormat::Png:
-        return QStringLiteral("png");
-    case verify::ImageFormat::Svg:
-        return QStringLiteral("svg");
-    }
-    return QString();
+    return QString::fromLatin1(encoder::formatInfo(format).extension).mid(1);
 }
 
-QString formatName(verify::ImageFormat format)
+QString formatLabel(verify::ImageFormat format)
 {
-    return format == verify::ImageFormat::Jpeg ? QStringLiteral("JPEG") : suffix(format).toUpper();
+    return QString::fromLatin1(encoder::formatInfo(format).stored);
 }
 
 bool encodeWithQRCode(const QString& text, int version, char level, int size,
@@ -91,7 +85,7 @@ bool encodeWithQRCode(const QString& text, int version, char level, int size,
     if (batch::needsPercentEscape(text))
         arguments << QStringLiteral("escape=percent");
     if (format != verify::ImageFormat::Jpeg)
-        arguments << QStringLiteral("format=") + suffix(format);
+        arguments << QStringLiteral("format=") + QLatin1String(encoder::formatInfo(format).word);
     return run(kEncoder, arguments, errors);
 }
 
@@ -172,7 +166,7 @@ int main(int argc, char** argv)
                                           verify::ImageFormat::Svg};
     for (const verify::ImageFormat format : tables) {
         std::printf("\n%s (QRCode), module size %d: percent of %d random texts read back\n",
-                    qPrintable(formatName(format)), options.moduleSize, options.texts);
+                    qPrintable(formatLabel(format)), options.moduleSize, options.texts);
         std::printf("version |     L |     M |     Q |     H\n");
         const QString image = folder.filePath(QStringLiteral("table.") + suffix(format));
         for (int v = 0; v < 5; ++v) {
@@ -223,7 +217,7 @@ int main(int argc, char** argv)
             (byQRCode ? QStringLiteral("QRCode.") : QStringLiteral("qrencode.")) + suffix(format));
         const bool made = byQRCode ? encodeWithQRCode(text, 7, 'M', 4, format, path, nullptr)
                                    : encodeWithQrencode(text, 7, 'M', 4, format, path);
-        const QString label = formatName(format) + (byQRCode ? QStringLiteral(" (QRCode)")
+        const QString label = formatLabel(format) + (byQRCode ? QStringLiteral(" (QRCode)")
                                                              : QStringLiteral(" (qrencode)"));
         if (!made) {
             std::fprintf(stderr, "cannot make the image %s\n", qPrintable(label));

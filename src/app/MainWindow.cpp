@@ -80,21 +80,16 @@ void MainWindow::createMenus()
     QMenu* formats = output->addMenu(tr("Image &Format"));
     m_formats = new QActionGroup(this);
     const options::ImageFormat stored = options::storedImageFormat();
-    const struct
-    {
-        const char* name;
-        options::ImageFormat format;
-    } formatItems[] = {{"actionFormatJpeg", options::ImageFormat::Jpeg},
-                       {"actionFormatPng", options::ImageFormat::Png},
-                       {"actionFormatSvg", options::ImageFormat::Svg}};
-    for (const auto& item : formatItems) {
-        QAction* choice = addCommand(formats, item.name, options::formatWord(item.format), {},
-                                     nullptr);
+    for (const encoder::ImageFormatInfo& info : encoder::imageFormats()) {
+        // "actionFormatJpeg" for "JPEG"
+        const QString label = QLatin1String(info.stored);
+        const QByteArray name = "actionFormat" + label.left(1).toLatin1() + label.mid(1).toLower().toLatin1();
+        QAction* choice = addCommand(formats, name.constData(), label, {}, nullptr);
         choice->setCheckable(true);
-        choice->setChecked(item.format == stored);
+        choice->setChecked(info.format == stored);
         m_formats->addAction(choice);
         connect(choice, &QAction::triggered, this,
-                [format = item.format] { options::storeImageFormat(format); });
+                [format = info.format] { options::storeImageFormat(format); });
     }
     QAction* resolution = addCommand(output, "actionResolution", tr("&Resolution…"), {}, nullptr);
     connect(resolution, &QAction::triggered, this, &MainWindow::chooseResolution);

@@ -226,7 +226,7 @@ void PushButton17_Click(WindowControls& form)
             if (!readsBack) {
                 guard.run(193, [&] {
                     const verify::ReadBack result =
-                        verify::readBack(temporary, verifyFormat(format), text.toUtf8());
+                        verify::readBack(temporary, format, text.toUtf8());
                     readsBack = result.outcome == verify::ReadBack::Outcome::Match;
                     if (!readsBack)
                         tell(form, verify::readBackMessage(text, result));

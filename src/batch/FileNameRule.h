@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoder/formats.h"
+
 #include <QString>
 
 #include <array>
@@ -20,13 +22,14 @@ QString fileNameFor(const QString& itemText, qsizetype position);
 // table) when it has one, else from its text, by the same rule.
 QString fileNameFor(const QString& itemText, const QString& itemName, qsizetype position);
 
-// The extension of the default image format.
-inline const QString kJpegExtension = QStringLiteral(".jpg");
+// The extension of the default image format (the first of the encoder's formats).
+inline const QString kDefaultExtension =
+    QString::fromLatin1(encoder::imageFormats().front().extension);
 
 // The image path for a file name in an output folder. The folder text is
 // used as typed; one that ends with a separator gives a doubled one.
 QString targetPathFor(const QString& folder, const QString& fileName,
-                      const QString& extension = kJpegExtension);
+                      const QString& extension = kDefaultExtension);
 
 // Keeps one run's images apart. Two different texts whose file names are the
 // same would otherwise overwrite each other; the later one gets " (2)",
@@ -37,7 +40,7 @@ class RunFileNames
 public:
     // The path under which this item's image is saved.
     QString targetFor(const QString& folder, const QString& fileName, const QString& itemText,
-                      const QString& extension = kJpegExtension) const;
+                      const QString& extension = kDefaultExtension) const;
     // Notes that an image for the item text was saved at the path.
     void claim(const QString& targetPath, const QString& itemText);
     // Keeps every image of the run away from the path (the run's own report).

@@ -12,19 +12,6 @@ namespace batch {
 
 namespace {
 
-encoder::Format encoderFormat(options::ImageFormat format)
-{
-    switch (format) {
-    case options::ImageFormat::Png:
-        return encoder::Format::Png;
-    case options::ImageFormat::Svg:
-        return encoder::Format::Svg;
-    case options::ImageFormat::Jpeg:
-        break;
-    }
-    return encoder::Format::Jpeg;
-}
-
 // Why a text the window could not hand to the encoder program is not made
 // here either, so that both make the same images; empty when it is made. No
 // program is started here, so the reason names none.
@@ -70,24 +57,11 @@ encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
     request.minVersion = encoder::parseVersion(options.version.toStdString());
     request.level = encoder::parseLevel(options.correctionLevel.toStdString());
     request.moduleSize = encoder::parseModuleSize(options.moduleSize.toStdString());
-    request.format = encoderFormat(options.format);
+    request.format = options.format;
     if (options.dpi != 0)
         request.dpi = encoder::parseDpi(std::to_string(options.dpi));
     encoder::checkImageWidth(encoder::symbolModules(request.minVersion), request.moduleSize);
     return request;
-}
-
-verify::ImageFormat verifyFormat(options::ImageFormat format)
-{
-    switch (format) {
-    case options::ImageFormat::Png:
-        return verify::ImageFormat::Png;
-    case options::ImageFormat::Svg:
-        return verify::ImageFormat::Svg;
-    case options::ImageFormat::Jpeg:
-        break;
-    }
-    return verify::ImageFormat::Jpeg;
 }
 
 ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText)
@@ -112,7 +86,7 @@ QString checkItemImage(const QByteArray& image, options::ImageFormat format,
                        const QString& itemText)
 {
     return verify::readBackMessage(
-        itemText, verify::readBackBytes(image, verifyFormat(format), itemText.toUtf8()));
+        itemText, verify::readBackBytes(image, format, itemText.toUtf8()));
 }
 
 } // namespace batch

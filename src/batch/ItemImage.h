@@ -27,9 +27,6 @@ struct ImageOptions
 // (the text is added per item). Throws encoder::Failure naming the value refused.
 encoder::EncodeRequest encoderRequestFor(const ImageOptions& options);
 
-// The read-back check's name for an image format.
-verify::ImageFormat verifyFormat(options::ImageFormat format);
-
 // One item's image made in process, or why there is none.
 struct ItemImage
 {

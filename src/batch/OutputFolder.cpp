@@ -4,6 +4,7 @@
 #include "report/ProcedureError.h"
 #include "platform/Platform.h"
 #include "settings/SettingsStore.h"
+#include "settings/WindowKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ QString expandedFolder(const QString& folderText)
 void restoreOutputFolder(WindowControls& form, GuardedHandler& guard)
 {
     guard.run(156, [&] {
-        const QString folder = readOwnSetting(QStringLiteral("Text2"), DefaultOutputFolder());
+        const QString folder = readOwnSetting(kOutputFolderSetting.name(), DefaultOutputFolder());
         form.Text2->setText(folder);
     });
 }

@@ -6,10 +6,12 @@
 #include "options/NumericTest.h"
 #include "options/OutputOptions.h"
 #include "settings/SettingsStore.h"
+#include "settings/WindowKeys.h"
 #include "sheet/SheetSettings.h"
 #include "util/StatementFailure.h"
 
 #include "encoder/failure.h"
+#include "encoder/values.h"
 
 #include <QThread>
 
@@ -118,6 +120,18 @@ std::optional<int> wholeNumber(const QString& value, int low, int high)
     return number;
 }
 
+// True when the encoder's rule takes the value.
+template <typename Parse>
+bool acceptedBy(Parse parse, const QString& value)
+{
+    try {
+        parse(value.toStdString());
+        return true;
+    } catch (const encoder::Failure&) {
+        return false;
+    }
+}
+
 QString quoted(const QString& value)
 {
     return u'"' + value + u'"';
@@ -130,25 +144,26 @@ BatchOptions storedDefaults()
     BatchOptions defaults;
     QStringList& problems = defaults.storeProblems;
     batch::ImageOptions& image = defaults.run.image;
-    image.encodingWord = batch::encodingWordFor(
-        stored(QStringLiteral("Combo1"), QStringLiteral("Binary/byte"), problems),
-        QStringLiteral("Byte"));
-    const QString level = stored(QStringLiteral("Combo2"), QStringLiteral("M"), problems);
-    if (QStringList{QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("Q"),
-                    QStringLiteral("H")}
-            .contains(level))
+    const auto storedControl = [&](const StoredControl& control) {
+        return stored(control.name(), control.fallback(), problems);
+    };
+    image.encodingWord =
+        batch::encodingWordFor(storedControl(kDatatypeSetting), QStringLiteral("Byte"));
+    // A stored level or version the encoder refuses counts as the default.
+    const QString level = storedControl(kLevelSetting);
+    if (acceptedBy(encoder::parseLevel, level))
         image.correctionLevel = level;
-    const QString version = stored(QStringLiteral("Combo3"), QStringLiteral("7"), problems);
-    if (wholeNumber(version, 1, 40) && !version.startsWith(u'0'))
+    const QString version = storedControl(kVersionSetting);
+    if (acceptedBy(encoder::parseVersion, version))
         image.version = version;
-    // The window's numeric test turns a size that is no number into "4".
-    const QString size = stored(QStringLiteral("Text1"), QStringLiteral("4"), problems);
+    // The window's numeric test turns a size that is no number into the default.
+    const QString size = storedControl(kModuleSizeSetting);
     if (options::isNumeric(size))
         image.moduleSize = size;
     image.format = options::storedImageFormat();
     image.dpi = options::storedResolution();
     defaults.run.verify = options::storedReadBackCheck();
-    const QString folder = stored(QStringLiteral("Text2"), QString(), problems);
+    const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();
     defaults.run.folder = batch::expandedFolder(folder);
     defaults.run.jobs = std::max(1, QThread::idealThreadCount());
@@ -193,15 +208,12 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
             return true;
         },
         [&](const QString& v) { // --format
-            for (const options::ImageFormat format :
-                 {options::ImageFormat::Jpeg, options::ImageFormat::Png,
-                  options::ImageFormat::Svg}) {
-                if (v == options::formatWord(format).toLower()) {
-                    image.format = format;
-                    return true;
-                }
+            try {
+                image.format = encoder::parseFormat(v.toStdString());
+                return true;
+            } catch (const encoder::Failure&) {
+                return false;
             }
-            return false;
         },
         [&](const QString& v) { // --dpi
             const std::optional<int> dpi = wholeNumber(v, 0, options::kMaxResolution);

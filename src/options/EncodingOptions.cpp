@@ -5,6 +5,7 @@
 #include "util/StatementFailure.h"
 #include "options/NumericTest.h"
 #include "settings/SettingsStore.h"
+#include "settings/WindowKeys.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ void restoreOptions(WindowControls& form, GuardedHandler& guard)
     guard.run(132, [&] { addItem(form.Combo1, QStringLiteral("Numeric only")); });
     guard.run(134, [&] {
         selectItem(form.Combo1,
-                   readOwnSetting(QStringLiteral("Combo1"), QStringLiteral("Binary/byte")));
+                   readOwnSetting(kDatatypeSetting.name(), kDatatypeSetting.fallback()));
     });
 
     guard.run(136, [&] { addItem(form.Combo2, QStringLiteral("L")); });
@@ -54,19 +55,19 @@ void restoreOptions(WindowControls& form, GuardedHandler& guard)
     guard.run(140, [&] { addItem(form.Combo2, QStringLiteral("Q")); });
     guard.run(142, [&] { addItem(form.Combo2, QStringLiteral("H")); });
     guard.run(144, [&] {
-        selectItem(form.Combo2, readOwnSetting(QStringLiteral("Combo2"), QStringLiteral("M")));
+        selectItem(form.Combo2, readOwnSetting(kLevelSetting.name(), kLevelSetting.fallback()));
     });
 
     // 146 to 150: versions 2 to 40; a failed addition goes on with the next one.
     for (qint16 version = 2; version <= 40; ++version)
         guard.run(148, [&] { addItem(form.Combo3, QString::number(version)); });
     guard.run(152, [&] {
-        selectItem(form.Combo3, readOwnSetting(QStringLiteral("Combo3"), QStringLiteral("7")));
+        selectItem(form.Combo3, readOwnSetting(kVersionSetting.name(), kVersionSetting.fallback()));
     });
 
     // The module size is shown as stored; the numeric test waits for focus loss.
     guard.run(154, [&] {
-        form.Text1->setText(readOwnSetting(QStringLiteral("Text1"), QStringLiteral("4")));
+        form.Text1->setText(readOwnSetting(kModuleSizeSetting.name(), kModuleSizeSetting.fallback()));
     });
 }
 
@@ -82,7 +83,7 @@ void Text1_LostFocus(WindowControls& form)
 void checkModuleSize(WindowControls& form)
 {
     if (!isNumeric(form.Text1->text()))
-        form.Text1->setText(QStringLiteral("4"));
+        form.Text1->setText(kModuleSizeSetting.fallback());
 }
 
 } // namespace options

@@ -1,15 +1,14 @@
 #include "options/NumericTest.h"
 
-#include <QRegularExpression>
+#include "encoder/values.h"
 
 namespace options {
 
 bool isNumeric(const QString& text)
 {
-    // [0-9] rather than \d: digits of other scripts are no numbers for the encoder.
-    static const QRegularExpression number(
-        QStringLiteral("\\A *[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)? *\\z"));
-    return number.match(text).hasMatch();
+    // The encoder's own number rule, so that the window never passes a size
+    // the encoder would refuse as no number, nor refuses one it takes.
+    return encoder::parseNumber(text.toStdString()).has_value();
 }
 
 } // namespace options

@@ -73,56 +73,30 @@ void store(const QString& key, const QString& value)
 
 } // namespace
 
-namespace {
-
-// Each format's stored word and file extension, the default first.
-struct FormatNames
-{
-    ImageFormat format;
-    QLatin1String word;
-    QLatin1String extension;
-};
-
-constexpr FormatNames kFormats[] = {
-    {ImageFormat::Jpeg, QLatin1String("JPEG"), QLatin1String(".jpg")},
-    {ImageFormat::Png, QLatin1String("PNG"), QLatin1String(".png")},
-    {ImageFormat::Svg, QLatin1String("SVG"), QLatin1String(".svg")},
-};
-
-const FormatNames& namesOf(ImageFormat format)
-{
-    for (const FormatNames& names : kFormats) {
-        if (names.format == format)
-            return names;
-    }
-    return kFormats[0];
-}
-
-} // namespace
-
 QString formatWord(ImageFormat format)
 {
-    return namesOf(format).word;
+    return QLatin1String(encoder::formatInfo(format).stored);
 }
 
 QString fileExtension(ImageFormat format)
 {
-    return namesOf(format).extension;
+    return QLatin1String(encoder::formatInfo(format).extension);
 }
 
 QString encoderFormatValue(ImageFormat format)
 {
-    return format == ImageFormat::Jpeg ? QString() : formatWord(format).toLower();
+    return format == ImageFormat::Jpeg ? QString()
+                                       : QLatin1String(encoder::formatInfo(format).word);
 }
 
 ImageFormat storedImageFormat()
 {
     const QString word = storedWord(kImageFormatKey);
-    for (const FormatNames& names : kFormats) {
-        if (word == names.word)
-            return names.format;
+    for (const encoder::ImageFormatInfo& info : encoder::imageFormats()) {
+        if (word == QLatin1String(info.stored))
+            return info.format;
     }
-    return ImageFormat::Jpeg;
+    return encoder::imageFormats().front().format;
 }
 
 void storeImageFormat(ImageFormat format)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoder/formats.h"
+
 #include <QString>
 
 // Choices about the images beyond the window's four encoding options. Each is
@@ -7,7 +9,8 @@
 // a stored value that cannot be used counts as the default, without a report.
 namespace options {
 
-enum class ImageFormat { Jpeg, Png, Svg };
+// The encoder's formats; encoder/formats.h has each one's names.
+using ImageFormat = encoder::Format;
 
 // Settings keys and their stored words ("JPEG", "PNG", "SVG"; dpi as digits).
 inline const QString kImageFormatKey = QStringLiteral("ImageFormat");
@@ -17,7 +20,7 @@ inline const QString kReadBackKey = QStringLiteral("CheckReadBack");
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = 10000;
 
-QString formatWord(ImageFormat format);          // "JPEG"
+QString formatWord(ImageFormat format);          // "JPEG": stored, and the menu's label
 QString fileExtension(ImageFormat format);       // ".jpg", ".png", ".svg"
 // The encoder's format= value; empty for JPEG, which the encoder writes
 // when it is not told, so the default command line stays as it was.

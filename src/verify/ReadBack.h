@@ -1,12 +1,14 @@
 #pragma once
 
+#include "encoder/request.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace verify {
 
-// The kinds of image file the encoder writes.
-enum class ImageFormat { Jpeg, Png, Svg };
+// The encoder's formats; encoder/formats.h has each one's names.
+using ImageFormat = encoder::Format;
 
 // What reading an image back found.
 struct ReadBack

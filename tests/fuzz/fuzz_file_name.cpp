@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const QString target = run.targetFor(folder, fileName, text);
         const QString clean = QDir::cleanPath(target);
-        FUZZ_CHECK(target.startsWith(folder + u'/') && target.endsWith(batch::kJpegExtension),
+        FUZZ_CHECK(target.startsWith(folder + u'/') && target.endsWith(batch::kDefaultExtension),
                    "the target is not a JPEG file in the folder");
         FUZZ_CHECK(!target.mid(folder.size() + 1).contains(u'/'), "the target is not in the folder");
         const auto owner = textOfPath.constFind(clean);
