@@ -54,7 +54,7 @@ constexpr std::string_view kPercentEscapes = "percent";
 
 Failure refused(std::string_view key, const std::string& problem)
 {
-    return Failure(ExitStatus::BadArgument, std::string(key) + ": " + problem);
+    return Failure(ExitStatus::BadArgument, std::string(key), problem);
 }
 
 std::string synopsis()

@@ -25,10 +25,22 @@ public:
         : std::runtime_error(message), status_(status)
     {
     }
+    // A refused value: the message is "key: problem", and both parts are kept, so that a
+    // caller can name the value in its own words.
+    Failure(ExitStatus status, const std::string& key, const std::string& problem)
+        : std::runtime_error(key + ": " + problem), status_(status), key_(key), problem_(problem)
+    {
+    }
     ExitStatus status() const { return status_; }
+    // The argument whose value was refused ("version", "size" ...); empty for other failures.
+    const std::string& key() const { return key_; }
+    // What is wrong with the value, without the key.
+    const std::string& problem() const { return problem_; }
 
 private:
     ExitStatus status_;
+    std::string key_;
+    std::string problem_;
 };
 
 // A value as it is shown inside a message: in double quotes, control characters escaped so

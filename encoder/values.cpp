@@ -13,7 +13,7 @@ namespace {
 
 Failure refused(std::string_view key, const std::string& problem)
 {
-    return Failure(ExitStatus::BadArgument, std::string(key) + ": " + problem);
+    return Failure(ExitStatus::BadArgument, std::string(key), problem);
 }
 
 bool isAlphaNumericChar(char c)
@@ -101,8 +101,8 @@ void checkImageWidth(int modules, int moduleSize)
 {
     const long long width = static_cast<long long>(modules + 2 * kQuietZoneModules) * moduleSize;
     if (width > kMaxImageWidth)
-        throw Failure(ExitStatus::CannotEncode,
-                      "size: modules of " + std::to_string(moduleSize) + " pixels make the image " +
+        throw Failure(ExitStatus::CannotEncode, "size",
+                      "modules of " + std::to_string(moduleSize) + " pixels make the image " +
                           std::to_string(width) + " pixels wide, more than " +
                           std::to_string(kMaxImageWidth));
 }
@@ -202,7 +202,7 @@ int parseModuleSize(std::string_view value)
     if (!(*number >= 0.5))
         throw refused("size", quoted(value) + " rounds to less than 1 pixel");
     if (*number >= kMaxImageWidth + 0.5)
-        throw Failure(ExitStatus::CannotEncode, "size: " + quoted(value) +
+        throw Failure(ExitStatus::CannotEncode, "size", quoted(value) +
                                                     " makes the image wider than " +
                                                     std::to_string(kMaxImageWidth) + " pixels");
     return static_cast<int>(*number + 0.5);

@@ -339,15 +339,13 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     try {
         batch::encoderRequestFor(image);
     } catch (const encoder::Failure& failure) {
-        QString message = QString::fromStdString(failure.what());
+        // The refusal names the option that set the value, not the encoder's key.
         for (const auto& [key, option] : kEncoderKeys) {
-            const QString prefix = QLatin1String(key) + QStringLiteral(": ");
-            if (message.startsWith(prefix)) {
-                message.replace(0, prefix.size() - 2, QLatin1String(option));
-                break;
-            }
+            if (failure.key() == key)
+                return refuse(QLatin1String(option) + QStringLiteral(": ") +
+                              QString::fromStdString(failure.problem()));
         }
-        return refuse(message);
+        return refuse(QString::fromStdString(failure.what()));
     }
     if (page && *page != options.sheetOptions.layout.page) {
         // A page alone picks its first layout; a layout given is for one page.

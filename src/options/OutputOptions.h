@@ -18,7 +18,7 @@ inline const QString kResolutionKey = QStringLiteral("Resolution");
 inline const QString kReadBackKey = QStringLiteral("CheckReadBack");
 
 // The highest resolution the encoder takes.
-inline constexpr int kMaxResolution = 10000;
+inline constexpr int kMaxResolution = encoder::kMaxDpi;
 
 QString formatWord(ImageFormat format);          // "JPEG": stored, and the menu's label
 QString fileExtension(ImageFormat format);       // ".jpg", ".png", ".svg"

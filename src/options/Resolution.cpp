@@ -1,15 +1,13 @@
 #include "options/Resolution.h"
 
-#include "options/NumericTest.h"
+#include "encoder/failure.h"
+#include "encoder/values.h"
 
 #include <QStringList>
 
 namespace options {
 
 namespace {
-
-constexpr int kMinVersion = 1;
-constexpr int kMaxVersion = 40;
 
 // Why a module size text gives no module size.
 enum class SizeProblem { None, Missing, NotNumber, UnderOnePixel, TooWide };
@@ -21,6 +19,9 @@ struct ModuleSize
     bool rounded = false; // the text was no whole number of pixels
 };
 
+// The module size by the encoder's rule (nearest whole pixel, halves up, at
+// least 1, no module wider than the widest image), with the reason sorted for
+// the window's sentence.
 ModuleSize readModuleSize(const QString& text)
 {
     ModuleSize size;
@@ -28,25 +29,22 @@ ModuleSize readModuleSize(const QString& text)
         size.problem = SizeProblem::Missing;
         return size;
     }
-    if (!isNumeric(text)) {
+    const std::string value = text.toStdString();
+    const std::optional<double> number = encoder::parseNumber(value);
+    if (!number) {
         size.problem = SizeProblem::NotNumber;
         return size;
     }
-    // The numeric test has passed, so the text is a number in C form; toDouble
-    // reports an overflow as not ok but still gives infinity, an underflow zero.
-    const double number = text.toDouble();
-    // The encoder's rule: nearest whole pixel, halves up, at least 1, and no
-    // module wider than the widest image.
-    if (!(number >= 0.5)) {
-        size.problem = SizeProblem::UnderOnePixel;
+    try {
+        size.pixels = encoder::parseModuleSize(value);
+    } catch (const encoder::Failure& failure) {
+        // A size the encoder cannot draw is too wide; one it refuses as a value, too small.
+        size.problem = failure.status() == encoder::ExitStatus::CannotEncode
+                           ? SizeProblem::TooWide
+                           : SizeProblem::UnderOnePixel;
         return size;
     }
-    if (number >= kMaxImageSidePixels + 0.5) {
-        size.problem = SizeProblem::TooWide;
-        return size;
-    }
-    size.pixels = static_cast<int>(number + 0.5);
-    size.rounded = number != size.pixels;
+    size.rounded = *number != size.pixels;
     return size;
 }
 
@@ -78,18 +76,11 @@ QString quoted(const QString& text)
 
 std::optional<int> versionNumber(const QString& versionText)
 {
-    if (versionText.isEmpty() || versionText.size() > 3)
+    try {
+        return encoder::parseVersion(versionText.toStdString());
+    } catch (const encoder::Failure&) {
         return std::nullopt;
-    int version = 0;
-    for (const QChar c : versionText) {
-        // Plain digits only: digits of other scripts are no version for the encoder.
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        version = version * 10 + (c.unicode() - u'0');
     }
-    if (version < kMinVersion || version > kMaxVersion)
-        return std::nullopt;
-    return version;
 }
 
 std::optional<int> modulePixels(const QString& moduleSizeText)
@@ -102,7 +93,7 @@ std::optional<int> modulePixels(const QString& moduleSizeText)
 
 int imageSideModules(int version)
 {
-    return 17 + 4 * version + 2 * 4;
+    return encoder::symbolModules(version) + 2 * encoder::kQuietZoneModules;
 }
 
 std::optional<int> imageSidePixels(const QString& versionText, const QString& moduleSizeText)
@@ -111,10 +102,12 @@ std::optional<int> imageSidePixels(const QString& versionText, const QString& mo
     const std::optional<int> pixels = modulePixels(moduleSizeText);
     if (!version || !pixels)
         return std::nullopt;
-    const qint64 side = qint64(imageSideModules(*version)) * *pixels;
-    if (side > kMaxImageSidePixels)
+    try {
+        encoder::checkImageWidth(encoder::symbolModules(*version), *pixels);
+    } catch (const encoder::Failure&) {
         return std::nullopt;
-    return static_cast<int>(side);
+    }
+    return imageSideModules(*version) * *pixels;
 }
 
 QString printedSizeText(const QString& versionText, const QString& moduleSizeText, int dpi)

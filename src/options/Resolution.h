@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoder/request.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,7 +23,7 @@ std::optional<int> modulePixels(const QString& moduleSizeText);
 int imageSideModules(int version);
 
 // The widest image the encoder makes, in pixels.
-inline constexpr int kMaxImageSidePixels = 10000;
+inline constexpr int kMaxImageSidePixels = encoder::kMaxImageWidth;
 
 // Pixels across the image made for these texts, quiet zone included; nothing
 // when either text is not usable or the image would be wider than the encoder

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoder/request.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -20,7 +22,7 @@ class ResolutionDialog final : public QDialog
 
 public:
     static constexpr int kMinOtherDpi = 1;
-    static constexpr int kMaxOtherDpi = 10000;
+    static constexpr int kMaxOtherDpi = encoder::kMaxDpi;
 
     // currentDpi 0 (or less) selects "None"; 150, 300 and 600 their choice;
     // any other value "Other" with that value, held within 1 to 10000.
