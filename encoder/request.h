@@ -5,8 +5,7 @@
 
 namespace encoder {
 
-// How the text is put into the symbol. modeName() and levelName() index their tables by the
-// order of these values.
+// How the text is put into the symbol; modes.h has each one's names.
 enum class Mode {
     Automatic,    // the library splits the text into the best modes
     Byte,         // the whole text as 8-bit bytes

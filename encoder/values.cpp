@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "formats.h"
+#include "modes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +46,7 @@ std::string_view characterAt(std::string_view text, std::size_t at)
 
 const char* modeName(Mode mode)
 {
-    static constexpr const char* names[] = {"automatic", "Byte", "AlphaNumeric", "Numeric"};
-    return names[static_cast<int>(mode)];
+    return modeInfo(mode).name;
 }
 
 const char* levelName(Level level)
@@ -136,11 +136,9 @@ void checkTextFitsMode(const std::string& text, Mode mode)
 
 Mode parseMode(std::string_view value)
 {
-    if (value.empty())
-        return Mode::Automatic;
-    for (const Mode mode : {Mode::Byte, Mode::AlphaNumeric, Mode::Numeric}) {
-        if (value == modeName(mode))
-            return mode;
+    for (const ModeInfo& info : encodingModes()) {
+        if (value == info.word)
+            return info.mode;
     }
     throw refused("encoding", quoted(value) + " is not Byte, AlphaNumeric, Numeric or empty");
 }

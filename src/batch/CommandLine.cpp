@@ -1,5 +1,7 @@
 #include "batch/CommandLine.h"
 
+#include "encoder/modes.h"
+
 #include <algorithm>
 
 namespace batch {
@@ -32,12 +34,10 @@ QString dataValue(const QString& itemText)
 
 QString encodingWordFor(const QString& datatype, const QString& previousWord)
 {
-    if (datatype == QLatin1String("Binary/byte"))
-        return QStringLiteral("Byte");
-    if (datatype == QLatin1String("Alphanumeric"))
-        return QStringLiteral("AlphaNumeric");
-    if (datatype == QLatin1String("Numeric only"))
-        return QStringLiteral("Numeric");
+    for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
+        if (mode.label && datatype == QLatin1String(mode.label))
+            return QLatin1String(mode.word);
+    }
     return previousWord;
 }
 

@@ -11,6 +11,7 @@
 #include "util/StatementFailure.h"
 
 #include "encoder/failure.h"
+#include "encoder/modes.h"
 #include "encoder/values.h"
 
 #include <QThread>
@@ -22,15 +23,6 @@
 namespace cli {
 
 namespace {
-
-// The choices of --mode and the encoder's words for them.
-struct ModeName
-{
-    const char* option;
-    const char* encodingWord;
-};
-constexpr ModeName kModes[] = {
-    {"byte", "Byte"}, {"alphanumeric", "AlphaNumeric"}, {"numeric", "Numeric"}, {"auto", ""}};
 
 constexpr int kMaxJobs = 1024;
 
@@ -187,9 +179,9 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     // Each option that takes a value, and what it does with it; false refuses it.
     const std::function<bool(const QString&)> setters[] = {
         [&](const QString& v) { // --mode
-            for (const ModeName& mode : kModes) {
+            for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
                 if (v == QLatin1String(mode.option)) {
-                    image.encodingWord = QLatin1String(mode.encodingWord);
+                    image.encodingWord = QLatin1String(mode.word);
                     return true;
                 }
             }

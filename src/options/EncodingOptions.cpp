@@ -1,5 +1,7 @@
 #include "options/EncodingOptions.h"
 
+#include "encoder/modes.h"
+
 #include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "util/StatementFailure.h"
@@ -42,9 +44,14 @@ void selectItem(QComboBox* list, const QString& value)
 
 void restoreOptions(WindowControls& form, GuardedHandler& guard)
 {
-    guard.run(128, [&] { addItem(form.Combo1, QStringLiteral("Binary/byte")); });
-    guard.run(130, [&] { addItem(form.Combo1, QStringLiteral("Alphanumeric")); });
-    guard.run(132, [&] { addItem(form.Combo1, QStringLiteral("Numeric only")); });
+    // 128, 130, 132: the datatypes the window offers, in the encoder's order.
+    int statement = 128;
+    for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
+        if (!mode.label)
+            continue;
+        guard.run(statement, [&] { addItem(form.Combo1, QString::fromLatin1(mode.label)); });
+        statement += 2;
+    }
     guard.run(134, [&] {
         selectItem(form.Combo1,
                    readOwnSetting(kDatatypeSetting.name(), kDatatypeSetting.fallback()));
