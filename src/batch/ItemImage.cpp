@@ -6,6 +6,8 @@
 #include "encoder/image.h"
 #include "encoder/values.h"
 
+#include <QLocale>
+
 #include <new>
 
 namespace batch {
@@ -28,6 +30,12 @@ encoder::Format encoderFormat(options::ImageFormat format)
 // The window's reason for a text it cannot hand to the encoder; empty when it can.
 QString handOverRefusal(const QString& itemText)
 {
+    // Each character takes at least one byte; a text of more bytes than any
+    // symbol holds is not encoded at all (a reader may have kept only its start).
+    if (itemText.size() > encoder::kMaxTextBytes ||
+        itemText.toUtf8().size() > encoder::kMaxTextBytes)
+        return QStringLiteral("The text is longer than any QR code can hold (more than %1 bytes).")
+            .arg(QLocale(QLocale::English).toString(encoder::kMaxTextBytes));
     EncoderOutcome refused;
     refused.handOver = handOverProblem(itemText);
     return refused.handOver == HandOver::Possible ? QString() : notEncodedReason(refused);
