@@ -23,6 +23,9 @@ constexpr int kMaxVersion = 40;
 constexpr int kQuietZoneModules = 4; // blank modules around the symbol on every side
 constexpr int kMaxImageWidth = 10000;
 constexpr int kMaxDpi = 10000;
+// The most bytes of text any symbol holds: 7089 digits at version 40, level L.
+// A longer text fits no symbol in any mode.
+constexpr int kMaxTextBytes = 7089;
 
 struct EncodeRequest
 {

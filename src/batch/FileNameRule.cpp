@@ -55,15 +55,15 @@ QString targetPathFor(const QString& folder, const QString& fileName, const QStr
     return folder + u'/' + fileName + extension;
 }
 
-RunFileNames::Digest RunFileNames::digestOf(const QString& text)
+quint64 RunFileNames::digestOf(const QString& text)
 {
-    // SHA-256 cut to 128 bits: no two different texts of a list are taken
-    // for the same one, not even ones made up to collide.
+    // SHA-256 cut to 64 bits: no two texts of a list are taken for the same
+    // one by chance, and making two that are takes some four billion tries.
     const QByteArray hash = QCryptographicHash::hash(
         QByteArrayView(reinterpret_cast<const char*>(text.constData()), text.size() * 2),
         QCryptographicHash::Sha256);
-    Digest digest;
-    std::memcpy(digest.data(), hash.constData(), sizeof digest);
+    quint64 digest = 0;
+    std::memcpy(&digest, hash.constData(), sizeof digest);
     return digest;
 }
 
@@ -71,12 +71,12 @@ QString RunFileNames::targetFor(const QString& folder, const QString& fileName,
                                 const QString& itemText, const QString& extension) const
 {
     QString target = targetPathFor(folder, fileName, extension);
-    if (m_textOfPath.empty())
+    if (m_textOfPath.isEmpty())
         return target;
-    const Digest text = digestOf(itemText);
+    const quint64 text = digestOf(itemText);
     for (qsizetype n = 2;; ++n) {
-        const auto owner = m_textOfPath.find(digestOf(QDir::cleanPath(target)));
-        if (owner == m_textOfPath.end() || owner->second == text)
+        const std::optional<quint64> owner = m_textOfPath.find(digestOf(QDir::cleanPath(target)));
+        if (!owner || *owner == text)
             return target;
         target = targetPathFor(folder, fileName + QStringLiteral(" (%1)").arg(n), extension);
     }
@@ -84,13 +84,13 @@ QString RunFileNames::targetFor(const QString& folder, const QString& fileName,
 
 void RunFileNames::claim(const QString& targetPath, const QString& itemText)
 {
-    m_textOfPath.insert_or_assign(digestOf(QDir::cleanPath(targetPath)), digestOf(itemText));
+    m_textOfPath.insertOrAssign(digestOf(QDir::cleanPath(targetPath)), digestOf(itemText));
 }
 
 void RunFileNames::reserve(const QString& path)
 {
-    // No text's digest is all zeros: every item is kept away from the path.
-    m_textOfPath.insert_or_assign(digestOf(QDir::cleanPath(path)), Digest{0, 0});
+    // No text's digest is zero: every item is kept away from the path.
+    m_textOfPath.insertOrAssign(digestOf(QDir::cleanPath(path)), 0);
 }
 
 } // namespace batch

@@ -4,9 +4,7 @@
 
 #include <QString>
 
-#include <array>
-#include <cstdint>
-#include <unordered_map>
+#include "batch/DigestTable.h"
 
 namespace batch {
 
@@ -47,15 +45,12 @@ public:
     void reserve(const QString& path);
 
 private:
-    // A path and a text are kept as 128-bit digests, so that a run of a
-    // million items holds tens of megabytes here rather than hundreds.
-    using Digest = std::array<std::uint64_t, 2>;
-    struct DigestHash
-    {
-        std::size_t operator()(const Digest& digest) const { return digest[0]; }
-    };
-    static Digest digestOf(const QString& text);
-    std::unordered_map<Digest, Digest, DigestHash> m_textOfPath; // cleaned target path -> item text
+    // A path and a text are kept as 64-bit digests, about 20 bytes an item in
+    // all, so that a run of ten million items holds some 200 MB here. Two
+    // paths taken for one cost an item a needless suffix at worst; a text
+    // taken for another also needs their paths alike.
+    static quint64 digestOf(const QString& text);
+    DigestTable m_textOfPath; // cleaned target path -> item text
 };
 
 } // namespace batch

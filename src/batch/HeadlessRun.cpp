@@ -4,6 +4,8 @@
 #include "batch/ImageCopy.h"
 #include "util/StatementFailure.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -133,7 +135,8 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
             try {
                 saveReplacing(slot.image.bytes, target);
                 names.claim(target, slot.text);
-                report.target = target;
+                // The name as the file system got it, which the report names.
+                report.target = QFile::decodeName(QFile::encodeName(target));
             } catch (const StatementFailure& failure) {
                 report.reason = failure.description();
             }

@@ -6,6 +6,8 @@
 #include "encoder/image.h"
 #include "encoder/values.h"
 
+#include <QLocale>
+
 #include <new>
 
 namespace batch {
@@ -17,14 +19,14 @@ namespace {
 // program is started here, so the reason names none.
 QString handOverRefusal(const QString& itemText)
 {
-    switch (handOverProblem(itemText)) {
-    case HandOver::HoldsNul:
+    // Each character takes at least one byte; a text of more bytes than any
+    // symbol holds is not encoded at all (a reader may have kept only its start).
+    if (itemText.size() > encoder::kMaxTextBytes ||
+        itemText.toUtf8().size() > encoder::kMaxTextBytes)
+        return QStringLiteral("The text is longer than any QR code can hold (more than %1 bytes).")
+            .arg(QLocale(QLocale::English).toString(encoder::kMaxTextBytes));
+    if (handOverProblem(itemText) == HandOver::HoldsNul)
         return QStringLiteral("The text holds a NUL character, which cannot be encoded.");
-    case HandOver::TooLong:
-        return QStringLiteral("The text is too long for any QR code.");
-    case HandOver::Possible:
-        break;
-    }
     return QString();
 }
 

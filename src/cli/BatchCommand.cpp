@@ -96,14 +96,15 @@ bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
         const table::TablePreview first = table::previewTable(options.table, format, 1);
         const QStringList header =
             format.header && !first.rows.isEmpty() ? first.rows.first() : QStringList();
-        const int textColumn = table::resolveColumn(options.textColumn, header, problem);
+        const bool guessed = !options.header.has_value();
+        const int textColumn = table::resolveColumn(options.textColumn, header, problem, guessed);
         if (textColumn < 0) {
             *problem = QStringLiteral("--text-column: ") + *problem;
             return false;
         }
         int nameColumn = -1;
         if (!options.nameColumn.isEmpty()) {
-            nameColumn = table::resolveColumn(options.nameColumn, header, problem);
+            nameColumn = table::resolveColumn(options.nameColumn, header, problem, guessed);
             if (nameColumn < 0) {
                 *problem = QStringLiteral("--name-column: ") + *problem;
                 return false;

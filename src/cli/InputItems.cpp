@@ -1,5 +1,7 @@
 #include "cli/InputItems.h"
 
+#include "encoder/request.h"
+
 #include "items/TextFileImport.h"
 #include "table/TableFile.h"
 #include "util/StatementFailure.h"
@@ -126,14 +128,16 @@ bool InputItems::open(const QStringList& paths, QString* problem)
                 if (fd < 0)
                     return false;
                 m_files.push_back(std::make_unique<items::TextFileLines>(
-                    fd, QStringLiteral("standard input")));
+                    fd, QStringLiteral("standard input"), encoder::kMaxTextBytes));
             } else if (isPipe(path)) {
                 const int fd = spoolPipe(path, problem);
                 if (fd < 0)
                     return false;
-                m_files.push_back(std::make_unique<items::TextFileLines>(fd, path));
+                m_files.push_back(
+                    std::make_unique<items::TextFileLines>(fd, path, encoder::kMaxTextBytes));
             } else {
-                m_files.push_back(std::make_unique<items::TextFileLines>(path));
+                m_files.push_back(
+                    std::make_unique<items::TextFileLines>(path, encoder::kMaxTextBytes));
             }
             m_count += m_files.back()->count();
         }
@@ -149,7 +153,8 @@ bool InputItems::openTable(const QString& path, const table::TableFormat& format
                            int textColumn, int nameColumn, QString* problem)
 {
     try {
-        m_table = std::make_unique<table::TableItems>(path, format, textColumn, nameColumn);
+        m_table = std::make_unique<table::TableItems>(path, format, textColumn, nameColumn,
+                                                      encoder::kMaxTextBytes);
     } catch (const table::TableError& error) {
         *problem = error.message();
         return false;

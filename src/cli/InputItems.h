@@ -24,7 +24,8 @@ namespace cli {
 // command reads a file, handed out one at a time in file order. Every file is
 // opened and its items counted before the first item is handed out; then a
 // thread of its own reads ahead, a few blocks at most, so that a file of any
-// length takes bounded memory.
+// length takes bounded memory. An item longer than any QR code holds is not
+// held whole: its start and "…" stand for it, and the run refuses it.
 class InputItems
 {
 public:

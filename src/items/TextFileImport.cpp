@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -103,6 +104,8 @@ struct TextDecoding
     // No mark said what the file is: it is read as UTF-8 only as long as it is
     // valid UTF-8.
     bool mustBeUtf8 = false;
+    // The file is read as UTF-8, marked or not.
+    bool utf8 = false;
 };
 
 // A file without a byte-order mark starts out as UTF-8.
@@ -111,6 +114,7 @@ TextDecoding utf8OrAsMarked()
     TextDecoding text{textDecoder(TextEncoding::Utf8)};
     text.lookForMark = true;
     text.mustBeUtf8 = true;
+    text.utf8 = true;
     return text;
 }
 
@@ -131,6 +135,7 @@ void takeByteOrderMark(QByteArray& data, TextDecoding& text)
         text.decoder = textDecoder(mark->encoding);
         text.unitSize = 2;
         text.lowByte = mark->encoding == TextEncoding::Utf16BE ? 1 : 0;
+        text.utf8 = false;
     }
     text.mustBeUtf8 = false;
     data.remove(0, mark->size);
@@ -152,19 +157,84 @@ qsizetype endOfLastLine(const QByteArray& data, qsizetype from, const TextDecodi
     return -1;
 }
 
+// The first line end in data at or after byte from (a whole unit), or -1.
+qsizetype firstLineEnd(const QByteArray& data, qsizetype from, const TextDecoding& text)
+{
+    const qsizetype unit = text.unitSize;
+    for (qsizetype i = from; i + unit <= data.size(); i += unit) {
+        const char* const c = data.constData() + i;
+        const char low = c[text.lowByte];
+        if ((low == '\r' || low == '\n') && (unit == 1 || c[1 - text.lowByte] == 0))
+            return i;
+    }
+    return -1;
+}
+
+// The length of the first bytes of data, at most size, that hold whole
+// characters: a UTF-8 sequence or a UTF-16 pair is not cut.
+qsizetype wholeCharacters(QByteArrayView data, qsizetype size, const TextDecoding& text)
+{
+    data = data.first(std::min(size, data.size()));
+    if (text.unitSize == 1)
+        return text.utf8 ? wholeUtf8Length(data) : data.size();
+    qsizetype whole = data.size() - data.size() % 2;
+    if (whole >= 2 && (uchar(data[whole - 2 + (1 - text.lowByte)]) & 0xFC) == 0xD8)
+        whole -= 2;
+    return whole;
+}
+
+// An item of more than longest units of the file (bytes, or UTF-16 units)
+// becomes its start of at most longest + 1 units, whole characters, and "…",
+// as appendLines cuts a line that does not end within what it holds.
+void cutLongItem(QString& item, qsizetype longest, const TextDecoding& text)
+{
+    if (item.size() * (text.utf8 ? 3 : 1) <= longest)
+        return; // UTF-8 takes at most three bytes per UTF-16 unit
+    if (text.utf8) {
+        const QByteArray bytes = item.toUtf8();
+        if (bytes.size() <= longest)
+            return;
+        item = QString::fromUtf8(bytes.first(wholeUtf8Length(bytes.first(longest + 1))));
+    } else {
+        if (item.size() <= longest)
+            return;
+        qsizetype keep = longest + 1;
+        if (text.unitSize == 2 && item[keep - 1].isHighSurrogate())
+            --keep;
+        item.truncate(keep);
+    }
+    item += QChar(0x2026);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+}
+
 // Reads the file from its current position to its end and hands its
 // non-empty lines to sink, a block at a time. Only whole lines are decoded at a time: a line end
 // never occurs inside a character, so this equals decoding the whole file at
 // once. When text.mustBeUtf8 and a block of lines is not valid UTF-8, the
 // file goes on as Windows-1252 if every line before was ASCII, which reads
 // the same in both; otherwise this returns false without appending the block.
-bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDecoding& text)
+// A line of more than longest units (longest >= 0) is not held: its first
+// longest + 1 units, whole characters, and "…" stand for it, and the rest is
+// only checked for the encoding.
+bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDecoding& text,
+                 qsizetype longest = -1)
 {
-    auto append = [&sink](QString decoded) {
+    // cut: the first line is the start of a longer one.
+    auto append = [&sink, &text, longest](QString decoded, bool cut) {
         QStringList pieces;
         splitLines(std::move(decoded), pieces);
-        if (!pieces.isEmpty())
-            sink(std::move(pieces));
+        if (pieces.isEmpty())
+            return;
+        if (longest >= 0)
+            for (qsizetype i = cut ? 1 : 0; i < pieces.size(); ++i)
+                cutLongItem(pieces[i], longest, text);
+        if (cut)
+            pieces.first() += QChar(0x2026);
+        sink(std::move(pieces));
     };
     bool allAscii = true;
     auto decode = [&](QByteArrayView bytes, QString& decoded) {
@@ -176,27 +246,53 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
             text = windows1252();
         }
         decoded = text.decoder.decode(bytes);
+        if (text.unitSize == 2)
+            replaceLoneSurrogates(decoded);
         // Valid UTF-8 gives one character per byte only when all is ASCII.
         allAscii = allAscii && decoded.size() == bytes.size();
         return true;
     };
 
-    // buffer holds the unfinished last line of what was read so far, then the
-    // next block. Everything up to the last line end goes to the list at once.
+    // A long line's start waits in buffer while the rest of it is passed
+    // over; a UTF-8 character cut by a block end waits in utf8Tail.
+    bool passing = false;
+    bool cut = false; // buffer starts with the kept start of a long line
+    qsizetype keptStart = 0; // its size
+    QByteArray utf8Tail;
+    // Checks bytes passed over as decode() checks what it decodes.
+    auto passOver = [&](QByteArrayView bytes, const QByteArray& kept, bool atEnd) {
+        if (!text.mustBeUtf8)
+            return true;
+        QByteArray joined = utf8Tail + bytes.toByteArray();
+        const qsizetype whole = atEnd ? joined.size() : wholeUtf8Length(joined);
+        const QByteArrayView checked = QByteArrayView(joined).first(whole);
+        if (checked.isValidUtf8()) {
+            allAscii = allAscii && isAscii(checked);
+            utf8Tail = joined.sliced(whole);
+            return true;
+        }
+        if (!allAscii || !isAscii(kept))
+            return false;
+        text = windows1252();
+        utf8Tail.clear();
+        return true;
+    };
+
+    const qsizetype blockSize = readBlockSize();
     QByteArray buffer;
-    buffer.reserve(2 * kReadBlockSize);
+    buffer.reserve(2 * blockSize);
     for (;;) {
         const qsizetype kept = buffer.size();
-        if (buffer.capacity() < kept + kReadBlockSize) {
+        if (buffer.capacity() < kept + blockSize) {
             // A line longer than a block: make room for the rest of the file at
             // once instead of growing and copying step by step; for a very
             // large rest, at least double the room.
             const qint64 unread = std::max<qint64>(0, file.size() - file.pos());
             buffer.reserve(kept +
-                           std::max({kReadBlockSize, kept, std::min(unread + 1, kLongLineJump)}));
+                           std::max({blockSize, kept, std::min(unread + 1, kLongLineJump)}));
         }
-        buffer.resize(kept + kReadBlockSize);
-        const qint64 got = file.read(buffer.data() + kept, kReadBlockSize);
+        buffer.resize(kept + blockSize);
+        const qint64 got = file.read(buffer.data() + kept, blockSize);
         if (got < 0) {
             throw StatementFailure(
                 QStringLiteral("Cannot read %1: %2").arg(quoted(path), file.errorString()));
@@ -211,22 +307,53 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
         }
         if (got == 0)
             break;
+        if (passing) {
+            // Up to the line's end, or to the last whole unit read.
+            const qsizetype end = firstLineEnd(buffer, keptStart, text);
+            const qsizetype upTo =
+                end >= 0 ? end : buffer.size() - (buffer.size() - keptStart) % text.unitSize;
+            // A character never goes on past a line end.
+            if (!passOver(QByteArrayView(buffer).sliced(keptStart, upTo - keptStart),
+                          buffer.first(keptStart), end >= 0))
+                return false;
+            buffer.remove(keptStart, upTo - keptStart);
+            if (end < 0)
+                continue;
+            passing = false;
+            scanFrom = keptStart;
+        }
         const qsizetype lineEnd = endOfLastLine(buffer, scanFrom, text);
-        if (lineEnd < 0)
-            continue;
-        QString lines;
-        if (!decode(QByteArrayView(buffer.constData(), lineEnd), lines))
-            return false;
-        append(std::move(lines));
-        const qsizetype rest = buffer.size() - lineEnd;
-        std::memmove(buffer.data(), buffer.constData() + lineEnd, rest);
-        buffer.resize(rest);
-        if (buffer.capacity() > 4 * kReadBlockSize) {
-            // Give back the room a long line took.
-            buffer.squeeze();
-            buffer.reserve(2 * kReadBlockSize);
+        if (lineEnd >= 0) {
+            QString lines;
+            if (!decode(QByteArrayView(buffer.constData(), lineEnd), lines))
+                return false;
+            append(std::move(lines), std::exchange(cut, false));
+            const qsizetype rest = buffer.size() - lineEnd;
+            std::memmove(buffer.data(), buffer.constData() + lineEnd, rest);
+            buffer.resize(rest);
+            if (buffer.capacity() > 4 * blockSize) {
+                // Give back the room a long line took.
+                buffer.squeeze();
+                buffer.reserve(2 * blockSize);
+            }
+        }
+        if (longest >= 0 && !cut &&
+            buffer.size() - buffer.size() % text.unitSize > longest * text.unitSize) {
+            // The unfinished line is too long: keep its start, pass over the rest.
+            const qsizetype keep =
+                wholeCharacters(buffer, (longest + 1) * text.unitSize, text);
+            const qsizetype whole = buffer.size() - (buffer.size() - keep) % text.unitSize;
+            if (!passOver(QByteArrayView(buffer).sliced(keep, whole - keep), buffer.first(keep),
+                          false))
+                return false;
+            buffer.remove(keep, whole - keep);
+            keptStart = keep;
+            passing = true;
+            cut = true;
         }
     }
+    if (passing && !passOver({}, buffer.first(keptStart), true))
+        return false;
     // The last line needs no line end. In UTF-16, a lone byte at the end of
     // the file is half a character and becomes U+FFFD; it is not handed to
     // the decoder, which drops a lone byte when it is all its input.
@@ -235,15 +362,60 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
         QString last;
         if (!decode(QByteArrayView(buffer).chopped(halfUnit), last))
             return false;
-        if (halfUnit != 0)
+        if (halfUnit != 0 && !passing)
             last += QChar::ReplacementCharacter;
         buffer = QByteArray(); // one very long line: its bytes go before it is split
-        append(std::move(last));
+        append(std::move(last), cut);
     }
     return true;
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<qsizetype> g_readBlockSize{kReadBlockSize};
+
+} // namespace
+
+qsizetype readBlockSize()
+{
+    return g_readBlockSize.load(std::memory_order_relaxed);
+}
+
+void setReadBlockSize(qsizetype bytes)
+{
+    g_readBlockSize.store(std::max<qsizetype>(bytes, 4), std::memory_order_relaxed);
+}
+
+qsizetype wholeUtf8Length(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(size, 4); ++back) {
+        const uchar c = uchar(bytes[size - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+void replaceLoneSurrogates(QString& text)
+{
+    const qsizetype size = text.size();
+    const QChar* c = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!c[i].isSurrogate())
+            continue;
+        if (c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        text[i] = QChar::ReplacementCharacter;
+        c = text.constData(); // the write may have detached the text
+    }
+}
 
 std::optional<ByteOrderMark> byteOrderMark(QByteArrayView start)
 {
@@ -354,7 +526,8 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
     appendLines(file, path, toList, again);
 }
 
-TextFileLines::TextFileLines(const QString& path) : m_name(path)
+TextFileLines::TextFileLines(const QString& path, qsizetype longestItem)
+    : m_name(path), m_longest(longestItem)
 {
     if (!FileExists(path))
         throw StatementFailure(QStringLiteral("File not found: %1").arg(quoted(path)));
@@ -362,7 +535,8 @@ TextFileLines::TextFileLines(const QString& path) : m_name(path)
     scan();
 }
 
-TextFileLines::TextFileLines(int descriptor, const QString& name) : m_name(name)
+TextFileLines::TextFileLines(int descriptor, const QString& name, qsizetype longestItem)
+    : m_name(name), m_longest(longestItem)
 {
     if (!m_file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
                      QFileDevice::AutoCloseHandle)) {
@@ -382,13 +556,13 @@ void TextFileLines::scan()
     const LineSink count = [this](QStringList&& lines) { m_count += lines.size(); };
     rewind(m_file, m_name);
     TextDecoding text = utf8OrAsMarked();
-    if (appendLines(m_file, m_name, count, text))
+    if (appendLines(m_file, m_name, count, text, m_longest))
         return;
     m_windows1252 = true;
     m_count = 0;
     rewind(m_file, m_name);
     TextDecoding again = windows1252();
-    appendLines(m_file, m_name, count, again);
+    appendLines(m_file, m_name, count, again, m_longest);
 }
 
 void TextFileLines::read(const LineSink& sink)
@@ -410,7 +584,7 @@ void TextFileLines::read(const LineSink& sink)
         if (grown)
             throw changed;
     };
-    if (!appendLines(m_file, m_name, counted, text) || left != 0)
+    if (!appendLines(m_file, m_name, counted, text, m_longest) || left != 0)
         throw changed;
 }
 

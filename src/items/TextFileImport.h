@@ -16,9 +16,14 @@ class QWidget;
 
 namespace items {
 
-// Bytes asked for by one read of a text file. Large blocks keep the number of
-// reads and of list insertions small; the items of a block are appended at once.
+// Bytes asked for by one read of a text file or table. Large blocks keep the
+// number of reads and of list insertions small; the items of a block are
+// appended at once.
 constexpr qsizetype kReadBlockSize = 1 << 20;
+// The block size in use: kReadBlockSize unless set. Fuzzing sets a small one,
+// so that small inputs reach the ends of blocks.
+qsizetype readBlockSize();
+void setReadBlockSize(qsizetype bytes);
 
 void PushButton3_Click(WindowControls& form); // Load Text From File
 
@@ -46,6 +51,15 @@ std::optional<ByteOrderMark> byteOrderMark(QByteArrayView start);
 // byte too.
 QStringDecoder textDecoder(TextEncoding encoding);
 
+// The length of bytes without the UTF-8 character that their end cuts short,
+// if any. Invalid bytes are left in place for a UTF-8 check to find.
+qsizetype wholeUtf8Length(QByteArrayView bytes);
+
+// Replaces each UTF-16 surrogate without its pair by U+FFFD, as the decoders
+// do with other bytes that are no character. Qt's UTF-16 decoder keeps such
+// a unit, which then turns into "?" in UTF-8 but into U+FFFD in a file name.
+void replaceLoneSurrogates(QString& text);
+
 // Appends every non-empty line of the file at path to the list, in file order.
 // The file is read as UTF-8 or UTF-16 when it starts with that byte-order mark
 // (the mark is not part of the first line), else as UTF-8 when all of it is
@@ -61,13 +75,18 @@ using LineSink = std::function<void(QStringList&& lines)>;
 // keeping them: the file is read once to settle its encoding and count its
 // items, then once more to hand them out a block at a time, so a file of any
 // size takes the memory of a block. Failures throw StatementFailure.
+//
+// longestItem >= 0: an item longer than that many characters (UTF-16 units;
+// bytes in a file that is not UTF-16) is not held whole. Its first
+// longestItem + 1 characters and "…" stand for it, so it is still longer
+// than that; the rest of its line is read only to settle the encoding.
 class TextFileLines
 {
 public:
     // A regular file; a path that does not exist gives "File not found".
-    explicit TextFileLines(const QString& path);
+    explicit TextFileLines(const QString& path, qsizetype longestItem = -1);
     // An open file (it is closed with this object); name stands for it in messages.
-    TextFileLines(int descriptor, const QString& name);
+    TextFileLines(int descriptor, const QString& name, qsizetype longestItem = -1);
     ~TextFileLines();
 
     qsizetype count() const { return m_count; }
@@ -79,6 +98,7 @@ private:
 
     QFile m_file;
     QString m_name;
+    qsizetype m_longest = -1;
     bool m_windows1252 = false;
     qsizetype m_count = 0;
 };

@@ -49,21 +49,6 @@ int noSpaces(unsigned char)
     return 0;
 }
 
-// The length of bytes without the UTF-8 character that the end of bytes cuts
-// short, if any. Invalid bytes are left in place for the UTF-8 check to find.
-qsizetype wholeUtf8(QByteArrayView bytes)
-{
-    const qsizetype size = bytes.size();
-    for (qsizetype back = 1; back <= std::min<qsizetype>(size, 4); ++back) {
-        const uchar c = uchar(bytes[size - back]);
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte
-        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return length > back ? size - back : size;
-    }
-    return size;
-}
-
 // The same for UTF-16: whole units, and no high surrogate without its pair.
 qsizetype wholeUtf16(QByteArrayView bytes, bool bigEndian)
 {
@@ -98,8 +83,9 @@ bool isUtf16(const std::optional<items::ByteOrderMark>& mark)
 // been read so far. It then holds the row until the row ends at a line end.
 struct CsvReader::Parse
 {
-    Parse(char delimiter, RowHandler& handler, Rules rules, qint64 maxBytes)
-        : delimiter(delimiter), handler(handler), rules(rules), maxBytes(maxBytes)
+    Parse(char delimiter, RowHandler& handler, Rules rules, qint64 maxBytes, qsizetype fieldCap)
+        : delimiter(delimiter), handler(handler), rules(rules), maxBytes(maxBytes),
+          fieldCap(fieldCap)
     {
         csv_init(&parser, rules == Rules::Strict ? CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL
                                                  : CSV_REPALL_NL);
@@ -160,6 +146,10 @@ struct CsvReader::Parse
             return;
         csv_set_blk_size(&parser, std::max(kMinGrowth, csv_get_buffer_size(&parser)));
         const size_t done = csv_parse(&parser, bytes, size_t(size), onField, onRow, this);
+        // A field longer than the cap keeps only its start: libcsv writes on
+        // from entry_pos, so its buffer stops growing.
+        if (fieldCap >= 0 && parser.entry_pos > size_t(fieldCap))
+            parser.entry_pos = size_t(fieldCap);
         if (ignoring() || done == size_t(size))
             return;
         if (csv_error(&parser) == CSV_EPARSE)
@@ -267,6 +257,7 @@ struct CsvReader::Parse
     RowHandler& handler;
     const Rules rules;
     const qint64 maxBytes;
+    const qsizetype fieldCap;
     qint64 parsed = 0;
     qsizetype row = 1;     // the row being read
     qsizetype fields = 0;  // its fields so far
@@ -333,20 +324,21 @@ void CsvReader::rewind()
 bool CsvReader::readBlock(QByteArray& buffer)
 {
     const qsizetype kept = buffer.size();
-    buffer.resize(kept + items::kReadBlockSize);
-    const qint64 got = m_file.read(buffer.data() + kept, items::kReadBlockSize);
+    buffer.resize(kept + items::readBlockSize());
+    const qint64 got = m_file.read(buffer.data() + kept, items::readBlockSize());
     if (got < 0)
         throw cannotRead(m_path, m_file.errorString());
     buffer.resize(kept + got);
     return got > 0;
 }
 
-bool CsvReader::read(char delimiter, RowHandler& handler, Rules rules, qint64 maxBytes)
+bool CsvReader::read(char delimiter, RowHandler& handler, Rules rules, qint64 maxBytes,
+                     qsizetype fieldCap)
 {
-    Parse parse(delimiter, handler, rules, maxBytes);
+    Parse parse(delimiter, handler, rules, maxBytes, fieldCap);
     rewind();
     QByteArray buffer;
-    buffer.reserve(items::kReadBlockSize + 8);
+    buffer.reserve(items::readBlockSize() + 8);
     bool markTaken = false;
     for (;;) {
         const bool more = readBlock(buffer);
@@ -365,7 +357,7 @@ bool CsvReader::read(char delimiter, RowHandler& handler, Rules rules, qint64 ma
         // A character cut by the end of the block waits for the next one.
         const qsizetype whole =
             isUtf16(m_mark) ? wholeUtf16(buffer, m_mark->encoding == items::TextEncoding::Utf16BE)
-                            : wholeUtf8(buffer);
+                            : items::wholeUtf8Length(buffer);
         feed(QByteArrayView(buffer).first(whole), false, parse);
         dropFront(buffer, whole);
         if (parse.stopped || parse.full) {
@@ -401,6 +393,7 @@ void CsvReader::feed(QByteArrayView bytes, bool last, Parse& parse)
     // U+FFFD, as text import reads it.
     const qsizetype half = last ? bytes.size() % 2 : 0;
     QString text = m_utf16.decode(bytes.first(bytes.size() - half));
+    items::replaceLoneSurrogates(text);
     if (half != 0)
         text += QChar::ReplacementCharacter;
     parseBytes(text.toUtf8(), parse);
@@ -408,10 +401,11 @@ void CsvReader::feed(QByteArrayView bytes, bool last, Parse& parse)
 
 void CsvReader::parseBytes(QByteArrayView bytes, Parse& parse)
 {
+    const qsizetype parseChunk = std::min(kParseChunk, items::readBlockSize());
     for (qsizetype at = 0; at < bytes.size();) {
         // A stretch up to a line end where there is one, so that few lines
         // are cut.
-        QByteArrayView chunk = bytes.sliced(at, std::min(kParseChunk, bytes.size() - at));
+        QByteArrayView chunk = bytes.sliced(at, std::min(parseChunk, bytes.size() - at));
         if (at + chunk.size() < bytes.size()) {
             const qsizetype lf = chunk.lastIndexOf('\n');
             const qsizetype cr = chunk.sliced(lf + 1).lastIndexOf('\r');
@@ -442,9 +436,9 @@ void CsvReader::settleEncoding()
     if (m_mark || !m_validUtf8)
         return;
     QByteArray buffer;
-    buffer.reserve(items::kReadBlockSize + 8);
+    buffer.reserve(items::readBlockSize() + 8);
     while (m_validUtf8 && readBlock(buffer)) {
-        const qsizetype whole = wholeUtf8(buffer);
+        const qsizetype whole = items::wholeUtf8Length(buffer);
         m_validUtf8 = QByteArrayView(buffer).first(whole).isValidUtf8();
         dropFront(buffer, whole);
     }

@@ -15,6 +15,8 @@ namespace table::csv {
 
 // The most fields a row may have.
 constexpr int kMaxFields = 10000;
+// Where a reader that has no use for longer fields may cut them (see read()).
+constexpr qsizetype kLongestField = 64 * 1024;
 
 // Takes the rows a CsvReader reads, field by field.
 class RowHandler
@@ -74,8 +76,11 @@ public:
 
     // Reads the file from its start, handing its rows to handler, until its
     // end, until handler has enough, or once about maxBytes have been parsed
-    // (-1: no limit). True when it read to the end of the file.
-    bool read(char delimiter, RowHandler& handler, Rules rules, qint64 maxBytes = -1);
+    // (-1: no limit). True when it read to the end of the file. With
+    // kLongestField as fieldCap, a field longer than that is handed on cut to
+    // its first bytes, at least fieldCap of them, and never held whole.
+    bool read(char delimiter, RowHandler& handler, Rules rules, qint64 maxBytes = -1,
+              qsizetype fieldCap = -1);
     // Reads on from where read() stopped to the end of the file, only to
     // settle the encoding of a file without a byte-order mark.
     void settleEncoding();

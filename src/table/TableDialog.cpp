@@ -69,6 +69,11 @@ TableDialog::TableDialog(const QString& path, QWidget* parent) : QDialog(parent)
     m_header->setChecked(first.detected.header);
     form->addRow(QString(), m_header);
     layout->addLayout(form);
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("headerNote"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
 
     m_rows = new QStandardItemModel(this);
     m_preview = new QTableView(this);
@@ -132,6 +137,14 @@ void TableDialog::reload()
     }
     const QStringList header =
         chosen.header && !preview.rows.isEmpty() ? preview.rows.first() : QStringList();
+
+    // Names alike pick no column on the command line; here columns go by
+    // number, so the note only says which numbers share a name.
+    const QString alike = alikeColumnNames(header);
+    m_note->setText(alike.isEmpty() ? QString()
+                                    : alike + QStringLiteral(": choose these columns by "
+                                                             "their numbers below."));
+    m_note->setVisible(!alike.isEmpty());
 
     m_rows->clear();
     m_rows->setColumnCount(preview.columns);

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QLabel;
 class QStandardItemModel;
 class QTableView;
 
@@ -38,6 +39,7 @@ private:
     QString m_path;
     QComboBox* m_delimiter = nullptr;
     QCheckBox* m_header = nullptr;
+    QLabel* m_note = nullptr; // header names that name several columns
     QTableView* m_preview = nullptr;
     QStandardItemModel* m_rows = nullptr;
     QComboBox* m_textColumn = nullptr;

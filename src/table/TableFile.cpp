@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -158,7 +157,7 @@ bool looksLikeHeader(const QList<QStringList>& rows)
     for (const QString& name : names)
         if (name.trimmed().isEmpty() || isNumber(name))
             return false;
-    if (QSet<QString>(names.begin(), names.end()).size() != names.size())
+    if (!alikeColumnNames(names).isEmpty())
         return false;
     for (qsizetype c = 0; c < names.size(); ++c) {
         bool below = false;
@@ -190,7 +189,8 @@ struct RawItems
 {
     QByteArray bytes;
     // Per item: where its text starts in bytes and its size, then its name's.
-    std::vector<std::array<qsizetype, 4>> items;
+    // [4]: 1 when the text is only the start of a longer one.
+    std::vector<std::array<qsizetype, 5>> items;
 };
 
 // Blocks of items from the thread that reads the file to the thread that
@@ -267,8 +267,10 @@ QString fieldsText(qsizetype fields)
 class ItemRows : public csv::RowHandler
 {
 public:
-    ItemRows(bool header, int textColumn, int nameColumn)
-        : m_headerToSkip(header), m_textColumn(textColumn), m_nameColumn(nameColumn)
+    // longestText >= 0: a text of more bytes keeps only its start.
+    ItemRows(bool header, int textColumn, int nameColumn, qsizetype longestText = -1)
+        : m_headerToSkip(header), m_textColumn(textColumn), m_nameColumn(nameColumn),
+          m_longestText(longestText)
     {
     }
 
@@ -282,11 +284,15 @@ public:
             m_hasText = !bytes.isEmpty();
         if (!m_queue || bytes.isEmpty() || (index != m_textColumn && index != m_nameColumn))
             return;
+        const bool cut = index == m_textColumn && m_longestText >= 0 && bytes.size() > m_longestText;
+        if (cut)
+            bytes = bytes.first(items::wholeUtf8Length(bytes.first(m_longestText + 1)));
         const qsizetype at = m_block.bytes.size();
         m_block.bytes.append(bytes);
         if (index == m_textColumn) {
             m_item[0] = at;
             m_item[1] = bytes.size();
+            m_item[4] = cut ? 1 : 0;
         }
         if (index == m_nameColumn) {
             m_item[2] = at;
@@ -298,7 +304,7 @@ public:
     {
         const bool content = std::exchange(m_content, false);
         const bool hasText = std::exchange(m_hasText, false);
-        const std::array<qsizetype, 4> item = std::exchange(m_item, {});
+        const std::array<qsizetype, 5> item = std::exchange(m_item, {});
         const bool header = std::exchange(m_headerToSkip, false);
         const bool missing = fields <= m_textColumn || fields <= m_nameColumn;
         if (!header && content && missing)
@@ -358,12 +364,13 @@ private:
     bool m_headerToSkip;
     const int m_textColumn;
     const int m_nameColumn;
+    const qsizetype m_longestText;
     BlockQueue* m_queue = nullptr;
 
     // The row being read.
     bool m_content = false;
     bool m_hasText = false;
-    std::array<qsizetype, 4> m_item = {};
+    std::array<qsizetype, 5> m_item = {};
 
     QString m_problem;
     qsizetype m_count = 0;
@@ -380,8 +387,10 @@ void decodeItems(const RawItems& block, items::TextEncoding encoding, QStringLis
     const QByteArrayView bytes(block.bytes);
     texts.reserve(qsizetype(block.items.size()));
     names.reserve(qsizetype(block.items.size()));
-    for (const std::array<qsizetype, 4>& item : block.items) {
+    for (const std::array<qsizetype, 5>& item : block.items) {
         texts.append(decode(bytes.sliced(item[0], item[1])));
+        if (item[4])
+            texts.last() += QChar(0x2026); // the start of a longer text
         names.append(item[3] > 0 ? decode(bytes.sliced(item[2], item[3])) : QString());
     }
 }
@@ -392,16 +401,17 @@ void decodeItems(const RawItems& block, items::TextEncoding encoding, QStringLis
 // before the last block is handed on; what it throws ends the reading and
 // is thrown here.
 void readItems(CsvReader& reader, const TableFormat& format, int textColumn, int nameColumn,
-               items::TextEncoding encoding, const TableSink& sink,
+               qsizetype longestText, items::TextEncoding encoding, const TableSink& sink,
                const std::function<void(const ItemRows&)>& finished)
 {
     BlockQueue queue;
-    ItemRows rows(format.header, textColumn, nameColumn);
+    ItemRows rows(format.header, textColumn, nameColumn, longestText);
     rows.handTo(queue);
     std::thread reading([&] {
         std::exception_ptr error;
         try {
-            reader.read(delimiterByte(format.delimiter), rows, Rules::Strict);
+            reader.read(delimiterByte(format.delimiter), rows, Rules::Strict, -1,
+                        longestText >= 0 ? csv::kLongestField : -1);
             finished(rows);
             rows.flush();
         } catch (...) {
@@ -434,6 +444,16 @@ void checkColumns(int textColumn, int nameColumn)
         throw TableError(QStringLiteral("There is no file name column %1.").arg(nameColumn + 1));
 }
 
+// "columns 1 and 3", "columns 1, 3 and 4".
+QString columnList(const QList<int>& columns)
+{
+    QStringList numbers;
+    for (const int c : columns)
+        numbers.append(QString::number(c + 1));
+    const QString last = numbers.takeLast();
+    return QStringLiteral("columns %1 and %2").arg(numbers.join(QStringLiteral(", ")), last);
+}
+
 } // namespace
 
 QChar delimiterCharacter(Delimiter delimiter)
@@ -462,7 +482,8 @@ TablePreview previewTable(const QString& path, std::optional<TableFormat> format
     std::size_t chosen = std::find(order.begin(), order.end(), choice.fallback) - order.begin();
     qsizetype chosenShare = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        reader.read(delimiterByte(order[i]), samples[i], Rules::Lenient, kSampleBytes);
+        reader.read(delimiterByte(order[i]), samples[i], Rules::Lenient, kSampleBytes,
+                    csv::kLongestField);
         const qsizetype share = sharedFieldCount(samples[i].fieldCounts);
         if (2 * share > samples[i].rows.size() && share > chosenShare) {
             chosen = i;
@@ -475,7 +496,7 @@ TablePreview previewTable(const QString& path, std::optional<TableFormat> format
     const TableFormat used = format.value_or(TableFormat{order[chosen], false});
     FirstRows first(std::max(maxRows, 0));
     if (maxRows > 0)
-        reader.read(delimiterByte(used.delimiter), first, Rules::Strict);
+        reader.read(delimiterByte(used.delimiter), first, Rules::Strict, -1, csv::kLongestField);
     // A file without a byte-order mark is UTF-8 only when all of it is: the
     // rest of the file settles it (nothing is left after a reading to the end).
     if (samples[chosen].beyondAscii() || first.beyondAscii())
@@ -494,7 +515,35 @@ TablePreview previewTable(const QString& path, std::optional<TableFormat> format
     return preview;
 }
 
-int resolveColumn(const QString& column, const QStringList& header, QString* problem)
+QList<int> columnsNamed(const QStringList& header, const QString& name)
+{
+    const QString wanted = name.trimmed();
+    QList<int> matches;
+    for (qsizetype c = 0; c < header.size(); ++c)
+        if (header[c].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            matches.append(int(c));
+    return matches;
+}
+
+QString alikeColumnNames(const QStringList& header)
+{
+    QList<bool> seen(header.size(), false);
+    QStringList groups;
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        if (seen[c] || header[c].trimmed().isEmpty())
+            continue;
+        const QList<int> alike = columnsNamed(header, header[c]);
+        for (const int other : alike)
+            seen[other] = true;
+        if (alike.size() > 1)
+            groups.append(QStringLiteral("\"%1\" names %2 alike")
+                              .arg(header[c].trimmed(), columnList(alike)));
+    }
+    return groups.join(QStringLiteral("; "));
+}
+
+int resolveColumn(const QString& column, const QStringList& header, QString* problem,
+                  bool firstRowGuessed)
 {
     const auto refuse = [problem](const QString& why) {
         if (problem)
@@ -521,25 +570,21 @@ int resolveColumn(const QString& column, const QStringList& header, QString* pro
                                                    : QStringLiteral("%1 columns").arg(columns)));
     }
 
+    if (header.isEmpty() && firstRowGuessed)
+        return refuse(QStringLiteral("There is no column named \"%1\": the first row was not "
+                                     "taken as column names. Give --header if it holds them, "
+                                     "or the column's number, from 1.")
+                          .arg(given));
     if (header.isEmpty())
         return refuse(QStringLiteral("There is no column named \"%1\": the table has no header "
                                      "row, so give the column's number, from 1.")
                           .arg(given));
-    const int exact = int(header.indexOf(column));
-    if (exact >= 0)
-        return exact;
-    QList<int> matches;
-    for (qsizetype c = 0; c < header.size(); ++c)
-        if (header[c].trimmed().compare(given, Qt::CaseInsensitive) == 0)
-            matches.append(int(c));
+    const QList<int> matches = columnsNamed(header, given);
     if (matches.size() == 1)
         return matches.first();
     if (matches.size() > 1)
-        return refuse(QStringLiteral("\"%1\" names columns %2 and %3 alike; give the exact name "
-                                     "or the column's number.")
-                          .arg(given)
-                          .arg(matches[0] + 1)
-                          .arg(matches[1] + 1));
+        return refuse(QStringLiteral("\"%1\" names %2 alike; give the column's number.")
+                          .arg(given, columnList(matches)));
     QStringList names;
     for (qsizetype c = 0; c < header.size() && c < 20; ++c)
         names.append(u'"' + header[c] + u'"');
@@ -557,20 +602,23 @@ struct TableItems::Private
     TableFormat format;
     int textColumn = 0;
     int nameColumn = -1;
+    qsizetype longestText = -1;
     qsizetype count = 0;
     items::TextEncoding encoding = items::TextEncoding::Utf8;
 };
 
 TableItems::TableItems(const QString& path, const TableFormat& format, int textColumn,
-                       int nameColumn)
+                       int nameColumn, qsizetype longestText)
 {
     checkColumns(textColumn, nameColumn);
     d = std::make_unique<Private>(path);
     d->format = format;
     d->textColumn = textColumn;
     d->nameColumn = nameColumn;
-    ItemRows check(format.header, textColumn, nameColumn);
-    d->reader.read(delimiterByte(format.delimiter), check, Rules::Strict);
+    d->longestText = longestText;
+    ItemRows check(format.header, textColumn, nameColumn, longestText);
+    d->reader.read(delimiterByte(format.delimiter), check, Rules::Strict, -1,
+                   longestText >= 0 ? csv::kLongestField : -1);
     if (!check.problem().isEmpty())
         throw TableError(check.problem());
     d->count = check.count();
@@ -586,7 +634,8 @@ qsizetype TableItems::count() const
 
 void TableItems::read(const TableSink& sink)
 {
-    readItems(d->reader, d->format, d->textColumn, d->nameColumn, d->encoding, sink,
+    readItems(d->reader, d->format, d->textColumn, d->nameColumn, d->longestText, d->encoding,
+              sink,
               [this](const ItemRows& rows) {
                   // The last block waits until the file has read as it did before.
                   if (!rows.problem().isEmpty() || rows.count() != d->count ||
@@ -626,7 +675,7 @@ TableContent readTableItems(const QString& path, const TableFormat& format, int 
         // Decoded as UTF-8 as it is read, which is what a file with a
         // byte-order mark, or of valid UTF-8 throughout, turns out to be.
         CsvReader reader(path);
-        readItems(reader, format, textColumn, nameColumn, items::TextEncoding::Utf8, keep,
+        readItems(reader, format, textColumn, nameColumn, -1, items::TextEncoding::Utf8, keep,
                   [](const ItemRows& rows) {
                       if (!rows.problem().isEmpty())
                           throw TableError(rows.problem());

@@ -53,9 +53,21 @@ struct TablePreview
 TablePreview previewTable(const QString& path, std::optional<TableFormat> format = std::nullopt,
                           int maxRows = 20);
 
+// The columns (0-based) whose header names are name: spaces around either and
+// case do not count.
+QList<int> columnsNamed(const QStringList& header, const QString& name);
+
+// The header's names that name more than one column, each with the columns it
+// names ("\"text\" names columns 1 and 2 alike"); empty when every name is its
+// own. Such a name picks no column, and a row with one is not taken as a header.
+QString alikeColumnNames(const QStringList& header);
+
 // A column given as a number from 1 or as a header name, as a 0-based index;
-// -1 with the reason in `problem` when there is no such column.
-int resolveColumn(const QString& column, const QStringList& header, QString* problem);
+// -1 with the reason in `problem` when there is no such column or the name
+// names more than one. firstRowGuessed: the header was detected, not chosen,
+// so an empty header means the first row was not taken as names.
+int resolveColumn(const QString& column, const QStringList& header, QString* problem,
+                  bool firstRowGuessed = false);
 
 // All the items of a table: texts[i] with names[i] (empty when the item has
 // no file name); names is empty when no name column is chosen.
@@ -83,8 +95,11 @@ class TableItems
 {
 public:
     // textColumn and nameColumn are 0-based; nameColumn -1: none. Throws
-    // TableError naming the row at fault.
-    TableItems(const QString& path, const TableFormat& format, int textColumn, int nameColumn);
+    // TableError naming the row at fault. longestText >= 0: a text of more
+    // bytes than that is never held whole; its first longestText + 1 bytes
+    // (whole characters) and "…" stand for it, still longer than that.
+    TableItems(const QString& path, const TableFormat& format, int textColumn, int nameColumn,
+               qsizetype longestText = -1);
     ~TableItems();
     TableItems(const TableItems&) = delete;
     TableItems& operator=(const TableItems&) = delete;

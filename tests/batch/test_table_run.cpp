@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
@@ -126,6 +127,27 @@ private slots:
         dialog.findChild<QCheckBox*>(QStringLiteral("headerBox"))->setChecked(!header);
         QCOMPARE(preview->model()->rowCount(), header ? 3 : 2);
         QCOMPARE(dialog.format().header, !header);
+    }
+
+    // Names alike are no header (not ticked), and a header ticked by hand
+    // that has them says which columns share a name, as the command line's
+    // refusal does.
+    void dialogNamesColumnsNamedAlike()
+    {
+        Window w;
+        const QString path = w.table("text,TEXT,name\r\nA-1,B-1,12\r\nA-2,B-2,13\r\n");
+        table::TableDialog dialog(path);
+        auto* header = dialog.findChild<QCheckBox*>(QStringLiteral("headerBox"));
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("headerNote"));
+        QVERIFY(note);
+        QVERIFY(!header->isChecked());
+        QVERIFY(note->isHidden());
+        header->setChecked(true);
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("\"text\" names columns 1 and 2 alike: choose these "
+                                              "columns by their numbers below."));
+        header->setChecked(false);
+        QVERIFY(note->isHidden());
     }
 
     void nameColumnGivesTheFileNames()

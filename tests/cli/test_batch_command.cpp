@@ -376,6 +376,10 @@ private slots:
     void sheetInsteadOfImages_data();
     void sheetInsteadOfImages();
     void interruptedRunLeavesWholeImages();
+    void tableColumns_data();
+    void tableColumns();
+    void loneSurrogateIsOneCharacter_data();
+    void loneSurrogateIsOneCharacter();
 };
 
 void TestBatchCommand::initTestCase()
@@ -1196,6 +1200,102 @@ void TestBatchCommand::interruptedRunLeavesWholeImages()
     named.sort();
     QCOMPARE(present, named);
 }
+
+void TestBatchCommand::tableColumns_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("lastLine");
+
+    const QString say = QStringLiteral("varnholt-batch: ");
+    const QByteArray twice("text,text,name\r\nA-1,B-1,n1\r\nA-2,B-2,n2\r\n");
+    QTest::newRow("exact name of two columns")
+        << twice << QStringList{"--header", "--text-column", "text"} << 2
+        << say + "--text-column: \"text\" names columns 1 and 2 alike; give the column's number.";
+    QTest::newRow("other case of two columns")
+        << twice << QStringList{"--header", "--text-column", "TEXT"} << 2
+        << say + "--text-column: \"TEXT\" names columns 1 and 2 alike; give the column's number.";
+    QTest::newRow("number of a column whose name is shared")
+        << twice << QStringList{"--header", "--text-column", "2"} << 0
+        << say + "2 items: 2 saved, 0 failed";
+    // Words over words: the first row does not look like names.
+    const QByteArray words("Text;Name\r\nApple;Pear\r\nPlum;Fig\r\n");
+    QTest::newRow("first row not taken as names")
+        << words << QStringList{"--text-column", "Text"} << 2
+        << say + "--text-column: There is no column named \"Text\": the first row was not taken "
+                 "as column names. Give --header if it holds them, or the column's number, "
+                 "from 1.";
+    QTest::newRow("first row taken as names when asked")
+        << words << QStringList{"--header", "--text-column", "Text"} << 0
+        << say + "2 items: 2 saved, 0 failed";
+    QTest::newRow("first row refused as names")
+        << words << QStringList{"--no-header", "--text-column", "Text"} << 2
+        << say + "--text-column: There is no column named \"Text\": the table has no header "
+                 "row, so give the column's number, from 1.";
+}
+
+// --text-column by name: a name that is not one column's alone is refused.
+void TestBatchCommand::tableColumns()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, lastLine);
+
+    Workspace space;
+    arguments << "--output" << space.out() << "--table" << space.file("t.csv", table);
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    const QStringList err = outcome.errLines();
+    QVERIFY(!err.isEmpty());
+    QCOMPARE(err.last(), lastLine);
+    QCOMPARE(outcome.exitCode, status);
+    QCOMPARE(entries(space.out()).size(), status == 0 ? 2 : 0);
+}
+
+void TestBatchCommand::loneSurrogateIsOneCharacter_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+
+    // UTF-16 LE: "a", a high surrogate without its low one, "b".
+    QTest::newRow("text file, lone high surrogate")
+        << QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0", 8) << QStringList{} << u"a\uFFFDb"_qs;
+    QTest::newRow("text file, lone low surrogate at the end")
+        << QByteArray("\xFF\xFE" "x\0\x00\xDC", 6) << QStringList{} << u"x\uFFFD"_qs;
+    QTest::newRow("table cell")
+        << QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0\r\0\n\0", 12)
+        << QStringList{"--no-header", "--text-column", "1", "--table"} << u"a\uFFFDb"_qs;
+}
+
+// A surrogate without its pair is read as U+FFFD once: the code, the file's
+// name and the report all hold that, and the report names the file written.
+void TestBatchCommand::loneSurrogateIsOneCharacter()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+
+    Workspace space;
+    const QString report = space.path("report.csv");
+    arguments.prepend(space.out());
+    arguments.prepend("--output");
+    arguments.prepend(report);
+    arguments.prepend("--report");
+    arguments << space.file("items.csv", bytes);
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, 0); // the read-back check found the text in the code
+    QCOMPARE(entries(space.out()), QStringList{text + QStringLiteral(".jpg")});
+    const QList<ReportRow> rows = readReport(report);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().text, text);
+    QCOMPARE(rows.first().file, space.out() + u'/' + text + QStringLiteral(".jpg"));
+    QVERIFY(QFile::exists(rows.first().file));
+}
+
 
 QTEST_MAIN(TestBatchCommand)
 #include "test_batch_command.moc"

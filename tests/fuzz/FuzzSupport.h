@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The read block of the file readers under fuzzing: small, so that inputs of a few hundred
+// bytes already cross block ends, which 1 MiB blocks reach only with inputs too slow to run.
+constexpr std::ptrdiff_t kFuzzReadBlock = 64;
+
 // Ends the run with a message when a property does not hold, so that libFuzzer keeps the
 // input and the replay test fails on it.
 #define FUZZ_CHECK(condition, ...)                                                               \

@@ -6,6 +6,7 @@
 // of the columns chosen.
 #include "FuzzSupport.h"
 
+#include "items/TextFileImport.h"
 #include "table/TableFile.h"
 
 #include <QCoreApplication>
@@ -84,8 +85,9 @@ Reading readBlocks(const QString& path, const table::TableFormat& format, int te
 }
 
 // The rest of the input, with a long run of one byte put in when the next byte asks for it
-// (one input in eight): about 32 KiB, the stretch the reader hands to libcsv at a time, so
-// that rows are cut where a stretch ends; or more fields than a row may have.
+// (one input in eight): about a read block (64 bytes here), the stretch the reader hands to
+// libcsv at a time, so that rows are cut where a stretch ends; or more fields than a row
+// may have.
 QByteArray stretched(FuzzBytes& in)
 {
     const std::uint8_t stretch = in.byte();
@@ -93,7 +95,8 @@ QByteArray stretched(FuzzBytes& in)
     QByteArray bytes = in.rest();
     if ((stretch & 7) == 7) {
         const char runByte = ",;\t\"\nx\r\xC3"[stretch >> 3 & 7];
-        const qsizetype run = stretch & 0x40 ? 10001 : 32 * 1024 - 8 + bytes.size() % 16;
+        const qsizetype run =
+            stretch & 0x40 ? 10001 : items::readBlockSize() - 8 + bytes.size() % 16;
         bytes.insert(bytes.size() * qsizetype(position) / 256, QByteArray(run, runByte));
     }
     return bytes;
@@ -207,6 +210,7 @@ void roundTrip(FuzzBytes& in)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
+    items::setReadBlockSize(kFuzzReadBlock);
     FUZZ_CHECK(folder().isValid(), "no temporary folder");
     return 0;
 }

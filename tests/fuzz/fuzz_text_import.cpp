@@ -5,8 +5,9 @@
 //    whole: as marked, else as UTF-8 when all of it is valid UTF-8, else as Windows-1252;
 //  - nothing is read twice: the list gets each item once, after the items it held before,
 //    and TextFileLines hands out as many items as it counted, the same as the list's.
-// The first input byte may stretch the file past the size of a read block with a long run
-// of one byte, so that lines and characters are cut by block ends.
+// The reader reads in blocks of 64 bytes here, so that small inputs meet block ends; the
+// first input byte may stretch the file past a block with a run of one byte, so that lines
+// and characters are cut by block ends.
 #include "FuzzSupport.h"
 
 #include "items/ItemListModel.h"
@@ -61,6 +62,13 @@ QString decodedWhole(QByteArrayView bytes)
                        encoding == items::TextEncoding::Utf16BE;
     const qsizetype half = utf16 ? bytes.size() % 2 : 0;
     QString text = items::textDecoder(encoding).decode(bytes.chopped(half));
+    // A surrogate without its pair is no character: U+FFFD.
+    for (qsizetype i = 0; utf16 && i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
     if (half != 0)
         text += QChar::ReplacementCharacter;
     return text;
@@ -95,7 +103,7 @@ void checkItemsMakeText(const QStringList& items, const QString& text, const cha
 }
 
 // The input as a file: the bytes after the first two, with a long run of one byte put in
-// when the first byte asks for it (one input in 32, as such a file is slow to read): the run
+// when the first byte asks for it (one input in 32): the run
 // ends a few bytes before or after the end of the first read block, or makes a line longer
 // than a block and a half, at the place the second byte chooses.
 QByteArray fileBytes(FuzzBytes& in)
@@ -105,8 +113,8 @@ QByteArray fileBytes(FuzzBytes& in)
     QByteArray bytes = in.rest();
     if ((stretch & 31) == 31) {
         const char runByte = "x\x80\xC3 "[stretch >> 5 & 3];
-        const qsizetype run = stretch & 0x80 ? items::kReadBlockSize * 3 / 2
-                                             : items::kReadBlockSize - 8 + bytes.size() % 16;
+        const qsizetype block = items::readBlockSize();
+        const qsizetype run = stretch & 0x80 ? block * 3 / 2 : block - 8 + bytes.size() % 16;
         bytes.insert(bytes.size() * qsizetype(position) / 256, QByteArray(run, runByte));
     }
     return bytes;
@@ -117,6 +125,7 @@ QByteArray fileBytes(FuzzBytes& in)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
+    items::setReadBlockSize(kFuzzReadBlock);
     return 0;
 }
 

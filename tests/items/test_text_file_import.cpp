@@ -55,6 +55,15 @@ QString text16(const char16_t* text, qsizetype size)
     return QString(reinterpret_cast<const QChar*>(text), size);
 }
 
+// The reader's block size for as long as this lives.
+struct ReadBlockSize
+{
+    explicit ReadBlockSize(qsizetype bytes) { items::setReadBlockSize(bytes); }
+    ~ReadBlockSize() { items::setReadBlockSize(items::kReadBlockSize); }
+    ReadBlockSize(const ReadBlockSize&) = delete;
+    ReadBlockSize& operator=(const ReadBlockSize&) = delete;
+};
+
 // text in UTF-16 of the given byte order, after that order's byte-order mark.
 QByteArray utf16WithMark(QStringConverter::Encoding order, const QString& text)
 {
@@ -193,6 +202,8 @@ private slots:
     void streamedFileRewrittenAfterCounting_data();
     void streamedFileRewrittenAfterCounting();
     void binaryFile();
+    void longItemsKeptByTheirStart_data();
+    void longItemsKeptByTheirStart();
     void hundredMegabyteLine();
 
 private:
@@ -372,6 +383,11 @@ void TestTextFileImport::encodings_data()
     QTest::newRow("UTF-16 BE") << utf16WithMark(Enc::Utf16BE, text) << lines;
     QTest::newRow("UTF-16 LE with NUL") << utf16WithMark(Enc::Utf16LE, text16(u"a\0b\n\0", 5))
                                         << QStringList{text16(u"a\0b", 3), text16(u"\0", 1)};
+    // A surrogate without its pair is no character: U+FFFD, as for other bad bytes.
+    QTest::newRow("UTF-16 LE, lone surrogates")
+        << QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0\n\0\x00\xDC\n\0\x3D\xD8", 16)
+        << QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD"),
+                       QStringLiteral("\uFFFD")};
     QTest::newRow("UTF-16 LE mark only") << QByteArray("\xFF\xFE") << QStringList{};
     QTest::newRow("UTF-16 BE mark only") << QByteArray("\xFE\xFF") << QStringList{};
     // A lone last byte is half a character: U+FFFD, never a line end.
@@ -725,6 +741,67 @@ void TestTextFileImport::streamedFileRewrittenAfterCounting()
     }
     QCOMPARE(problem, QStringLiteral("Cannot read \"%1\": it changed while it was read").arg(file));
     QCOMPARE(streamed, handed);
+}
+
+void TestTextFileImport::longItemsKeptByTheirStart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<QStringList>("expected");
+    using Enc = QStringConverter;
+    const QString more = QStringLiteral("\u2026");
+
+    QTest::newRow("as long as allowed, and one more")
+        << QByteArray("abcdefgh\r\nabcdefghi\r\nend") << 8
+        << QStringList{"abcdefgh", "abcdefghi" + more, "end"};
+    QTest::newRow("last line without a line end")
+        << QByteArray("one\n0123456789012345") << 4 << QStringList{"one", "01234" + more};
+    // Two-byte characters: the start ends with a whole one.
+    QTest::newRow("UTF-8 start of whole characters")
+        << QByteArray("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\nx") << 4
+        << QStringList{QStringLiteral("\u00E9\u00E9") + more, "x"};
+    // The bytes passed over still decide the encoding.
+    QTest::newRow("invalid UTF-8 only in what is passed over")
+        << QByteArray("caf\xC3\xA9 and more\xE9\nok\n") << 6
+        << QStringList{QStringLiteral("caf\u00C3\u00A9 a") + more, "ok"};
+    QTest::newRow("invalid UTF-8 where a passed-over line ends")
+        << QByteArray("caf\xC3\xA9 and more\xE9\nok\n") << 6
+        << QStringList{QStringLiteral("caf\u00C3\u00A9 a") + more, "ok"};
+    QTest::newRow("cut UTF-8 character at the end of what is passed over")
+        << QByteArray("abcdefgh\xC3") << 2 << QStringList{"abc" + more};
+    QTest::newRow("UTF-16 counts characters")
+        << utf16WithMark(Enc::Utf16LE, QStringLiteral("abcdef\r\nabcdefg\r\nz")) << 6
+        << QStringList{"abcdef", "abcdefg" + more, "z"};
+    QTest::newRow("UTF-16, no half pair at the end of the start")
+        << utf16WithMark(Enc::Utf16BE, QStringLiteral("ab") + text16(u"\U0001F642", 2) +
+                                           QStringLiteral("cdef\n"))
+        << 2 << QStringList{"ab" + more};
+
+    // A line of several read blocks among short ones.
+    const qsizetype block = items::kReadBlockSize;
+    QByteArray blocks = "first\n" + QByteArray(2 * block + 5, 'x') + "\r\nlast";
+    QTest::newRow("line over several blocks")
+        << blocks << 7089 << QStringList{"first", QString(7090, u'x') + more, "last"};
+}
+
+// varnholt-batch's reading keeps only the start of an item longer than any
+// code holds, and counts it as one item.
+void TestTextFileImport::longItemsKeptByTheirStart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, longest);
+    QFETCH(QStringList, expected);
+    const QString file = writeFile(QStringLiteral("list.txt"), bytes);
+    // In blocks of a few bytes, lines are cut off while they are read; the
+    // items are the same.
+    for (const qsizetype block : {items::kReadBlockSize, qsizetype(4), qsizetype(5)}) {
+        const ReadBlockSize size(block);
+        items::TextFileLines lines(file, longest);
+        QCOMPARE(lines.count(), expected.size());
+        QStringList streamed;
+        lines.read([&streamed](QStringList&& block) { streamed += block; });
+        QCOMPARE(streamed, expected);
+    }
 }
 
 void TestTextFileImport::binaryFile()

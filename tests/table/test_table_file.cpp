@@ -114,6 +114,8 @@ private slots:
     void init();
     void rfc4180_data();
     void rfc4180();
+    void longTextsKeptByTheirStart_data();
+    void longTextsKeptByTheirStart();
     void generatedTable_data();
     void generatedTable();
     void spreadsheetFiles_data();
@@ -207,6 +209,10 @@ void TestTableFile::rfc4180_data()
     QTest::newRow("UTF-16 BE with mark")
         << utf16(QStringConverter::Utf16BE, text16) << comma
         << Rows{{u"x,\u00FC\""_qs, u"\U0001F600"_qs}, {"2\r\n3", "b"}};
+    // A surrogate without its pair is no character: U+FFFD, as for other bad bytes.
+    QTest::newRow("UTF-16 LE, lone surrogates")
+        << QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0,\0\x00\xDC\n\0\x3D\xD8", 16) << comma
+        << Rows{{u"a\uFFFDb"_qs, u"\uFFFD"_qs}, {u"\uFFFD"_qs, ""}};
     QTest::newRow("empty file") << QByteArray() << comma << Rows{};
 }
 
@@ -652,44 +658,102 @@ void TestTableFile::failingSinkStopsTheRead()
     QCOMPARE(read.texts.last(), QStringLiteral("text 50000"));
 }
 
+void TestTableFile::longTextsKeptByTheirStart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("names");
+
+    const QString more = QStringLiteral("\u2026");
+    // Texts of at most 8 bytes are whole; a longer one keeps 9 bytes of whole
+    // characters; names are never cut.
+    QTest::newRow("plain and quoted cells")
+        << QByteArray("abcdefgh,n1\n\"abc\"\"defgh\",n2\nabcdefghij,n3\n\"abcdefghijk\",n4\n")
+        << QStringList{"abcdefgh", "abc\"defgh" + more, "abcdefghi" + more, "abcdefghi" + more}
+        << QStringList{"n1", "n2", "n3", "n4"};
+    QTest::newRow("UTF-8 characters are not cut")
+        << QByteArray("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9,x\n")
+        << QStringList{u"\u00E9\u00E9\u00E9\u00E9"_qs + more} << QStringList{"x"};
+    // Longer than the longest field the reader holds, in quotes with quotes inside.
+    const QByteArray huge = "\"" + QByteArray(300 * 1024, 'q') + "\"\"\",big\nafter,a\n";
+    QTest::newRow("cell longer than the reader holds")
+        << huge << QStringList{QString(9, u'q') + more, "after"} << QStringList{"big", "a"};
+}
+
+// The command line's reading keeps only the start of a text longer than any
+// code holds, here 8 bytes, and hands it on as one item.
+void TestTableFile::longTextsKeptByTheirStart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, names);
+    const QString path = writeFile(QStringLiteral("long.csv"), bytes);
+    TableItems items(path, TableFormat{Delimiter::Comma, false}, 0, 1, 8);
+    QCOMPARE(items.count(), texts.size());
+    const ReadItems read = readAll(items);
+    QCOMPARE(read.texts, texts);
+    QCOMPARE(read.names, names);
+}
+
 void TestTableFile::resolveColumn_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QStringList>("header");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("guessed");
 
     const QStringList header{"Text", "Name", "text", " Link ", "Größe"};
-    QTest::newRow("first by number") << "1" << header << 0 << "";
-    QTest::newRow("last by number") << " 5 " << header << 4 << "";
+    QTest::newRow("first by number") << "1" << header << 0 << "" << false;
+    QTest::newRow("last by number") << " 5 " << header << 4 << "" << false;
     QTest::newRow("number beyond") << "6" << header << -1
                                    << "There is no column 6: the table has 5 columns, numbered "
-                                      "from 1.";
+                                      "from 1." << false;
     QTest::newRow("zero") << "0" << header << -1
-                          << "There is no column 0: the table has 5 columns, numbered from 1.";
+                          << "There is no column 0: the table has 5 columns, numbered from 1." << false;
     QTest::newRow("negative") << "-2" << header << -1
                               << "There is no column -2: the table has 5 columns, numbered "
-                                 "from 1.";
-    QTest::newRow("number without a header") << "12" << QStringList() << 11 << "";
+                                 "from 1." << false;
+    QTest::newRow("number without a header") << "12" << QStringList() << 11 << "" << false;
     QTest::newRow("number beyond the widest row")
         << "10001" << QStringList() << -1
-        << "There is no column 10001: columns are numbered from 1 to 10,000.";
-    QTest::newRow("exact name before a case-insensitive one") << "text" << header << 2 << "";
-    QTest::newRow("exact name") << "Text" << header << 0 << "";
-    QTest::newRow("case-insensitive name") << "name" << header << 1 << "";
-    QTest::newRow("name with spaces around it") << "link" << header << 3 << "";
-    QTest::newRow("non-ASCII name, other case") << u"größe"_qs << header << 4 << "";
+        << "There is no column 10001: columns are numbered from 1 to 10,000." << false;
+    QTest::newRow("exact name that another has in other case")
+        << "text" << header << -1
+        << "\"text\" names columns 1 and 3 alike; give the column's number." << false;
+    QTest::newRow("exact name") << "Name" << header << 1 << "" << false;
+    QTest::newRow("case-insensitive name") << "name" << header << 1 << "" << false;
+    QTest::newRow("name with spaces around it") << "link" << header << 3 << "" << false;
+    QTest::newRow("non-ASCII name, other case") << u"größe"_qs << header << 4 << "" << false;
     QTest::newRow("several alike") << "TEXT" << header << -1
-                                   << "\"TEXT\" names columns 1 and 3 alike; give the exact name "
-                                      "or the column's number.";
+                                   << "\"TEXT\" names columns 1 and 3 alike; give the column's "
+                                      "number." << false;
     QTest::newRow("unknown name") << "url" << QStringList{"a", "b"} << -1
                                   << "There is no column named \"url\". The columns are \"a\", "
-                                     "\"b\".";
+                                     "\"b\"." << false;
     QTest::newRow("name without a header")
         << "Text" << QStringList() << -1
         << "There is no column named \"Text\": the table has no header row, so give the "
-           "column's number, from 1.";
-    QTest::newRow("nothing") << "  " << header << -1 << "No column is given.";
+           "column's number, from 1." << false;
+    QTest::newRow("nothing") << "  " << header << -1 << "No column is given." << false;
+    // A name that several columns share picks none of them, exact or not.
+    const QStringList twice{"text", "text", "name"};
+    QTest::newRow("exact name of two columns")
+        << "text" << twice << -1 << "\"text\" names columns 1 and 2 alike; give the column's number." << false;
+    QTest::newRow("other case of two columns")
+        << "TEXT" << twice << -1 << "\"TEXT\" names columns 1 and 2 alike; give the column's number." << false;
+    QTest::newRow("exact name of three columns")
+        << " Name " << QStringList{"name", "x", "NAME", " name"} << -1
+        << "\"Name\" names columns 1, 3 and 4 alike; give the column's number." << false;
+    QTest::newRow("number of a column whose name is shared") << "2" << twice << 1 << "" << false;
+    // The first row looked like an item, so it was not taken as names.
+    QTest::newRow("name when the first row was not taken as names")
+        << "Text" << QStringList() << -1
+        << "There is no column named \"Text\": the first row was not taken as column names. "
+           "Give --header if it holds them, or the column's number, from 1."
+        << true;
+    QTest::newRow("number when the first row was not taken as names")
+        << "2" << QStringList() << 1 << "" << true;
 }
 
 void TestTableFile::resolveColumn()
@@ -698,10 +762,11 @@ void TestTableFile::resolveColumn()
     QFETCH(QStringList, header);
     QFETCH(int, index);
     QFETCH(QString, problem);
+    QFETCH(bool, guessed);
     QString why = QStringLiteral("unchanged");
-    QCOMPARE(table::resolveColumn(column, header, &why), index);
+    QCOMPARE(table::resolveColumn(column, header, &why, guessed), index);
     QCOMPARE(why, problem.isEmpty() ? QStringLiteral("unchanged") : problem);
-    QCOMPARE(table::resolveColumn(column, header, nullptr), index);
+    QCOMPARE(table::resolveColumn(column, header, nullptr, guessed), index);
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)
