@@ -1,4 +1,5 @@
 // Usage: bench_sheet [--items N] [--layout NAME] [--rounds R] [--keep]
+//        bench_sheet --whole [--items N] [--layout NAME] [--no-check]
 // Makes the print sheet of N items (default 10,000; texts like asset tags, 10
 // to 40 characters) on a label layout (default a4-3x7), version 2, level M,
 // captions of the texts, and times each step: planning (every symbol made),
@@ -6,6 +7,10 @@
 // whole of makeSheet with the check (what the window and varnholt-batch do).
 // Prints the medians over the rounds and the file's size; goal for 10,000
 // items: under 10 s and under 30 MB. Exits non-zero when a sheet fails.
+// --whole makes the sheet once with makeSheet alone (checked unless
+// --no-check), for a large N: its time and the process's peak memory
+// (getrusage's ru_maxrss), which the steps apart would blur. Every run ends
+// with the peak memory.
 #include "sheet/SheetPlan.h"
 #include "sheet/SheetWriter.h"
 
@@ -17,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -35,6 +42,14 @@ QString itemText(int i)
         .arg(QString(QChar(u'A' + i % 26)));
 }
 
+// The process's peak resident memory so far, in MB.
+double peakMb()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kB on Linux
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,6 +60,8 @@ int main(int argc, char** argv)
     int items = 10000;
     int rounds = 3;
     bool keep = false;
+    bool onlyWhole = false;
+    bool checked = true;
     QString layoutName = QStringLiteral("a4-3x7");
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -57,9 +74,14 @@ int main(int argc, char** argv)
             layoutName = arguments[++i];
         else if (a == QLatin1String("--keep"))
             keep = true;
+        else if (a == QLatin1String("--whole"))
+            onlyWhole = true;
+        else if (a == QLatin1String("--no-check"))
+            checked = false;
         else {
             std::fprintf(stderr,
-                         "usage: bench_sheet [--items N] [--layout NAME] [--rounds R] [--keep]\n");
+                         "usage: bench_sheet [--items N] [--layout NAME] [--rounds R] [--keep]\n"
+                         "       bench_sheet --whole [--items N] [--layout NAME] [--no-check]\n");
             return 2;
         }
     }
@@ -77,6 +99,23 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     dir.setAutoRemove(!keep);
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    std::printf("peak memory with the texts made   %.0f MB\n", peakMb());
+    if (onlyWhole) {
+        QElapsedTimer timer;
+        timer.start();
+        bool made = true;
+        try {
+            sheet::makeSheet(texts, {}, request, options, checked, path);
+        } catch (const sheet::SheetError& error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+            made = false;
+        }
+        std::printf("%d items on %s, makeSheet %s: %.1f s, %.1f MB file\n", items,
+                    qPrintable(options.layout.name), checked ? "checked" : "unchecked",
+                    timer.nsecsElapsed() / 1e9, QFile(path).size() / 1048576.0);
+        std::printf("peak memory (ru_maxrss)           %.0f MB\n", peakMb());
+        return made ? 0 : 1;
+    }
     std::vector<double> plan, draw, check, whole;
     qint64 size = 0;
     int pages = 0;
@@ -114,6 +153,7 @@ int main(int argc, char** argv)
     std::printf("  makeSheet, checked, saved  %.2f s  (goal < 10 s)\n", median(whole));
     std::printf("  without the check          %.2f s\n", median(plan) + median(draw));
     std::printf("  file size                  %.1f MB  (goal < 30 MB)\n", size / 1048576.0);
+    std::printf("  peak memory (ru_maxrss)    %.0f MB\n", peakMb());
     if (!ok)
         std::printf("FAILED: a sheet did not read back\n");
     return ok ? 0 : 1;

@@ -83,6 +83,22 @@ QString oneLine(QString text)
     return text;
 }
 
+// True when path is one of the inputs (a text file or the table): a file the
+// command would write over the items it reads.
+bool isAnInput(const QString& path, const BatchOptions& options)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    QStringList inputs = options.inputs;
+    inputs.append(options.table);
+    for (const QString& in : inputs) {
+        if (in != QLatin1String("-") && QFileInfo(in).canonicalFilePath() == canonical)
+            return true;
+    }
+    return false;
+}
+
 // Opens --table: the layout detected where it was not given, the columns
 // found by number or header name.
 bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
@@ -126,12 +142,16 @@ int runSheet(const BatchOptions& options, InputItems& input, std::FILE* err,
     QStringList names;
     QString text;
     QString name;
+    const auto stopped = [&] {
+        say(err, QStringLiteral("stopped: the sheet %1 was not written").arg(quoted(options.sheet)));
+        return SomeFailed;
+    };
     while (!stop && input.next(text, name)) {
         texts.append(text);
         names.append(name);
     }
     if (stop)
-        return SomeFailed;
+        return stopped();
     if (!input.problem().isEmpty()) {
         say(err, input.problem());
         return SetupError;
@@ -140,9 +160,14 @@ int runSheet(const BatchOptions& options, InputItems& input, std::FILE* err,
         say(err, QStringLiteral("no items: the sheet %1 was not written").arg(quoted(options.sheet)));
         return SomeFailed;
     }
+    // Ctrl+C stops the sheet between items and pages, as it stops a run
+    // between images.
+    sheet::SheetProgress progress(&stop);
     try {
         sheet::makeSheet(texts, names, batch::encoderRequestFor(options.run.image),
-                         options.sheetOptions, options.run.verify, options.sheet);
+                         options.sheetOptions, options.run.verify, options.sheet, &progress);
+    } catch (const sheet::SheetStopped&) {
+        return stopped();
     } catch (const sheet::SheetError& error) {
         say(err, oneLine(error.message()) + QStringLiteral(" Nothing was written."));
         return SomeFailed;
@@ -202,19 +227,19 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         say(err, problem);
         return SetupError;
     }
+    // The sheet replaces its file and the report is emptied when it opens:
+    // neither may be one of the inputs.
+    if (isAnInput(options.sheet, options)) {
+        say(err, QStringLiteral("the sheet %1 is also an input; choose another file")
+                     .arg(quoted(options.sheet)));
+        return SetupError;
+    }
     if (!options.sheet.isEmpty())
         return runSheet(options, input, err, stop);
-    // The report is emptied when it opens: it must not be one of the inputs.
-    const QString reportPath = QFileInfo(options.report).canonicalFilePath();
-    QStringList inputs = options.inputs;
-    inputs.append(options.table);
-    for (const QString& in : inputs) {
-        if (!reportPath.isEmpty() && in != QLatin1String("-") &&
-            QFileInfo(in).canonicalFilePath() == reportPath) {
-            say(err, QStringLiteral("the report %1 is also an input; choose another file")
-                         .arg(quoted(options.report)));
-            return SetupError;
-        }
+    if (isAnInput(options.report, options)) {
+        say(err, QStringLiteral("the report %1 is also an input; choose another file")
+                     .arg(quoted(options.report)));
+        return SetupError;
     }
     ReportFile report;
     if (!options.report.isEmpty() && !report.open(options.report, options.reportRaw, &problem)) {

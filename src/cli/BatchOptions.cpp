@@ -8,6 +8,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/WindowKeys.h"
 #include "sheet/SheetSettings.h"
+#include "sheet/SheetWriter.h"
 #include "util/StatementFailure.h"
 
 #include "encoder/failure.h"
@@ -256,7 +257,7 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
             return false;
         },
         [&](const QString& v) { // --sheet
-            options.sheet = v;
+            options.sheet = v.isEmpty() ? v : sheet::sheetFileName(v);
             return !v.isEmpty();
         },
         [&](const QString& v) { // --page
@@ -403,7 +404,9 @@ QString usageText()
         "\nWith --sheet no image is written: every code goes on label pages of one PDF,\n"
         "checked by reading each code back from the rendered pages when --verify is on.\n"
         "Items that cannot be placed (a text the symbol cannot hold, modules under\n"
-        "0.25 mm) are reported and nothing is written. Layouts (--layout):\n");
+        "0.25 mm) are reported and nothing is written. A FILE without an extension\n"
+        "gets .pdf; it must not be one of the inputs. Ctrl+C stops the sheet at once and\n"
+        "leaves an earlier file of that name as it was. Layouts (--layout):\n");
     for (const sheet::LabelLayout& layout : sheet::presetLayouts())
         text += QStringLiteral("  %1 %2\n").arg(layout.name, -20).arg(layout.description);
     text += QStringLiteral(

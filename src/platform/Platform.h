@@ -20,6 +20,8 @@ public:
     virtual void showMessage(QWidget* owner, const QString& title, const QString& text) = 0;
     // Message box: OK only, warning icon.
     virtual void showWarning(QWidget* owner, const QString& title, const QString& text) = 0;
+    // Question box: Yes and No, question icon, No the default; true for Yes.
+    virtual bool askYesNo(QWidget* owner, const QString& title, const QString& text) = 0;
     // One-line input prompt with OK and Cancel; Cancel gives the empty text.
     virtual QString inputText(QWidget* owner, const QString& title, const QString& prompt) = 0;
     // File-open dialog with multiple selection; full paths in the dialog's order,

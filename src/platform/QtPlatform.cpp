@@ -47,6 +47,15 @@ void QtPlatform::showWarning(QWidget* owner, const QString& title, const QString
     showBox(owner, QMessageBox::Warning, title, text);
 }
 
+bool QtPlatform::askYesNo(QWidget* owner, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString QtPlatform::inputText(QWidget* owner, const QString& title, const QString& prompt)
 {
     bool ok = false;

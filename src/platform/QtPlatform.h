@@ -12,6 +12,7 @@ class QtPlatform final : public Platform
 public:
     void showMessage(QWidget* owner, const QString& title, const QString& text) override;
     void showWarning(QWidget* owner, const QString& title, const QString& text) override;
+    bool askYesNo(QWidget* owner, const QString& title, const QString& text) override;
     QString inputText(QWidget* owner, const QString& title, const QString& prompt) override;
     QStringList openFileNames(QWidget* owner, const QString& title,
                               const QString& filters) override;

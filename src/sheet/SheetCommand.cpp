@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 
 #include <chrono>
 #include <functional>
@@ -34,19 +36,46 @@ namespace {
 // events again.
 constexpr std::chrono::milliseconds kSlice{50};
 
-// Set while a sheet is being made; a second Print Sheet meanwhile does nothing.
+// Set while a sheet is being made; a second Print Sheet meanwhile says so.
 bool making = false;
+
+// The progress bar's steps.
+constexpr int kProgressSteps = 1000;
 
 const QString kNotSaved = QStringLiteral("The sheet was not saved.");
 
 // Runs work on a thread of its own and handles the window's events in short
-// slices until it is done; rethrows what it threw.
-void runWhileAnswering(const std::function<void()>& work)
+// slices until it is done, calling between them; rethrows what it threw.
+void runWhileAnswering(const std::function<void()>& work, const std::function<void()>& between)
 {
     std::future<void> done = std::async(std::launch::async, work);
-    while (done.wait_for(kSlice) != std::future_status::ready)
+    while (done.wait_for(kSlice) != std::future_status::ready) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(kSlice.count()));
+        between();
+    }
     done.get();
+}
+
+// Asks for the file to save the sheet as: the name chosen with ".pdf" added
+// when it has none. The save dialog asked about replacing the name as typed;
+// when the name written is another, an existing file of that name is asked
+// about here, and No shows the save dialog again. Empty on Cancel.
+QString chooseSheetFile(QWidget* owner, QString suggested)
+{
+    for (;;) {
+        const QString chosen = platform().saveFileName(
+            owner, QStringLiteral("Save Sheet As"),
+            QStringLiteral("PDF documents (*.pdf);;All Files (*)"), suggested);
+        if (chosen.isEmpty())
+            return chosen;
+        const QString target = sheetFileName(chosen);
+        if (target == chosen || !QFileInfo::exists(target) ||
+            platform().askYesNo(owner, applicationTitle(),
+                                QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                                    .arg(QDir::toNativeSeparators(target))))
+            return target;
+        suggested = target;
+    }
 }
 
 // A reason nothing was saved, saying so once.
@@ -83,20 +112,20 @@ QString suggestedSheetPath(const QString& outputFolderText)
     return QDir(folder).filePath(QStringLiteral("QR codes.pdf"));
 }
 
-QString sheetFileName(const QString& chosen)
-{
-    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".pdf") : chosen;
-}
-
 void printSheet(WindowControls& form)
 {
-    if (making)
-        return;
     QWidget* owner = form.widget();
     GuardedHandler guard(owner, QStringLiteral("printSheet"));
     auto tell = [owner](const QString& text) {
         platform().showMessage(owner, applicationTitle(), text);
     };
+    if (making) {
+        guard.run(90, [&] {
+            tell(QStringLiteral("A sheet is being made already. Wait until it is saved, or "
+                                "cancel it, before printing another."));
+        });
+        return;
+    }
     auto warn = [owner](const QString& text) {
         platform().showWarning(owner, applicationTitle(), text);
     };
@@ -136,14 +165,9 @@ void printSheet(WindowControls& form)
     const SheetOptions options = dialog.options();
 
     QString target;
-    guard.run(130, [&] {
-        target = platform().saveFileName(owner, QStringLiteral("Save Sheet As"),
-                                         QStringLiteral("PDF documents (*.pdf);;All Files (*)"),
-                                         suggestedSheetPath(form.Text2->text()));
-    });
+    guard.run(130, [&] { target = chooseSheetFile(owner, suggestedSheetPath(form.Text2->text())); });
     if (target.isEmpty())
         return;
-    target = sheetFileName(target);
     if (!guard.run(140, [&] { storeSheetOptions(options); }))
         return;
 
@@ -151,9 +175,33 @@ void printSheet(WindowControls& form)
     const WindowPointer pointer = form.windowPointer();
     guard.run(150, [&] { form.setWindowPointer(WindowPointer::Hourglass); });
     QString failure;
+    bool stopped = false;
     making = true;
+    // The progress, with Cancel, over the window while the sheet is made.
+    SheetProgress progress;
+    QPointer<QProgressDialog> shown = new QProgressDialog(owner);
+    shown->setObjectName(QStringLiteral("sheetProgress"));
+    shown->setWindowTitle(QStringLiteral("Print Sheet"));
+    shown->setWindowModality(Qt::WindowModal);
+    shown->setAutoReset(false);
+    shown->setAutoClose(false);
+    shown->setRange(0, kProgressSteps);
+    shown->setMinimumDuration(500);
+    QObject::connect(shown, &QProgressDialog::canceled, [&progress] { progress.requestStop(); });
     try {
-        runWhileAnswering([&] { makeSheet(texts, names, request, options, check, target); });
+        runWhileAnswering(
+            [&] { makeSheet(texts, names, request, options, check, target, &progress); },
+            [&] {
+                // A window closed meanwhile takes the progress with it.
+                if (!shown || form.unloaded()) {
+                    progress.requestStop();
+                    return;
+                }
+                shown->setLabelText(progress.text());
+                shown->setValue(int(progress.fraction(check) * kProgressSteps));
+            });
+    } catch (const SheetStopped&) {
+        stopped = true;
     } catch (const SheetError& error) {
         failure = error.message();
     } catch (const StatementFailure& error) {
@@ -162,9 +210,12 @@ void printSheet(WindowControls& form)
         failure = QString::fromLocal8Bit(error.what()); // out of memory, or the like
     }
     making = false;
+    delete shown;
     if (form.unloaded())
         return;
     guard.run(160, [&] { form.setWindowPointer(pointer); });
+    if (stopped)
+        return; // cancelled: nothing to say
 
     const int perPage = options.layout.labelsPerPage();
     const qsizetype pages = (texts.size() + perPage - 1) / perPage;

@@ -110,10 +110,11 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
     const QFontMetricsF metrics(font);
 
     const int perPage = options.layout.labelsPerPage();
-    const std::size_t first = std::size_t(page) * std::size_t(perPage);
-    const std::size_t end = std::min(plan.codes.size(), first + std::size_t(perPage));
-    for (std::size_t i = first; i < end; ++i) {
-        const PlacedCode& code = plan.codes[i];
+    const qsizetype first = qsizetype(page) * perPage;
+    const qsizetype end = std::min(plan.count(), first + perPage);
+    for (qsizetype i = first; i < end; ++i) {
+        // The symbol is made again here: the plan keeps none.
+        const PlacedCode code = placedCode(plan, i, true);
         const double module = code.moduleSize() * unitsPerMm;
         // In module units: a PDF gets one path of small whole numbers ("x y w h
         // re" each) filled once; aliased, the rectangles tile without seams.

@@ -4,7 +4,10 @@
 #include "batch/ItemImage.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace sheet {
 
@@ -75,8 +78,67 @@ QRectF codeArea(const SheetOptions& options, const QRectF& label)
     return QRectF(label.left() + (label.width() - side) / 2, label.top() + padding, side, side);
 }
 
+namespace {
+
+// What one thread found of the items it planned.
+struct Findings
+{
+    std::vector<std::pair<qsizetype, QString>> unencodable; // position, reason
+    std::vector<qsizetype> tooSmall;
+    double smallest = 1e9; // mm, of every item made
+    std::exception_ptr stopped;
+};
+
+} // namespace
+
+PlacedCode placedCode(const SheetPlan& plan, qsizetype index, bool withModules)
+{
+    const SheetOptions& options = plan.options;
+    const LabelLayout& layout = options.layout;
+    const int perPage = layout.labelsPerPage();
+    PlacedCode placed;
+    placed.page = int(index / perPage);
+    const QRectF label = layout.labelRect(int(index % perPage));
+    const QRectF area = codeArea(options, label);
+    placed.code =
+        QRectF(area.left() + (area.width() - plan.side) / 2, area.top(), plan.side, plan.side);
+    const QString& text = plan.texts[index];
+    placed.data = text.toUtf8();
+    if (options.caption != Caption::None) {
+        const double padding = area.top() - label.top();
+        placed.captionArea = QRectF(label.left() + padding, placed.code.bottom() + kCaptionGap,
+                                    label.width() - 2 * padding,
+                                    captionHeight(options) - kCaptionGap);
+        const QString name = index < plan.names.size() ? plan.names[index] : QString();
+        placed.caption = options.caption == Caption::Name
+                             ? batch::fileNameFor(text, name, index + 1)
+                             : text;
+    }
+    if (withModules) {
+        batch::ItemModules made = batch::makeItemModules(plan.request, text);
+        // The plan made this symbol once already; it comes out the same.
+        if (!made.made())
+            throw SheetError(QStringLiteral("Item %1 cannot be encoded: %2")
+                                 .arg(index + 1)
+                                 .arg(made.reason));
+        placed.modules = std::move(made.modules);
+    }
+    return placed;
+}
+
+QString moduleSizeText(double mm, double limit)
+{
+    for (int decimals = 2; decimals <= 4; ++decimals) {
+        const QString text = QString::number(mm, 'f', decimals);
+        if (mm >= limit || text.toDouble() < limit)
+            return text;
+    }
+    return QStringLiteral("just under %1").arg(limit);
+}
+
 SheetPlan planSheet(const QStringList& texts, const QStringList& names,
-                    const encoder::EncodeRequest& request, const SheetOptions& options)
+                    const encoder::EncodeRequest& request, const SheetOptions& options,
+                    SheetProgress* progress)
 {
     const QString problem = layoutProblem(options.layout);
     if (!problem.isEmpty())
@@ -97,81 +159,75 @@ SheetPlan planSheet(const QStringList& texts, const QStringList& names,
 
     SheetPlan plan;
     plan.options = options;
-    plan.codes.resize(std::size_t(texts.size()));
-    std::vector<QString> reasons(std::size_t(texts.size()));
-    // The symbols are made on two threads; each item's slot is its own.
-    const auto make = [&](std::size_t first, std::size_t step) {
-        for (std::size_t i = first; i < plan.codes.size(); i += step) {
-            const QString& text = texts[qsizetype(i)];
-            batch::ItemModules made = batch::makeItemModules(request, text);
-            if (!made.made()) {
-                reasons[i] = made.reason;
-                continue;
+    plan.request = request;
+    plan.texts = texts;
+    plan.names = names;
+    plan.side = side;
+    begin(progress, SheetStep::Planning, texts.size());
+
+    // Every symbol is made, on two threads, to find the items that cannot be
+    // placed; none is kept. Each thread notes what it found on its own.
+    Findings found[2];
+    const auto make = [&](qsizetype first, qsizetype step, Findings& own) {
+        try {
+            for (qsizetype i = first; i < texts.size(); i += step) {
+                const batch::ItemModules made = batch::makeItemModules(request, texts[i]);
+                if (!made.made()) {
+                    own.unencodable.emplace_back(i + 1, made.reason);
+                } else {
+                    const double module =
+                        side / (made.modules.width + 2 * encoder::kQuietZoneModules);
+                    own.smallest = std::min(own.smallest, module);
+                    if (module < kMinModuleMm)
+                        own.tooSmall.push_back(i + 1);
+                }
+                advance(progress);
             }
-            PlacedCode& placed = plan.codes[i];
-            placed.modules = std::move(made.modules);
-            placed.data = text.toUtf8();
+        } catch (const SheetStopped&) {
+            own.stopped = std::current_exception();
         }
     };
-    std::thread other(make, 1, 2);
-    make(0, 2);
+    std::thread other(make, 1, 2, std::ref(found[1]));
+    make(0, 2, found[0]);
     other.join();
+    for (const Findings& own : found)
+        if (own.stopped)
+            std::rethrow_exception(own.stopped);
 
-    std::vector<qsizetype> unencodable;
-    std::vector<qsizetype> tooSmall;
-    QString firstReason;
-    double smallest = side;
-    const int perPage = layout.labelsPerPage();
-    for (std::size_t i = 0; i < plan.codes.size(); ++i) {
-        const qsizetype position = qsizetype(i) + 1;
-        if (!reasons[i].isEmpty()) {
-            unencodable.push_back(position);
-            if (firstReason.isEmpty())
-                firstReason = reasons[i];
-            continue;
-        }
-        PlacedCode& placed = plan.codes[i];
-        const int index = int(i % std::size_t(perPage));
-        placed.page = int(i / std::size_t(perPage));
-        const QRectF label = layout.labelRect(index);
-        const QRectF area = codeArea(options, label);
-        placed.code = QRectF(area.left() + (area.width() - side) / 2, area.top(), side, side);
-        const double module = placed.moduleSize();
-        if (module < kMinModuleMm) {
-            tooSmall.push_back(position);
-            smallest = std::min(smallest, module);
-            continue;
-        }
-        if (options.caption != Caption::None) {
-            const double padding = area.top() - label.top();
-            placed.captionArea = QRectF(label.left() + padding, placed.code.bottom() + kCaptionGap,
-                                        label.width() - 2 * padding,
-                                        captionHeight(options) - kCaptionGap);
-            const QString name = i < std::size_t(names.size()) ? names[qsizetype(i)] : QString();
-            placed.caption = options.caption == Caption::Name
-                                 ? batch::fileNameFor(texts[qsizetype(i)], name, position)
-                                 : texts[qsizetype(i)];
-        }
-    }
+    std::vector<std::pair<qsizetype, QString>> unencodable = found[0].unencodable;
+    unencodable.insert(unencodable.end(), found[1].unencodable.begin(),
+                       found[1].unencodable.end());
+    std::sort(unencodable.begin(), unencodable.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<qsizetype> tooSmall = found[0].tooSmall;
+    tooSmall.insert(tooSmall.end(), found[1].tooSmall.begin(), found[1].tooSmall.end());
+    std::sort(tooSmall.begin(), tooSmall.end());
+    plan.smallestModule = std::min(found[0].smallest, found[1].smallest);
 
     QStringList faults;
-    if (!unencodable.empty())
+    if (!unencodable.empty()) {
+        std::vector<qsizetype> positions;
+        positions.reserve(unencodable.size());
+        for (const auto& [position, reason] : unencodable)
+            positions.push_back(position);
         faults.append(QStringLiteral("%1 cannot be encoded (item %2: %3).")
-                          .arg(itemsText(unencodable))
-                          .arg(unencodable.front())
-                          .arg(firstReason));
-    if (!tooSmall.empty())
+                          .arg(itemsText(positions))
+                          .arg(unencodable.front().first)
+                          .arg(unencodable.front().second));
+    }
+    if (!tooSmall.empty()) {
         faults.append(QStringLiteral("%1 would have modules of %2 mm on a %3 mm code, "
                                      "below the %4 mm that prints and reads reliably: choose "
                                      "larger labels, a smaller caption, or a lower version.")
                           .arg(itemsText(tooSmall))
-                          .arg(smallest, 0, 'f', 2)
+                          .arg(moduleSizeText(plan.smallestModule))
                           .arg(side, 0, 'f', 1)
                           .arg(kMinModuleMm));
+    }
     if (!faults.isEmpty())
         throw SheetError(faults.join(u' '));
-    if (!plan.codes.empty())
-        plan.pages = int((plan.codes.size() + std::size_t(perPage) - 1) / std::size_t(perPage));
+    const int perPage = layout.labelsPerPage();
+    plan.pages = int((texts.size() + perPage - 1) / perPage);
     return plan;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/SheetLayout.h"
+#include "sheet/SheetProgress.h"
 
 #include "encoder/image.h"
 #include "encoder/request.h"
@@ -46,18 +47,31 @@ struct PlacedCode
     QRectF captionArea; // empty when there is no caption
     QString caption;
     QByteArray data; // the item's text as UTF-8, what the code must read as
-    encoder::Modules modules;
+    encoder::Modules modules; // none unless asked for
 
     double moduleSize() const { return code.width() / (modules.width + 2 * encoder::kQuietZoneModules); }
 };
 
-// Every code of a sheet, in list order.
+// A sheet whose every item was found to fit. It keeps the items (shared with
+// the caller's lists, not copied) but no symbol: each code is placed, and its
+// symbol made again, when its page is drawn or read, so that a sheet of any
+// length takes memory for one page of codes at a time.
 struct SheetPlan
 {
     SheetOptions options;
-    std::vector<PlacedCode> codes;
+    encoder::EncodeRequest request;
+    QStringList texts;
+    QStringList names;       // names[i] for texts[i], or none
+    double side = 0;         // every code's side, mm, the quiet zone included
+    double smallestModule = 0; // mm, of the code with the most modules
     int pages = 0;
+
+    qsizetype count() const { return texts.size(); }
 };
+
+// Item `index` (from 0) of a plan where it goes, with its caption and data;
+// its symbol made only when withModules is true.
+PlacedCode placedCode(const SheetPlan& plan, qsizetype index, bool withModules);
 
 // Items that cannot be put on a sheet, or a layout that cannot be printed.
 // The message names the items concerned by their positions in the list.
@@ -83,8 +97,14 @@ QRectF codeArea(const SheetOptions& options, const QRectF& label);
 // level by the encoder library. Throws SheetError, before anything is drawn,
 // when the layout cannot be printed or any item cannot be placed: a text the
 // symbol cannot hold, or a code whose modules would be smaller than
-// kMinModuleMm.
+// kMinModuleMm. Counts every item on the progress given, and stops there
+// (SheetStopped) when asked.
 SheetPlan planSheet(const QStringList& texts, const QStringList& names,
-                    const encoder::EncodeRequest& request, const SheetOptions& options);
+                    const encoder::EncodeRequest& request, const SheetOptions& options,
+                    SheetProgress* progress = nullptr);
+
+// A module size for a message, with enough digits that a size under the
+// limit never shows as the limit itself: 0.249 as "0.249", not "0.25".
+QString moduleSizeText(double mm, double limit = kMinModuleMm);
 
 } // namespace sheet

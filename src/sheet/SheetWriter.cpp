@@ -3,6 +3,7 @@
 #include "batch/ImageCopy.h"
 #include "sheet/SheetPainter.h"
 #include "util/DisplayText.h"
+#include "util/StatementFailure.h"
 #include "verify/ReadBack.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryFile>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -76,11 +80,11 @@ void checkPage(poppler::document& document, const SheetPlan& plan, int page, dou
     }
     const double pixelsPerMm = dpi / 25.4;
     const int perPage = plan.options.layout.labelsPerPage();
-    const std::size_t first = std::size_t(page) * std::size_t(perPage);
-    const std::size_t end = std::min(plan.codes.size(), first + std::size_t(perPage));
+    const qsizetype first = qsizetype(page) * perPage;
+    const qsizetype end = std::min(plan.count(), first + perPage);
     const auto* pixels = reinterpret_cast<const unsigned char*>(image.const_data());
-    for (std::size_t i = first; i < end; ++i) {
-        const PlacedCode& code = plan.codes[i];
+    for (qsizetype i = first; i < end; ++i) {
+        const PlacedCode code = placedCode(plan, i, false);
         // The code with its quiet zone, kept within the page's pixels.
         const int left = std::max(0, int(std::floor(code.code.left() * pixelsPerMm)));
         const int top = std::max(0, int(std::floor(code.code.top() * pixelsPerMm)));
@@ -92,57 +96,76 @@ void checkPage(poppler::document& document, const SheetPlan& plan, int page, dou
                                      std::size_t(left),
                                  right - left, bottom - top, image.bytes_per_row(), code.data);
         if (read.outcome != verify::ReadBack::Outcome::Match)
-            misreads.push_back({qsizetype(i) + 1, misreadText(code, read)});
+            misreads.push_back({i + 1, misreadText(code, read)});
     }
 }
 
 } // namespace
+
+void writeSheetPdf(QIODevice& device, const SheetPlan& plan, const QString& title,
+                   SheetProgress* progress)
+{
+    begin(progress, SheetStep::Drawing, std::max(plan.pages, 1));
+    QPdfWriter writer(&device);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Varnholt"));
+    const QSizeF page = pageSizeMm(plan.options.layout.page);
+    writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter), QPageLayout::Portrait,
+                                     QMarginsF()));
+    writer.setResolution(int(std::lround(kPdfUnitsPerMm * 25.4)));
+    QPainter painter(&writer);
+    // Each page goes out to the device as it is finished.
+    for (int p = 0; p < std::max(plan.pages, 1); ++p) {
+        if (p > 0)
+            writer.newPage();
+        paintPage(painter, plan, p, kPdfUnitsPerMm);
+        advance(progress);
+    }
+}
 
 QByteArray sheetPdf(const SheetPlan& plan, const QString& title)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Varnholt"));
-        const QSizeF page = pageSizeMm(plan.options.layout.page);
-        writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF()));
-        writer.setResolution(int(std::lround(kPdfUnitsPerMm * 25.4)));
-        QPainter painter(&writer);
-        for (int p = 0; p < std::max(plan.pages, 1); ++p) {
-            if (p > 0)
-                writer.newPage();
-            paintPage(painter, plan, p, kPdfUnitsPerMm);
-        }
-    }
+    writeSheetPdf(buffer, plan, title);
     return bytes;
 }
 
-QString checkSheetPdf(const QByteArray& pdf, const SheetPlan& plan)
+namespace {
+
+// Reads every page of the document that load gives (one for each thread).
+QString checkDocument(const std::function<poppler::document*()>& load, const SheetPlan& plan,
+                      SheetProgress* progress)
 {
     // poppler prints what it cannot parse; a damaged file gets its own message here.
     poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
-    double smallest = 1e9;
-    for (const PlacedCode& code : plan.codes)
-        smallest = std::min(smallest, code.moduleSize());
-    const double dpi = std::clamp(std::ceil(kCheckPixelsPerModule / smallest * 25.4), 72.0, 1200.0);
+    const double dpi =
+        std::clamp(std::ceil(kCheckPixelsPerModule / plan.smallestModule * 25.4), 72.0, 1200.0);
+    begin(progress, SheetStep::Checking, plan.pages);
 
     // Pages are shared out among the threads; each has a document of its own.
     std::atomic<int> next{0};
     std::mutex found;
     std::vector<Misread> misreads;
+    std::exception_ptr stopped;
     const auto work = [&] {
-        std::unique_ptr<poppler::document> document(
-            poppler::document::load_from_raw_data(pdf.constData(), int(pdf.size())));
         std::vector<Misread> own;
-        if (!document || document->pages() != std::max(plan.pages, 1))
-            own.push_back({0, QStringLiteral("The sheet's PDF cannot be read back.")});
-        else
-            for (int page = next++; page < plan.pages; page = next++)
-                checkPage(*document, plan, page, dpi, own);
+        try {
+            std::unique_ptr<poppler::document> document(load());
+            if (!document || document->pages() != std::max(plan.pages, 1)) {
+                own.push_back({0, QStringLiteral("The sheet's PDF cannot be read back.")});
+            } else {
+                for (int page = next++; page < plan.pages; page = next++) {
+                    checkPage(*document, plan, page, dpi, own);
+                    advance(progress);
+                }
+            }
+        } catch (const SheetStopped&) {
+            // The others stop at their next page too.
+            const std::lock_guard<std::mutex> lock(found);
+            stopped = std::current_exception();
+        }
         const std::lock_guard<std::mutex> lock(found);
         misreads.insert(misreads.end(), own.begin(), own.end());
     };
@@ -153,6 +176,8 @@ QString checkSheetPdf(const QByteArray& pdf, const SheetPlan& plan)
     work();
     for (std::thread& other : others)
         other.join();
+    if (stopped)
+        std::rethrow_exception(stopped);
     if (misreads.empty())
         return QString();
     std::sort(misreads.begin(), misreads.end(),
@@ -168,18 +193,58 @@ QString checkSheetPdf(const QByteArray& pdf, const SheetPlan& plan)
     return message;
 }
 
+[[noreturn]] void cannotSave(const QString& target, const QString& reason)
+{
+    throw StatementFailure(
+        QStringLiteral("Cannot save \"%1\": %2").arg(shortenedForDisplay(target), reason));
+}
+
+} // namespace
+
+QString checkSheetPdf(const QByteArray& pdf, const SheetPlan& plan, SheetProgress* progress)
+{
+    return checkDocument(
+        [&pdf] { return poppler::document::load_from_raw_data(pdf.constData(), int(pdf.size())); },
+        plan, progress);
+}
+
+QString checkSheetFile(const QString& path, const SheetPlan& plan, SheetProgress* progress)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    return checkDocument([&name] { return poppler::document::load_from_file(name); }, plan,
+                         progress);
+}
+
+QString sheetFileName(const QString& chosen)
+{
+    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".pdf") : chosen;
+}
+
 void makeSheet(const QStringList& texts, const QStringList& names,
                const encoder::EncodeRequest& request, const SheetOptions& options, bool check,
-               const QString& target)
+               const QString& target, SheetProgress* progress)
 {
-    const SheetPlan plan = planSheet(texts, names, request, options);
-    const QByteArray pdf = sheetPdf(plan, QFileInfo(target).completeBaseName());
+    const SheetPlan plan = planSheet(texts, names, request, options, progress);
+    // A short hidden name beside the target: the rename that puts the sheet
+    // in place stays within the target's own folder and file system.
+    const QFileInfo info(target);
+    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.XXXXXX.part"));
+    if (!part.open())
+        cannotSave(target, part.errorString());
+    writeSheetPdf(part, plan, info.completeBaseName(), progress);
+    if (!part.flush() || part.error() != QFileDevice::NoError)
+        cannotSave(target, part.errorString());
+    part.close();
     if (check) {
-        const QString problem = checkSheetPdf(pdf, plan);
+        const QString problem = checkSheetFile(part.fileName(), plan, progress);
         if (!problem.isEmpty())
             throw SheetError(problem + QStringLiteral(" The sheet was not saved."));
     }
-    batch::saveReplacing(pdf, target);
+    begin(progress, SheetStep::Saving, 1);
+    batch::copyReplacing(part.fileName(), target);
+    // Renamed into place: nothing is left to remove.
+    part.setAutoRemove(false);
+    advance(progress);
 }
 
 } // namespace sheet

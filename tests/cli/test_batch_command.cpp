@@ -375,6 +375,9 @@ private slots:
     void failedWritesFail();
     void sheetInsteadOfImages_data();
     void sheetInsteadOfImages();
+    void sheetNeverReplacesAnInput_data();
+    void sheetNeverReplacesAnInput();
+    void interruptedSheetKeepsTheEarlierFile();
     void interruptedRunLeavesWholeImages();
     void tableColumns_data();
     void tableColumns();
@@ -954,6 +957,10 @@ void TestBatchCommand::sheetInsteadOfImages_data()
         << QStringList{"--sheet", "{pdf}", "{items}"} << 0
         << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
         << QStringList{"one", "two"};
+    QTest::newRow("a name without an extension gets .pdf")
+        << QStringList{"--sheet", "{stem}", "{items}"} << 0
+        << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"};
     QTest::newRow("table, names as captions, Letter")
         << QStringList{"--sheet={pdf}", "--table", "{table}", "--text-column", "code",
                        "--name-column", "label", "--layout", "letter-3x10", "--caption", "name"}
@@ -1004,6 +1011,7 @@ void TestBatchCommand::sheetInsteadOfImages()
         {QStringLiteral("{file}"), space.file("plain", "not a folder")},
         {QStringLiteral("{missing}"), space.path("missing")},
         {QStringLiteral("{pdf}"), space.path("sheet.pdf")},
+        {QStringLiteral("{stem}"), space.path("sheet")},
     };
     for (QString& argument : arguments)
         for (auto it = places.cbegin(); it != places.cend(); ++it)
@@ -1114,6 +1122,86 @@ void TestBatchCommand::failedWritesFail()
     QCOMPARE(report.exitCode, 1);
     QVERIFY2(report.errLines().first().startsWith("varnholt-batch: cannot write the report \"-\""),
              report.err.constData());
+}
+
+void TestBatchCommand::sheetNeverReplacesAnInput_data()
+{
+    // {list}: a text file of items; {table}: a table; {listPdf}: a list of
+    // items named like a PDF; {stem}: that name without its extension.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("target"); // the file the sheet would replace
+    QTest::newRow("the text file") << QStringList{"--sheet", "{list}", "{list}"} << "{list}";
+    QTest::newRow("one of several text files")
+        << QStringList{"--sheet", "{list}", "{table}", "{list}"} << "{list}";
+    QTest::newRow("the table")
+        << QStringList{"--sheet", "{table}", "--table", "{table}", "--text-column", "code"}
+        << "{table}";
+    QTest::newRow("the text file once .pdf is added")
+        << QStringList{"--sheet", "{stem}", "{listPdf}"} << "{listPdf}";
+}
+
+// A sheet written over one of the inputs would lose the items it was made
+// of: refused like a report there, before anything is read or written.
+void TestBatchCommand::sheetNeverReplacesAnInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, target);
+    Workspace space;
+    const QByteArray list = "one\ntwo\n";
+    const QByteArray table = "label;code\r\nfirst-bin;A-1\r\n";
+    const Choices places = {
+        {QStringLiteral("{list}"), space.file("v.txt", list)},
+        {QStringLiteral("{table}"), space.file("v.csv", table)},
+        {QStringLiteral("{listPdf}"), space.file("w.pdf", list)},
+        {QStringLiteral("{stem}"), space.path("w")},
+    };
+    for (QString& argument : arguments)
+        argument = places.value(argument, argument);
+    target = places.value(target);
+
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.errLines(),
+             QStringList{QStringLiteral("varnholt-batch: the sheet \"%1\" is also an input; "
+                                        "choose another file")
+                             .arg(target)});
+    QCOMPARE(readWhole(places[QStringLiteral("{list}")]), list);
+    QCOMPARE(readWhole(places[QStringLiteral("{table}")]), table);
+    QCOMPARE(readWhole(places[QStringLiteral("{listPdf}")]), list);
+    QCOMPARE(entries(space.root()),
+             (QStringList{"out", "settings", "v.csv", "v.txt", "w.pdf"}));
+}
+
+// Ctrl+C while the sheet is drawn: the program stops, ends by the signal,
+// and the earlier file of that name is left as it was, with nothing beside it.
+void TestBatchCommand::interruptedSheetKeepsTheEarlierFile()
+{
+    Workspace space;
+    const QString pdf = space.file("sheet.pdf", "earlier sheet");
+    QProcess process;
+    space.start(process, {"--verify", "--sheet", pdf,
+                          space.file("items.txt", lines(numberedItems(10000)))});
+    QVERIFY(process.waitForStarted());
+    // The sheet is drawn and being read back once its temporary file shows
+    // beside it.
+    bool checking = false;
+    for (QDeadlineTimer bound(kRunBound);
+         !checking && !bound.hasExpired() && process.state() == QProcess::Running;) {
+        for (const QString& name : entries(space.root()))
+            checking = checking || name.endsWith(QStringLiteral(".part"));
+        process.waitForFinished(1);
+    }
+    QVERIFY2(checking, "the sheet was never drawn, or was done before it could be stopped");
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(kRunBound));
+
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), SIGINT);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("varnholt-batch: stopped: the sheet \"%1\" was not written\n").arg(pdf));
+    QCOMPARE(readWhole(pdf), QByteArray("earlier sheet"));
+    QCOMPARE(entries(space.root()), (QStringList{"items.txt", "out", "settings", "sheet.pdf"}));
 }
 
 void TestBatchCommand::folderGoneMidRun()

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 using sheet::Caption;
@@ -58,6 +59,11 @@ private slots:
     void captionsElideOrWrap_data();
     void captionsElideOrWrap();
     void replacesAnEarlierSheetWhole();
+    void moduleSizeShownUnderTheLimit_data();
+    void moduleSizeShownUnderTheLimit();
+    void stopsAtEveryStepAndKeepsTheEarlierFile_data();
+    void stopsAtEveryStepAndKeepsTheEarlierFile();
+    void drawnBesideTheTarget();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -161,7 +167,7 @@ void TestSheet::presetsPlaceCodesOnTheirLabels()
     QVERIFY(!page.isNull());
     const double pixelsPerMm = 400 / 25.4;
 
-    const double module = plan.codes.front().moduleSize();
+    const double module = sheet::placedCode(plan, 0, true).moduleSize();
     for (const int index : {0, 1, layout.columns}) {
         const QRectF label = layout.labelRect(index);
         // The dark pixels within the label.
@@ -221,6 +227,15 @@ void TestSheet::refusedBeforeAnythingIsWritten_data()
         << QStringLiteral("Items 2 and 4 would have modules of 0.15 mm on a 10.0 mm code, below "
                           "the 0.25 mm that prints and reads reliably: choose larger labels, a "
                           "smaller caption, or a lower version.");
+    // 33 modules (version 2 and the quiet zone) on a code of 8.217 mm: 0.249 mm.
+    LabelLayout narrow = preset;
+    narrow.name = sheet::kCustomLayout;
+    narrow.labelWidth = 10.217;
+    narrow.labelHeight = 30;
+    QTest::newRow("modules just under 0.25 mm")
+        << QStringList{QStringLiteral("a")} << int(encoder::Mode::Byte) << narrow << 0.0
+        << QStringLiteral("Item 1 would have modules of 0.249 mm on a 8.2 mm code, below the "
+                          "0.25 mm that prints and reads reliably");
     QTest::newRow("letters in numeric mode")
         << QStringList{QStringLiteral("123"), QStringLiteral("12a"), QStringLiteral("456")}
         << int(encoder::Mode::Numeric) << preset << 0.0
@@ -353,6 +368,109 @@ void TestSheet::replacesAnEarlierSheetWhole()
     QVERIFY(made.open(QIODevice::ReadOnly));
     QVERIFY(made.readAll().startsWith("%PDF-"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("sheet.pdf")});
+}
+
+void TestSheet::moduleSizeShownUnderTheLimit_data()
+{
+    QTest::addColumn<double>("mm");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("well under") << 0.15 << "0.15";
+    QTest::newRow("rounds down to two digits") << 0.2449 << "0.24";
+    QTest::newRow("0.249") << 0.249 << "0.249";
+    QTest::newRow("0.2496") << 0.2496 << "0.2496";
+    QTest::newRow("closer than four digits show") << 0.24999 << "just under 0.25";
+    QTest::newRow("at the limit") << 0.25 << "0.25";
+    QTest::newRow("above it") << 0.31 << "0.31";
+}
+
+// A size under the limit never shows as the limit itself.
+void TestSheet::moduleSizeShownUnderTheLimit()
+{
+    QFETCH(double, mm);
+    QFETCH(QString, shown);
+    QCOMPARE(sheet::moduleSizeText(mm), shown);
+}
+
+void TestSheet::stopsAtEveryStepAndKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("check");
+    QTest::newRow("making the codes") << int(sheet::SheetStep::Planning) << true;
+    QTest::newRow("drawing, unchecked") << int(sheet::SheetStep::Drawing) << false;
+    QTest::newRow("drawing") << int(sheet::SheetStep::Drawing) << true;
+    QTest::newRow("reading back") << int(sheet::SheetStep::Checking) << true;
+}
+
+// A stop asked for while a step counts: the sheet stops there, nothing is
+// saved, and nothing is left beside the earlier file.
+void TestSheet::stopsAtEveryStepAndKeepsTheEarlierFile()
+{
+    QFETCH(int, step);
+    QFETCH(bool, check);
+    const QString path = m_dir->filePath(QStringLiteral("sheet.pdf"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    sheet::SheetProgress* shared = nullptr;
+    std::atomic<qint64> doneWhenAsked{-1};
+    sheet::SheetProgress progress(nullptr, [&](sheet::SheetStep now, qint64 done, qint64) {
+        if (int(now) == step && done >= 1 && doneWhenAsked < 0) {
+            doneWhenAsked = done;
+            shared->requestStop();
+        }
+    });
+    shared = &progress;
+    const QStringList texts = numberedTexts(600, QStringLiteral("Bin %1"));
+    try {
+        sheet::makeSheet(texts, {}, byteMode(), SheetOptions(), check, path, &progress);
+        QFAIL("the sheet was saved");
+    } catch (const sheet::SheetStopped&) {
+    }
+    QVERIFY(doneWhenAsked >= 1);
+    QCOMPARE(int(progress.step()), step);
+    // Stopped there, not at the end of the step: the other threads finish
+    // no more than the item or page they are at.
+    QVERIFY2(progress.done() < progress.total(),
+             qPrintable(QStringLiteral("%1 of %2 counted after the stop at %3")
+                            .arg(progress.done())
+                            .arg(progress.total())
+                            .arg(doneWhenAsked.load())));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("sheet.pdf")});
+}
+
+// The PDF is written into a file beside the target, not into memory nor
+// into another folder, so that the rename that puts it in place stays on one
+// file system; the check reads that file.
+void TestSheet::drawnBesideTheTarget()
+{
+    QDir(m_dir->path()).mkdir(QStringLiteral("sub"));
+    const QString path = m_dir->filePath(QStringLiteral("sub/sheet.pdf"));
+    QStringList beside;
+    qint64 largest = 0;
+    sheet::SheetProgress progress(nullptr, [&](sheet::SheetStep step, qint64 done, qint64) {
+        if (step != sheet::SheetStep::Checking || done != 0)
+            return;
+        const QFileInfoList files = QDir(m_dir->filePath(QStringLiteral("sub")))
+                                        .entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo& file : files) {
+            if (!beside.contains(file.fileName()))
+                beside.append(file.fileName());
+            largest = std::max(largest, file.size());
+        }
+    });
+    sheet::makeSheet(numberedTexts(100, QStringLiteral("Crate %1")), {}, byteMode(),
+                     SheetOptions(), true, path, &progress);
+    QCOMPARE(beside.size(), 1);
+    QVERIFY2(beside.first().startsWith(u'.') && beside.first().endsWith(QStringLiteral(".part")),
+             qPrintable(beside.first()));
+    QVERIFY(largest > 0);
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("sheet.pdf")});
 }
 

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -478,6 +479,131 @@ private slots:
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QVERIFY(waitPointer);
         QVERIFY(w.form->windowPointer() != WindowPointer::Hourglass);
+    }
+
+    void asksAboutTheNameWritten_data()
+    {
+        QTest::addColumn<QString>("chosen"); // in the output folder
+        QTest::addColumn<QList<bool>>("answers"); // to the question about replacing
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("saveDialogs");
+        QTest::addColumn<QString>("written"); // empty: nothing written
+        // An earlier labels.pdf is there each time.
+        QTest::newRow(".pdf added, an earlier file replaced on Yes")
+            << "labels" << QList<bool>{true} << 1 << 1 << "labels.pdf";
+        QTest::newRow(".pdf added, No: the save dialog again, then Cancel")
+            << "labels" << QList<bool>{false} << 1 << 2 << "";
+        QTest::newRow("the name as typed: the save dialog asked")
+            << "labels.pdf" << QList<bool>{} << 0 << 1 << "labels.pdf";
+        QTest::newRow(".pdf added, no file of that name")
+            << "fresh" << QList<bool>{} << 0 << 1 << "fresh.pdf";
+    }
+    // The save dialog asks about replacing the name as typed; the name
+    // written, with ".pdf" added, is asked about too.
+    void asksAboutTheNameWritten()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, questions);
+        QFETCH(int, saveDialogs);
+        QFETCH(QString, written);
+        Window w({QStringLiteral("one"), QStringLiteral("two")});
+        const QString earlier = w.out.filePath(QStringLiteral("labels.pdf"));
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier sheet");
+        }
+        for (const bool answer : answers)
+            w.env.platform.questionAnswers.enqueue(answer);
+        w.print({}, w.out.filePath(chosen));
+
+        const QList<ScriptedPlatform::Shown> asked = w.env.platform.ofKind(Kind::Question);
+        QCOMPARE(asked.size(), questions);
+        if (questions > 0)
+            QCOMPARE(asked.first().text,
+                     QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                         .arg(earlier));
+        const QList<ScriptedPlatform::Shown> saves = w.env.platform.ofKind(Kind::SaveFile);
+        QCOMPARE(saves.size(), saveDialogs);
+        if (saveDialogs > 1)
+            QCOMPARE(saves.last().suggestedPath, earlier);
+        QVERIFY(w.env.platform.ofKind(Kind::Warning).isEmpty());
+        QCOMPARE(w.env.platform.ofKind(Kind::Message).size(), written.isEmpty() ? 0 : 1);
+        QStringList expected{QStringLiteral("labels.pdf")};
+        if (!written.isEmpty() && !expected.contains(written))
+            expected.append(written);
+        expected.sort();
+        QCOMPARE(w.files(), expected);
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().startsWith("%PDF-"), written == QLatin1String("labels.pdf"));
+    }
+
+    // Cancel on the progress: the sheet stops, nothing is said or written, and
+    // the earlier file of that name stays as it was.
+    void cancelKeepsTheEarlierFile()
+    {
+        Window w(numbered(3000, QStringLiteral("SKU-%1-2026")));
+        const QString path = w.out.filePath(QStringLiteral("skus.pdf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier sheet");
+        }
+        QString shownText;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* progress = w.window->findChild<QProgressDialog*>(QStringLiteral("sheetProgress"));
+            // Once the pages are being drawn.
+            if (!progress || !progress->labelText().startsWith(QStringLiteral("Drawing page")))
+                return;
+            shownText = progress->labelText();
+            poll.stop();
+            progress->findChild<QPushButton*>()->click();
+        });
+        poll.start();
+        w.print(choosePreset(QStringLiteral("a4-5x13")), path);
+        poll.stop();
+
+        QVERIFY2(shownText.startsWith(QStringLiteral("Drawing page ")) &&
+                     shownText.endsWith(QStringLiteral(" of 47…")),
+                 qPrintable(shownText));
+        QVERIFY(w.env.platform.ofKind(Kind::Message).isEmpty());
+        QVERIFY(w.env.platform.ofKind(Kind::Warning).isEmpty());
+        QCOMPARE(w.files(), QStringList{QStringLiteral("skus.pdf")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier sheet"));
+        QVERIFY(!w.window->findChild<QProgressDialog*>(QStringLiteral("sheetProgress")));
+        QVERIFY(w.form->windowPointer() != WindowPointer::Hourglass);
+    }
+
+    // Print Sheet while a sheet is being made says so, and the first sheet
+    // is still saved.
+    void secondPrintSheetSaysOneIsRunning()
+    {
+        Window w(numbered(1000, QStringLiteral("SKU-%1-2026")));
+        w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            QTimer::singleShot(0, [&] { w.trigger(); });
+            return true;
+        });
+        const QString path = w.out.filePath(QStringLiteral("first.pdf"));
+        w.env.platform.saveAnswer.enqueue(path);
+        w.trigger();
+
+        QCOMPARE(w.env.platform.ofKind(Kind::Dialog).size(), 1);
+        QCOMPARE(w.env.platform.ofKind(Kind::SaveFile).size(), 1);
+        const QStringList messages = w.env.platform.texts(Kind::Message);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.first(), QStringLiteral("A sheet is being made already. Wait until it "
+                                                  "is saved, or cancel it, before printing "
+                                                  "another."));
+        QVERIFY2(messages.last().startsWith(QStringLiteral("The sheet was saved")),
+                 qPrintable(messages.last()));
+        QCOMPARE(w.files(), QStringList{QStringLiteral("first.pdf")});
     }
 };
 

@@ -65,6 +65,12 @@ void ScriptedPlatform::showWarning(QWidget*, const QString& title, const QString
     record(Kind::Warning, title, text);
 }
 
+bool ScriptedPlatform::askYesNo(QWidget*, const QString& title, const QString& text)
+{
+    record(Kind::Question, title, text);
+    return !questionAnswers.isEmpty() && questionAnswers.dequeue();
+}
+
 QString ScriptedPlatform::inputText(QWidget*, const QString& title, const QString& prompt)
 {
     record(Kind::Input, title, prompt);

@@ -27,7 +27,8 @@ public:
         Resolution,
         Dialog,
         About,
-        End
+        End,
+        Question
     };
 
     struct Shown
@@ -49,6 +50,7 @@ public:
 
     QList<Shown> shown;
     QQueue<QString> inputAnswers;        // empty text when none is planned
+    QQueue<bool> questionAnswers;        // No when none is planned
     QQueue<QStringList> fileAnswers;     // empty list when none is planned
     QQueue<QString> folderAnswers;       // empty text when none is planned
     QQueue<std::optional<int>> resolutionAnswers; // Cancel when none is planned
@@ -71,6 +73,7 @@ public:
 
     void showMessage(QWidget* owner, const QString& title, const QString& text) override;
     void showWarning(QWidget* owner, const QString& title, const QString& text) override;
+    bool askYesNo(QWidget* owner, const QString& title, const QString& text) override;
     QString inputText(QWidget* owner, const QString& title, const QString& prompt) override;
     QStringList openFileNames(QWidget* owner, const QString& title,
                               const QString& filters) override;
