@@ -226,6 +226,8 @@ public:
         return path(name);
     }
     void plant(const Choices& choices) const { plantChoices(settings(), choices); }
+    // Runs `program` instead of the built one.
+    void setProgram(const QString& program) { m_program = program; }
 
     // The program's environment: no display of any kind, and the settings
     // folder of this workspace.
@@ -241,7 +243,7 @@ public:
     void start(QProcess& process, const QStringList& arguments) const
     {
         process.setProcessEnvironment(environment());
-        process.start(kProgram, arguments);
+        process.start(m_program, arguments);
     }
 
     // Runs the program to its end, with `input` on its standard input.
@@ -273,7 +275,38 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_program = kProgram;
 };
+
+// Copies the built program, with the private shared libraries of its folder's
+// private/ (a build with libqrencode shared), into a new folder `folder` that
+// every user may enter and read; the copy's path, or an empty text on failure.
+QString copyProgramInto(const QString& folder)
+{
+    const QFileInfo program(kProgram);
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther;
+    const auto copyInto = [&](const QString& from, const QString& to, const QStringList& names) {
+        if (!QDir().mkdir(to) || !QFile::setPermissions(to, readable))
+            return false;
+        for (const QString& name : names) {
+            const QString copy = QDir(to).filePath(name);
+            if (!QFile::copy(QDir(from).filePath(name), copy) ||
+                !QFile::setPermissions(copy, readable))
+                return false;
+        }
+        return true;
+    };
+    const QString libraries = program.dir().filePath(QStringLiteral("private"));
+    if (!copyInto(program.absolutePath(), folder, {program.fileName()}))
+        return QString();
+    if (QFileInfo(libraries).isDir() &&
+        !copyInto(libraries, QDir(folder).filePath(QStringLiteral("private")),
+                  QDir(libraries).entryList({QStringLiteral("*.so.*")}, QDir::Files)))
+        return QString();
+    return QDir(folder).filePath(program.fileName());
+}
 
 // Waits for a running program's first image in a folder; false when the
 // program ended or none came.
@@ -514,7 +547,9 @@ void TestBatchCommand::exitStatuses()
         lastLine.replace(it.key(), it.value());
 
     // Root may write to any folder: the program then runs as "nobody", for
-    // whom the locked folder is what it is for any user.
+    // whom the locked folder is what it is for any user. The built program
+    // may lie where "nobody" cannot go (a clone under /root), so a copy of it
+    // in the workspace runs.
     std::function<void(QProcess&)> asNobody;
     if (::geteuid() == 0 && QTest::currentDataTag() == QLatin1String("unwritable output folder")) {
         for (const QString& path : {space.root(), space.settings()})
@@ -522,6 +557,9 @@ void TestBatchCommand::exitStatuses()
                                                     QFile::ExeOther));
         QVERIFY(QFile::setPermissions(places[QStringLiteral("{items}")],
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        const QString program = copyProgramInto(space.path("program"));
+        QVERIFY2(!program.isEmpty(), "the program could not be copied");
+        space.setProgram(program);
         asNobody = [](QProcess& process) {
             process.setChildProcessModifier([] {
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0)
