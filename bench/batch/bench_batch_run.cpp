@@ -12,7 +12,7 @@
 #include "app/Form1.h"
 #include "batch/CommandLine.h"
 #include "items/ItemListModel.h"
-#include "options/OutputOptions.h"
+#include "pipeline/OutputOptions.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,10 +9,10 @@
 //               images; before: the map as it was, from 128-bit path digests to 128-bit
 //               text digests in a std::unordered_map.
 // Usage: bench_reading_memory [LINE_MB [CELL_MB [NAMES]]]
-#include "batch/FileNameRule.h"
-#include "batch/ItemImage.h"
+#include "pipeline/FileNameRule.h"
+#include "pipeline/ItemImage.h"
 #include "encoder/request.h"
-#include "items/TextFileImport.h"
+#include "table/TextFileImport.h"
 #include "table/TableFile.h"
 
 #include <QCryptographicHash>

@@ -16,7 +16,8 @@
 // runs one side alone, for a profiler. Exits non-zero when an item count or
 // text is wrong.
 #include "items/ItemListModel.h"
-#include "items/TextFileImport.h"
+#include "items/LoadTextFile.h"
+#include "table/TextFileImport.h"
 #include "table/TableFile.h"
 
 #include <QCoreApplication>

@@ -2,14 +2,16 @@
 
 #include "app/About.h"
 #include "app/Form1.h"
+#include "dialogs/ResolutionDialog.h"
 #include "batch/BatchRun.h"
-#include "items/TextFileImport.h"
+#include "items/LoadTextFile.h"
+#include "table/TextFileImport.h"
 #include "options/Help.h"
-#include "options/OutputOptions.h"
+#include "pipeline/OutputOptions.h"
 #include "platform/Platform.h"
-#include "sheet/SheetCommand.h"
-#include "table/SeriesCommand.h"
-#include "table/TableCommand.h"
+#include "dialogs/SheetCommand.h"
+#include "dialogs/SeriesCommand.h"
+#include "dialogs/TableCommand.h"
 #include "util/ApplicationInfo.h"
 
 #include <QActionGroup>
@@ -110,11 +112,10 @@ void MainWindow::createMenus()
 void MainWindow::chooseResolution()
 {
     // The dialog shows the printed size for the options as the controls hold them.
-    const std::optional<int> dpi =
-        platform().chooseResolution(this, options::storedResolution(),
-                                    m_form->Combo3->currentText(), m_form->Text1->text());
-    if (dpi)
-        options::storeResolution(*dpi);
+    options::ResolutionDialog dialog(options::storedResolution(), m_form->Combo3->currentText(),
+                                     m_form->Text1->text(), this);
+    if (platform().runDialog(dialog))
+        options::storeResolution(dialog.dpi());
 }
 
 void MainWindow::showAbout()

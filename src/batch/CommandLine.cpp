@@ -1,6 +1,5 @@
 #include "batch/CommandLine.h"
 
-#include "encoder/modes.h"
 
 #include <algorithm>
 
@@ -30,15 +29,6 @@ QString dataValue(const QString& itemText)
         value.replace(u'%', QStringLiteral("%25"));
     value.replace(u'=', QStringLiteral("%3D"));
     return value;
-}
-
-QString encodingWordFor(const QString& datatype, const QString& previousWord)
-{
-    for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
-        if (mode.label && datatype == QLatin1String(mode.label))
-            return QLatin1String(mode.word);
-    }
-    return previousWord;
 }
 
 QString quoteArgumentValue(const QString& value)

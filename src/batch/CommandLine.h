@@ -14,9 +14,6 @@ bool needsPercentEscape(const QString& itemText);
 // "escape=percent", which tells the encoder to undo both escapes.
 QString dataValue(const QString& itemText);
 
-// The encoder's word for a datatype text; a text that matches no row keeps
-// the previous word.
-QString encodingWordFor(const QString& datatype, const QString& previousWord);
 
 // Escapes a value for use between double quotes on a command line by the
 // standard Windows rules: a double quote gets a backslash before it, and every

@@ -20,13 +20,6 @@ QString DefaultOutputFolder()
     return folder + kFolderSeparator;
 }
 
-QString expandedFolder(const QString& folderText)
-{
-    if (folderText == u'~' || folderText.startsWith(QStringLiteral("~/")))
-        return QDir::homePath() + folderText.mid(1);
-    return folderText;
-}
-
 void restoreOutputFolder(WindowControls& form, GuardedHandler& guard)
 {
     guard.run(156, [&] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/OutputPath.h"
+
 #include <QString>
 
 class WindowControls;
@@ -14,10 +16,6 @@ inline constexpr char16_t kFolderSeparator = u'/';
 // platform knows no desktop or it does not exist. Throws StatementFailure when
 // the platform fails.
 QString DefaultOutputFolder();
-
-// The output folder as the run uses it: a leading "~" stands for the home
-// folder ("~" and "~/..."); anything else is taken as typed.
-QString expandedFolder(const QString& folderText);
 
 // Start-up statement 156: restore the output folder.
 void restoreOutputFolder(WindowControls& form, GuardedHandler& guard);

@@ -1,7 +1,7 @@
 #include "cli/BatchCommand.h"
 
-#include "batch/HeadlessRun.h"
-#include "batch/ImageCopy.h"
+#include "pipeline/HeadlessRun.h"
+#include "pipeline/ImageCopy.h"
 #include "cli/BatchOptions.h"
 #include "cli/InputItems.h"
 #include "cli/ProgressLine.h"

@@ -2,7 +2,7 @@
 
 #include "encoder/request.h"
 
-#include "items/TextFileImport.h"
+#include "table/TextFileImport.h"
 #include "table/TableFile.h"
 #include "util/StatementFailure.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/HeadlessRun.h"
+#include "pipeline/HeadlessRun.h"
 
 #include <QFile>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "util/StatementFailure.h"
-#include "options/NumericTest.h"
+#include "pipeline/NumericTest.h"
 #include "settings/SettingsStore.h"
 #include "settings/WindowKeys.h"
 

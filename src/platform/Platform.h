@@ -43,12 +43,6 @@ public:
     // The user's desktop folder as the desktop names it (it need not exist),
     // or the empty text when it names none.
     virtual QString desktopFolder() = 0;
-    // Resolution dialog: the printed size of an image of this version and
-    // module size (texts as the window's controls hold them) at each choice.
-    // The chosen resolution in dots per inch, 0 for none; nothing on Cancel.
-    virtual std::optional<int> chooseResolution(QWidget* owner, int currentDpi,
-                                                const QString& versionText,
-                                                const QString& moduleSizeText) = 0;
     // Runs one of the program's own dialogs modally; true when it was
     // accepted. Tests fill in the real dialog and accept or cancel it instead.
     virtual bool runDialog(QDialog& dialog) = 0;

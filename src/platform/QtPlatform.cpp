@@ -1,6 +1,5 @@
 #include "platform/QtPlatform.h"
 
-#include "options/ResolutionDialog.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -99,16 +98,6 @@ QString QtPlatform::desktopFolder()
     // stands in for a desktop that does not exist.
     return QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-}
-
-std::optional<int> QtPlatform::chooseResolution(QWidget* owner, int currentDpi,
-                                                const QString& versionText,
-                                                const QString& moduleSizeText)
-{
-    options::ResolutionDialog dialog(currentDpi, versionText, moduleSizeText, owner);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.dpi();
 }
 
 bool QtPlatform::runDialog(QDialog& dialog)

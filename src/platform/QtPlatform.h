@@ -22,9 +22,6 @@ public:
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& path) override;
     QString desktopFolder() override;
-    std::optional<int> chooseResolution(QWidget* owner, int currentDpi,
-                                        const QString& versionText,
-                                        const QString& moduleSizeText) override;
     bool runDialog(QDialog& dialog) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     void endApplication() override;

@@ -1,7 +1,7 @@
 #include "sheet/SheetPlan.h"
 
-#include "batch/FileNameRule.h"
-#include "batch/ItemImage.h"
+#include "pipeline/FileNameRule.h"
+#include "pipeline/ItemImage.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "sheet/SheetWriter.h"
 
-#include "batch/ImageCopy.h"
+#include "pipeline/ImageCopy.h"
 #include "sheet/SheetPainter.h"
 #include "util/DisplayText.h"
 #include "util/StatementFailure.h"

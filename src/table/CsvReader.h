@@ -2,7 +2,7 @@
 
 // The table reader's own parts: a table file read row by row through libcsv.
 
-#include "items/TextFileImport.h"
+#include "table/TextFileImport.h"
 
 #include <QByteArrayView>
 #include <QFile>

@@ -1,8 +1,9 @@
 // The pure rules of a batch run: command line quoting and splitting, data
 // value, encoding word, file names, creep of the progress bar.
 #include "batch/CommandLine.h"
+#include "pipeline/ItemImage.h"
 #include "batch/Creep.h"
-#include "batch/FileNameRule.h"
+#include "pipeline/FileNameRule.h"
 #include "batch/RunAndWait.h"
 
 #include <QtTest>

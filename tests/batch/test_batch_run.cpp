@@ -10,7 +10,7 @@
 #include "batch/RunAndWait.h"
 #include "items/ItemListModel.h"
 #include "settings/SettingsStore.h"
-#include "options/OutputOptions.h"
+#include "pipeline/OutputOptions.h"
 #include "util/DisplayText.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "util/StatementFailure.h"
-#include "batch/ImageCopy.h"
+#include "pipeline/ImageCopy.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,13 +4,16 @@
 #include "TestEnvironment.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
+#include "dialogs/ResolutionDialog.h"
 #include "items/ItemListModel.h"
-#include "options/OutputOptions.h"
+#include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
 #include "util/ApplicationInfo.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -199,13 +202,33 @@ private slots:
         Window w;
         w.form->Combo3->setCurrentText(QStringLiteral("12"));
         w.form->Text1->setText(QStringLiteral("3"));
-        w.env.platform.resolutionAnswers.enqueue(300);
+        // The dialog is answered as a user would: what it shows is what the
+        // window gave it, then a choice and OK (or Cancel).
+        struct Seen
+        {
+            QString printedSize;
+            int currentDpi = -1;
+        };
+        QList<Seen> seen;
+        const auto answer = [&seen](std::optional<QString> choice) {
+            return [&seen, choice](QDialog& shown) {
+                auto* dialog = qobject_cast<options::ResolutionDialog*>(&shown);
+                if (!dialog)
+                    return false;
+                seen.append({dialog->findChild<QLabel*>(QStringLiteral("PrintedSize"))->text(),
+                             dialog->dpi()});
+                if (!choice)
+                    return false;
+                dialog->findChild<QRadioButton*>(*choice)->setChecked(true);
+                return true;
+            };
+        };
+        w.env.platform.dialogAnswers.enqueue(answer(QStringLiteral("Resolution300")));
         w.trigger("actionResolution");
-        const auto dialogs = w.env.platform.ofKind(Kind::Resolution);
-        QCOMPARE(dialogs.size(), 1);
-        QCOMPARE(dialogs.first().versionText, QStringLiteral("12"));
-        QCOMPARE(dialogs.first().moduleSizeText, QStringLiteral("3"));
-        QCOMPARE(dialogs.first().currentDpi, 0);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().printedSize.startsWith(QStringLiteral("Version 12, 3 px modules")),
+                 qPrintable(seen.first().printedSize));
+        QCOMPARE(seen.first().currentDpi, 0);
         QCOMPARE(stored(options::kResolutionKey), QStringLiteral("300"));
         // The dialog changes no control of the window.
         QCOMPARE(w.form->Text1->text(), QStringLiteral("3"));
@@ -218,11 +241,12 @@ private slots:
                                            QStringLiteral("dpi=300")}));
 
         // Cancel keeps the resolution; choosing none removes it from the call.
+        w.env.platform.dialogAnswers.enqueue(answer(std::nullopt));
         w.trigger("actionResolution");
         QCOMPARE(stored(options::kResolutionKey), QStringLiteral("300"));
-        w.env.platform.resolutionAnswers.enqueue(0);
+        w.env.platform.dialogAnswers.enqueue(answer(QStringLiteral("ResolutionNone")));
         w.trigger("actionResolution");
-        QCOMPARE(w.env.platform.ofKind(Kind::Resolution).last().currentDpi, 300);
+        QCOMPARE(seen.last().currentDpi, 300);
         QCOMPARE(options::storedResolution(), 0);
     }
 

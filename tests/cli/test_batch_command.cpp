@@ -4,7 +4,7 @@
 // compared byte for byte with the window's own run.
 #include "TestEnvironment.h"
 #include "app/Form1.h"
-#include "batch/ItemImage.h"
+#include "pipeline/ItemImage.h"
 #include "items/ItemListModel.h"
 #include "sheet/SheetLayout.h"
 #include "verify/ReadBack.h"

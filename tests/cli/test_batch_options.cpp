@@ -2,7 +2,7 @@
 // "--" and "-", the defaults an absent option keeps, and the one-line
 // problem for each kind of bad argument.
 #include "cli/BatchOptions.h"
-#include "options/OutputOptions.h"
+#include "pipeline/OutputOptions.h"
 
 #include <QDir>
 #include <QTest>

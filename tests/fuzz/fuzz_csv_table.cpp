@@ -6,7 +6,7 @@
 // of the columns chosen.
 #include "FuzzSupport.h"
 
-#include "items/TextFileImport.h"
+#include "table/TextFileImport.h"
 #include "table/TableFile.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // different texts never come to the same path.
 #include "FuzzSupport.h"
 
-#include "batch/FileNameRule.h"
+#include "pipeline/FileNameRule.h"
 
 #include <QDir>
 #include <QSet>

@@ -11,7 +11,8 @@
 #include "FuzzSupport.h"
 
 #include "items/ItemListModel.h"
-#include "items/TextFileImport.h"
+#include "items/LoadTextFile.h"
+#include "table/TextFileImport.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,8 @@
 #include "util/ApplicationInfo.h"
 #include "app/Form1.h"
 #include "items/ItemListModel.h"
-#include "items/TextFileImport.h"
+#include "items/LoadTextFile.h"
+#include "table/TextFileImport.h"
 #include "util/StatementFailure.h"
 
 #include <QAbstractItemModelTester>

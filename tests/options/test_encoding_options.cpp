@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "app/Form1.h"
-#include "options/NumericTest.h"
+#include "pipeline/NumericTest.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // opens through the platform.
 #include "TestTools.h"
 #include "options/Resolution.h"
-#include "options/ResolutionDialog.h"
+#include "dialogs/ResolutionDialog.h"
 #include "platform/QtPlatform.h"
 
 #include <QApplication>
@@ -404,8 +404,9 @@ void TestResolution::platformDialogGivesChosenResolutionOrNothing()
         }
     });
     QtPlatform platform;
-    const std::optional<int> chosen =
-        platform.chooseResolution(nullptr, 150, QStringLiteral("7"), QStringLiteral("4"));
+    ResolutionDialog dialog(150, QStringLiteral("7"), QStringLiteral("4"));
+    const bool accepted = platform.runDialog(dialog);
+    const std::optional<int> chosen = accepted ? std::optional<int>(dialog.dpi()) : std::nullopt;
     QVERIFY(acted);
     QCOMPARE(chosen.value_or(-1), result);
 }

@@ -1,7 +1,7 @@
 // The series dialog filled in as a user does: the example line and the OK
 // button follow every field, and numbers take the whole 64-bit range.
 #include "SeriesFill.h"
-#include "table/SeriesDialog.h"
+#include "dialogs/SeriesDialog.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -6,9 +6,9 @@
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "items/ItemListModel.h"
-#include "options/OutputOptions.h"
+#include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
-#include "sheet/SheetDialog.h"
+#include "dialogs/SheetDialog.h"
 #include "sheet/SheetSettings.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // OK off and says why, and the preview follows the choices.
 #include "TestTools.h"
 #include "TestEnvironment.h"
-#include "sheet/SheetDialog.h"
+#include "dialogs/SheetDialog.h"
 #include "sheet/SheetSettings.h"
 
 #include <QCheckBox>

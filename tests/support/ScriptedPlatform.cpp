@@ -114,18 +114,6 @@ QString ScriptedPlatform::desktopFolder()
     return desktop;
 }
 
-std::optional<int> ScriptedPlatform::chooseResolution(QWidget*, int currentDpi,
-                                                      const QString& versionText,
-                                                      const QString& moduleSizeText)
-{
-    record(Kind::Resolution, QString(), QString());
-    Shown& dialog = shown.last();
-    dialog.versionText = versionText;
-    dialog.moduleSizeText = moduleSizeText;
-    dialog.currentDpi = currentDpi;
-    return resolutionAnswers.isEmpty() ? std::nullopt : resolutionAnswers.dequeue();
-}
-
 bool ScriptedPlatform::runDialog(QDialog& dialog)
 {
     record(Kind::Dialog, dialog.windowTitle(), dialog.windowTitle());

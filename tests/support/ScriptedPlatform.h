@@ -24,7 +24,6 @@ public:
         SaveFile,
         BrowseFolder,
         OpenDocument,
-        Resolution,
         Dialog,
         About,
         End,
@@ -37,10 +36,6 @@ public:
         QString title;
         QString text; // message text, prompt, dialog title or document path
         QString filters;
-        // What a resolution dialog was given.
-        QString versionText;
-        QString moduleSizeText;
-        int currentDpi = 0;
         // The path a save dialog suggested.
         QString suggestedPath;
     };
@@ -53,7 +48,6 @@ public:
     QQueue<bool> questionAnswers;        // No when none is planned
     QQueue<QStringList> fileAnswers;     // empty list when none is planned
     QQueue<QString> folderAnswers;       // empty text when none is planned
-    QQueue<std::optional<int>> resolutionAnswers; // Cancel when none is planned
     QQueue<QString> fileAnswer;                   // one file; empty text when none is planned
     QQueue<QString> saveAnswer;                   // a save dialog; empty text (Cancel) when none is planned
     // Each fills in the next dialog of the program's own and says whether it
@@ -83,9 +77,6 @@ public:
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& file) override;
     QString desktopFolder() override;
-    std::optional<int> chooseResolution(QWidget* owner, int currentDpi,
-                                        const QString& versionText,
-                                        const QString& moduleSizeText) override;
     bool runDialog(QDialog& dialog) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     void endApplication() override;

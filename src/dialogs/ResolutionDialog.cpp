@@ -1,4 +1,4 @@
-#include "options/ResolutionDialog.h"
+#include "dialogs/ResolutionDialog.h"
 
 #include "options/Resolution.h"
 

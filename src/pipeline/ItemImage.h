@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options/OutputOptions.h"
+#include "pipeline/OutputOptions.h"
 #include "verify/ReadBack.h"
 
 #include "encoder/image.h"
@@ -22,6 +22,10 @@ struct ImageOptions
     options::ImageFormat format = options::ImageFormat::Jpeg;
     int dpi = 0; // 0: none stated
 };
+
+// The encoder's word for the window's datatype text; a text that matches no
+// row keeps the previous word.
+QString encodingWordFor(const QString& datatype, const QString& previousWord);
 
 // The encoder's request for the options, checked by the encoder's own value rules
 // (the text is added per item). Throws encoder::Failure naming the value refused.

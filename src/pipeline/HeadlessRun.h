@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/ItemImage.h"
+#include "pipeline/ItemImage.h"
 
 #include <QString>
 

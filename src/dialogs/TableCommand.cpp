@@ -1,8 +1,8 @@
-#include "table/TableCommand.h"
+#include "dialogs/TableCommand.h"
 
 #include "items/ItemListModel.h"
 #include "platform/Platform.h"
-#include "table/TableDialog.h"
+#include "dialogs/TableDialog.h"
 #include "table/TableFile.h"
 #include "util/ApplicationInfo.h"
 #include "util/StatementFailure.h"

@@ -1,4 +1,4 @@
-#include "batch/ImageCopy.h"
+#include "pipeline/ImageCopy.h"
 
 #include "util/DisplayText.h"
 #include "util/StatementFailure.h"

@@ -1,9 +1,8 @@
-#include "batch/ItemImage.h"
-
-#include "batch/RunMessages.h"
+#include "pipeline/ItemImage.h"
 
 #include "encoder/failure.h"
 #include "encoder/image.h"
+#include "encoder/modes.h"
 #include "encoder/values.h"
 
 #include <QLocale>
@@ -25,7 +24,8 @@ QString handOverRefusal(const QString& itemText)
         itemText.toUtf8().size() > encoder::kMaxTextBytes)
         return QStringLiteral("The text is longer than any QR code can hold (more than %1 bytes).")
             .arg(QLocale(QLocale::English).toString(encoder::kMaxTextBytes));
-    if (handOverProblem(itemText) == HandOver::HoldsNul)
+    // The window cuts such a text short where it hands it over: neither makes it.
+    if (itemText.contains(QChar(0)))
         return QStringLiteral("The text holds a NUL character, which cannot be encoded.");
     return QString();
 }
@@ -51,6 +51,15 @@ Result madeInProcess(const encoder::EncodeRequest& options, const QString& itemT
 }
 
 } // namespace
+
+QString encodingWordFor(const QString& datatype, const QString& previousWord)
+{
+    for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
+        if (mode.label && datatype == QLatin1String(mode.label))
+            return QLatin1String(mode.word);
+    }
+    return previousWord;
+}
 
 encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
 {

@@ -1,7 +1,7 @@
-#include "batch/HeadlessRun.h"
+#include "pipeline/HeadlessRun.h"
 
-#include "batch/FileNameRule.h"
-#include "batch/ImageCopy.h"
+#include "pipeline/FileNameRule.h"
+#include "pipeline/ImageCopy.h"
 #include "util/StatementFailure.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "table/SeriesCommand.h"
+#include "dialogs/SeriesCommand.h"
 
 #include "items/ItemListModel.h"
 #include "platform/Platform.h"
 #include "report/ProcedureError.h"
 #include "table/Series.h"
-#include "table/SeriesDialog.h"
+#include "dialogs/SeriesDialog.h"
 #include "view/WindowControls.h"
 
 namespace table {

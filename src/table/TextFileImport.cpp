@@ -1,11 +1,6 @@
-#include "items/TextFileImport.h"
+#include "table/TextFileImport.h"
 
-#include "util/ApplicationInfo.h"
-#include "view/WindowControls.h"
-#include "report/ProcedureError.h"
 #include "util/StatementFailure.h"
-#include "items/ItemListModel.h"
-#include "platform/Platform.h"
 #include "util/FileHelpers.h"
 
 #include <QByteArray>
@@ -499,12 +494,8 @@ void splitLines(QString text, QStringList& pieces)
     }
 }
 
-void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
+void readTextFile(const QString& path, const LineSink& sink, const std::function<void()>& restart)
 {
-    if (!FileExists(path)) {
-        platform().showMessage(owner, applicationTitle(), QStringLiteral("File not found"));
-        return;
-    }
     QFile file;
     openRegularFile(file, path);
 
@@ -514,16 +505,14 @@ void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path)
     // Windows-1252, where every byte is a character. That is known only at the
     // first invalid block: when the lines taken before it hold UTF-8
     // sequences, which Windows-1252 reads differently, they go and the file is
-    // read again from its start. Items from before this file stay.
-    const qsizetype itemsBefore = list.count();
-    const LineSink toList = [&list](QStringList&& lines) { list.append(std::move(lines)); };
+    // read again from its start.
     TextDecoding text = utf8OrAsMarked();
-    if (appendLines(file, path, toList, text))
+    if (appendLines(file, path, sink, text))
         return;
-    list.truncate(itemsBefore);
+    restart();
     rewind(file, path);
     TextDecoding again = windows1252();
-    appendLines(file, path, toList, again);
+    appendLines(file, path, sink, again);
 }
 
 TextFileLines::TextFileLines(const QString& path, qsizetype longestItem)
@@ -586,32 +575,6 @@ void TextFileLines::read(const LineSink& sink)
     };
     if (!appendLines(m_file, m_name, counted, text, m_longest) || left != 0)
         throw changed;
-}
-
-void PushButton3_Click(WindowControls& form)
-{
-    GuardedHandler guard(form.widget(), QStringLiteral("PushButton3_Click"));
-    // 104 to 110: the dialog's title and filters; it starts with no file name
-    // and allows several files.
-    QStringList chosen;
-    guard.run(112, [&] {
-        chosen = platform().openFileNames(
-            form.widget(), QStringLiteral("Add File(s) - Hold Ctrl to select multiple items"),
-            QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
-    });
-    if (chosen.isEmpty()) // 114: cancelled
-        return;
-    // The dialog gives full paths in its own order: one path is read as given,
-    // several are read one after the other.
-    if (chosen.size() == 1) {
-        guard.run(122, [&] { AddLinesFromFile(form.widget(), *form.items, chosen.first()); });
-        return;
-    }
-    for (const QString& path : std::as_const(chosen)) {
-        if (form.unloaded())
-            return;
-        guard.run(140, [&] { AddLinesFromFile(form.widget(), *form.items, path); });
-    }
 }
 
 } // namespace items

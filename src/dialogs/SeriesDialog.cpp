@@ -1,4 +1,4 @@
-#include "table/SeriesDialog.h"
+#include "dialogs/SeriesDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>

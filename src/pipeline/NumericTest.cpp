@@ -1,4 +1,4 @@
-#include "options/NumericTest.h"
+#include "pipeline/NumericTest.h"
 
 #include "encoder/values.h"
 

@@ -1,4 +1,4 @@
-#include "sheet/SheetDialog.h"
+#include "dialogs/SheetDialog.h"
 
 #include "sheet/SheetPainter.h"
 #include "sheet/SheetSettings.h"

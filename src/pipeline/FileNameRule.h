@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "batch/DigestTable.h"
+#include "pipeline/DigestTable.h"
 
 namespace batch {
 

@@ -1,4 +1,4 @@
-#include "batch/FileNameRule.h"
+#include "pipeline/FileNameRule.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "batch/DigestTable.h"
+#include "pipeline/DigestTable.h"
 
 namespace batch {
 

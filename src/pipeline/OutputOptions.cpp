@@ -1,4 +1,4 @@
-#include "options/OutputOptions.h"
+#include "pipeline/OutputOptions.h"
 
 #include "settings/SettingsStore.h"
 #include "util/StatementFailure.h"

@@ -10,10 +10,6 @@
 #include <functional>
 #include <optional>
 
-class WindowControls;
-class ItemListModel;
-class QWidget;
-
 namespace items {
 
 // Bytes asked for by one read of a text file or table. Large blocks keep the
@@ -24,8 +20,6 @@ constexpr qsizetype kReadBlockSize = 1 << 20;
 // so that small inputs reach the ends of blocks.
 qsizetype readBlockSize();
 void setReadBlockSize(qsizetype bytes);
-
-void PushButton3_Click(WindowControls& form); // Load Text From File
 
 // The encodings a text file is read in.
 enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
@@ -60,16 +54,16 @@ qsizetype wholeUtf8Length(QByteArrayView bytes);
 // a unit, which then turns into "?" in UTF-8 but into U+FFFD in a file name.
 void replaceLoneSurrogates(QString& text);
 
-// Appends every non-empty line of the file at path to the list, in file order.
-// The file is read as UTF-8 or UTF-16 when it starts with that byte-order mark
-// (the mark is not part of the first line), else as UTF-8 when all of it is
-// valid UTF-8, else as Windows-1252. A path that does not exist shows "File
-// not found" and appends nothing. A file that cannot be opened or read throws
-// StatementFailure; the items read before the failure stay in the list.
-void AddLinesFromFile(QWidget* owner, ItemListModel& list, const QString& path);
-
 // Takes the items of a file a block at a time, in file order.
 using LineSink = std::function<void(QStringList&& lines)>;
+
+// Hands every non-empty line of the file at path to the sink, in file order.
+// The file is read as UTF-8 or UTF-16 when it starts with that byte-order mark
+// (the mark is not part of the first line), else as UTF-8 when all of it is
+// valid UTF-8, else as Windows-1252: when that is known only after some lines
+// were handed over, `restart` is called and the file is handed over again from
+// its start. A file that cannot be opened or read throws StatementFailure.
+void readTextFile(const QString& path, const LineSink& sink, const std::function<void()>& restart);
 
 // The items of one text file by the rules of AddLinesFromFile, read without
 // keeping them: the file is read once to settle its encoding and count its

@@ -1,4 +1,4 @@
-#include "table/TableDialog.h"
+#include "dialogs/TableDialog.h"
 
 #include "util/DisplayText.h"
 
