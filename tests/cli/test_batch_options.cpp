@@ -1,10 +1,13 @@
 // varnholt-batch's arguments read over a set of defaults: both option forms,
 // "--" and "-", the defaults an absent option keeps, and the one-line
 // problem for each kind of bad argument.
+#include "cli/BatchOptionTable.h"
 #include "cli/BatchOptions.h"
 #include "pipeline/OutputOptions.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -72,6 +75,35 @@ QStringList summaryWith(const cli::BatchOptions& defaults, const QStringList& ch
     return lines;
 }
 
+// The summary and the fields of tables and sheets, which the summary leaves out.
+QStringList fullSummary(const cli::BatchOptions& options)
+{
+    const auto delimiter = [&]() -> QString {
+        if (!options.delimiter)
+            return QString();
+        switch (*options.delimiter) {
+        case table::Delimiter::Comma:
+            return QStringLiteral("comma");
+        case table::Delimiter::Semicolon:
+            return QStringLiteral("semicolon");
+        case table::Delimiter::Tab:
+            return QStringLiteral("tab");
+        }
+        return QStringLiteral("?");
+    };
+    return summary(options) +
+           QStringList{
+               QStringLiteral("reportRaw=") + yesNo(options.reportRaw),
+               QStringLiteral("table=") + options.table,
+               QStringLiteral("textColumn=") + options.textColumn,
+               QStringLiteral("nameColumn=") + options.nameColumn,
+               QStringLiteral("delimiter=") + delimiter(),
+               QStringLiteral("header=") + (options.header ? yesNo(*options.header) : QString()),
+               QStringLiteral("sheet=") + options.sheet,
+               QStringLiteral("layout=") + options.sheetOptions.layout.name,
+               QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption)};
+}
+
 } // namespace
 
 class TestBatchOptions : public QObject
@@ -84,6 +116,7 @@ private slots:
     void refused_data();
     void refused();
     void noStoredFolderNeedsOutput();
+    void everyTableRowListedAndTaken();
 };
 
 void TestBatchOptions::accepted_data()
@@ -221,6 +254,85 @@ void TestBatchOptions::noStoredFolderNeedsOutput()
     QVERIFY(given.has_value());
     QCOMPARE(given->run.folder, QStringLiteral("/given"));
     QVERIFY(given->outputGiven);
+}
+
+// Each row of the option table has its line in --help, in the table's order,
+// and a name of its own; given after arguments that are valid without it, it
+// is taken and changes just what it names. A row added without a case here
+// fails, so every option's effect is checked.
+void TestBatchOptions::everyTableRowListedAndTaken()
+{
+    struct Case
+    {
+        QStringList context; // valid arguments without the option
+        QStringList given;   // the option as given after them
+        QStringList changes; // the fields it changes
+    };
+    const QStringList file{"f"};
+    const QStringList table{"--table", "a.csv", "--text-column", "1"};
+    const QStringList sheet{"--sheet", "a.pdf", "f"};
+    const QHash<QString, Case> cases = {
+        {"--mode", {file, {"--mode", "numeric"}, {"mode=Numeric"}}},
+        {"--version", {file, {"--version", "5"}, {"version=5"}}},
+        {"--level", {file, {"--level", "H"}, {"level=H"}}},
+        {"--size", {file, {"--size", "3"}, {"size=3"}}},
+        {"--format", {file, {"--format", "svg"}, {"format=SVG"}}},
+        {"--dpi", {file, {"--dpi", "0"}, {"dpi=0"}}},
+        {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
+        {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
+        {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
+        {"--table", {table, {"--table", "b.csv"}, {"table=b.csv"}}},
+        {"--text-column", {table, {"--text-column", "2"}, {"textColumn=2"}}},
+        {"--name-column", {table, {"--name-column", "3"}, {"nameColumn=3"}}},
+        {"--delimiter", {table, {"--delimiter", "tab"}, {"delimiter=tab"}}},
+        {"--sheet", {sheet, {"--sheet", "b"}, {"sheet=b.pdf"}}},
+        {"--page", {sheet, {"--page", "letter"}, {"layout=letter-3x10"}}},
+        {"--layout", {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7"}}},
+        {"--caption", {sheet, {"--caption", "none"}, {"caption=none"}}},
+        {"--verify", {file, {"--verify"}, {"verify=true"}}},
+        {"--no-verify", {QStringList{"--verify"} + file, {"--no-verify"}, {"verify=false"}}},
+        {"--header", {table, {"--header"}, {"header=true"}}},
+        {"--no-header", {table, {"--no-header"}, {"header=false"}}},
+        {"--report-raw", {file, {"--report-raw"}, {"reportRaw=true"}}},
+        {"--quiet", {file, {"--quiet"}, {"quiet=true"}}},
+        {"--help", {file, {"--help", "--bogus"}, {"help=true"}}},
+    };
+    const cli::BatchOptions defaults = plantedDefaults();
+    const QStringList usage = cli::usageText().split(u'\n');
+    qsizetype line = usage.indexOf(QStringLiteral("Options:"));
+    QVERIFY(line >= 0);
+    QSet<QString> names;
+    for (const cli::BatchOption& option : cli::batchOptionTable()) {
+        const QString pair =
+            option.value.isEmpty() ? option.name : option.name + u' ' + option.value;
+        QCOMPARE(usage.value(++line), QStringLiteral("  %1 %2").arg(pair, -20).arg(option.help));
+        for (const QString& name : {option.name, option.alias}) {
+            QVERIFY2(!names.contains(name), qPrintable(name + QStringLiteral(" twice")));
+            if (!name.isEmpty())
+                names.insert(name);
+        }
+
+        QVERIFY2(cases.contains(option.name),
+                 qPrintable(option.name + QStringLiteral(": no case")));
+        const Case& c = cases[option.name];
+        QString problem;
+        const std::optional<cli::BatchOptions> before =
+            cli::parseArguments(c.context, defaults, &problem);
+        QVERIFY2(before.has_value(), qPrintable(option.name + u' ' + problem));
+        const std::optional<cli::BatchOptions> after =
+            cli::parseArguments(c.context + c.given, defaults, &problem);
+        QVERIFY2(after.has_value(), qPrintable(option.name + u' ' + problem));
+        const QStringList was = fullSummary(*before);
+        const QStringList is = fullSummary(*after);
+        QStringList changed{option.name};
+        for (qsizetype i = 0; i < is.size(); ++i) {
+            if (is[i] != was[i])
+                changed.append(is[i]);
+        }
+        QCOMPARE(changed, QStringList{option.name} + c.changes);
+    }
+    // The next line of --help lists no further option.
+    QVERIFY(!usage.value(line + 1).startsWith(QStringLiteral("  -")));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)

@@ -1,0 +1,271 @@
+#include "cli/BatchOptionTable.h"
+
+#include "pipeline/OutputPath.h"
+#include "sheet/SheetLayout.h"
+#include "sheet/SheetWriter.h"
+
+#include "encoder/failure.h"
+#include "encoder/formats.h"
+#include "encoder/modes.h"
+#include "encoder/request.h"
+#include "encoder/values.h"
+
+#include <QStringList>
+
+#include <utility>
+
+namespace cli {
+
+namespace {
+
+constexpr int kMaxJobs = 1024;
+
+std::optional<int> wholeNumber(const QString& value, int low, int high)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    for (const QChar c : value) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    if (!ok || number < low || number > high)
+        return std::nullopt;
+    return number;
+}
+
+// "a, b, c<last>d": the words as a list in a sentence.
+QString wordList(const QStringList& words, QLatin1String last)
+{
+    if (words.size() < 2)
+        return words.join(QString());
+    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + last + words.last();
+}
+
+// The --mode words, in the encoder's order (automatic last).
+QStringList modeWords()
+{
+    QStringList words;
+    for (const encoder::ModeInfo& mode : encoder::encodingModes())
+        words.append(QLatin1String(mode.option));
+    return words;
+}
+
+QString wholeNumberFrom(int low, int high)
+{
+    return QStringLiteral("a whole number from %1 to %2").arg(low).arg(high);
+}
+
+std::vector<BatchOption> makeTable()
+{
+    const QString formats = QString::fromStdString(encoder::formatWords());
+    // The encoder's rules judge the version, level and size once every
+    // argument is read, so these rows take any value.
+    return {
+        {QStringLiteral("--mode"), QStringLiteral("MODE"),
+         wordList(modeWords(), QLatin1String(", or ")) +
+             QStringLiteral(" (the encoder mixes modes)"),
+         wordList(modeWords(), QLatin1String(" or ")),
+         [](OptionsBeingRead& reading, const QString& v) {
+             for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
+                 if (v == QLatin1String(mode.option)) {
+                     reading.options.run.image.encodingWord = QLatin1String(mode.word);
+                     return true;
+                 }
+             }
+             return false;
+         }},
+        {QStringLiteral("--version"), QStringLiteral("V"),
+         QStringLiteral("smallest symbol version, %1 to %2")
+             .arg(encoder::kMinVersion)
+             .arg(encoder::kMaxVersion),
+         QString(),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.run.image.version = v;
+             return true;
+         }},
+        {QStringLiteral("--level"), QStringLiteral("L"),
+         QStringLiteral("error correction level: L, M, Q or H"), QString(),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.run.image.correctionLevel = v;
+             return true;
+         }},
+        {QStringLiteral("--size"), QStringLiteral("S"), QStringLiteral("module size in pixels"),
+         QString(),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.run.image.moduleSize = v;
+             return true;
+         }},
+        {QStringLiteral("--format"), QStringLiteral("FORMAT"), formats, formats,
+         [](OptionsBeingRead& reading, const QString& v) {
+             try {
+                 reading.options.run.image.format = encoder::parseFormat(v.toStdString());
+                 return true;
+             } catch (const encoder::Failure&) {
+                 return false;
+             }
+         }},
+        {QStringLiteral("--dpi"), QStringLiteral("N"),
+         QStringLiteral("resolution stated in each image, 1 to %1; 0 states none")
+             .arg(encoder::kMaxDpi),
+         wholeNumberFrom(0, encoder::kMaxDpi),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> dpi = wholeNumber(v, 0, encoder::kMaxDpi);
+             if (dpi)
+                 reading.options.run.image.dpi = *dpi;
+             return dpi.has_value();
+         }},
+        {QStringLiteral("--output"), QStringLiteral("DIR"),
+         QStringLiteral("the folder the images go to"), QStringLiteral("a folder"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             if (v.isEmpty())
+                 return false;
+             reading.options.run.folder = batch::expandedFolder(v);
+             reading.options.outputGiven = true;
+             return true;
+         }},
+        {QStringLiteral("--jobs"), QStringLiteral("N"),
+         QStringLiteral("images made at the same time (default: the number of processors)"),
+         wholeNumberFrom(1, kMaxJobs),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> jobs = wholeNumber(v, 1, kMaxJobs);
+             if (jobs)
+                 reading.options.run.jobs = *jobs;
+             return jobs.has_value();
+         }},
+        {QStringLiteral("--report"), QStringLiteral("FILE.csv"),
+         QStringLiteral("write one row per item: position, text, file, status, reason (- for "
+                        "standard output)"),
+         QStringLiteral("a file name"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.report = v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--table"), QStringLiteral("FILE"),
+         QStringLiteral("read the items from a CSV or TSV table instead of text files"),
+         QStringLiteral("a file name"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.table = v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--text-column"), QStringLiteral("C"),
+         QStringLiteral("the table's column of texts: a number from 1 or a header name"),
+         QStringLiteral("a column"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.textColumn = v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--name-column"), QStringLiteral("C"),
+         QStringLiteral("the table's column of file names (default: names from the texts)"),
+         QStringLiteral("a column"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.nameColumn = v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--delimiter"), QStringLiteral("D"),
+         QStringLiteral("the table's field separator: , ; or tab (default: detected)"),
+         QStringLiteral(", ; or tab"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::pair<const char*, table::Delimiter> names[] = {
+                 {",", table::Delimiter::Comma},
+                 {";", table::Delimiter::Semicolon},
+                 {"tab", table::Delimiter::Tab}};
+             for (const auto& [name, delimiter] : names) {
+                 if (v == QLatin1String(name)) {
+                     reading.options.delimiter = delimiter;
+                     return true;
+                 }
+             }
+             return false;
+         }},
+        {QStringLiteral("--sheet"), QStringLiteral("FILE.pdf"),
+         QStringLiteral("lay all codes out on label pages as one PDF instead of images"),
+         QStringLiteral("a file name"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.sheet = v.isEmpty() ? v : sheet::sheetFileName(v);
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--page"), QStringLiteral("PAGE"),
+         QStringLiteral("the sheet's page: a4 or letter"), QStringLiteral("a4 or letter"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             return sheet::pageFromName(v, &reading.page.emplace());
+         }},
+        {QStringLiteral("--layout"), QStringLiteral("NAME"),
+         QStringLiteral("the sheet's label layout (see below)"),
+         QStringLiteral("a layout named below"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.layoutGiven = true;
+             return sheet::presetLayout(v, &reading.options.sheetOptions.layout);
+         }},
+        {QStringLiteral("--caption"), QStringLiteral("WHAT"),
+         QStringLiteral("under each code on the sheet: none, text or name (its file name)"),
+         QStringLiteral("none, text or name"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.captionGiven = true;
+             return sheet::captionFromName(v, &reading.options.sheetOptions.caption);
+         }},
+        {QStringLiteral("--verify"), QString(),
+         QStringLiteral("read every image back before it is saved"), QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.run.verify = true;
+             return true;
+         }},
+        {QStringLiteral("--no-verify"), QString(),
+         QStringLiteral("save images without reading them back"), QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.run.verify = false;
+             return true;
+         }},
+        {QStringLiteral("--header"), QString(),
+         QStringLiteral("the table's first row holds column names (default: detected)"), QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.header = true;
+             return true;
+         }},
+        {QStringLiteral("--no-header"), QString(),
+         QStringLiteral("the table's first row is an item like the others"), QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.header = false;
+             return true;
+         }},
+        {QStringLiteral("--report-raw"), QString(),
+         QStringLiteral("write the report's cells exactly, without the ' that keeps "
+                        "spreadsheets from taking a cell for a formula"),
+         QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.reportRaw = true;
+             return true;
+         }},
+        {QStringLiteral("--quiet"), QString(),
+         QStringLiteral("no progress line and no summary; failed items are still reported"),
+         QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.quiet = true;
+             return true;
+         }},
+        {QStringLiteral("--help"), QString(), QStringLiteral("show this text"), QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.help = true;
+             return true;
+         },
+         QStringLiteral("-h"), true},
+    };
+}
+
+} // namespace
+
+const std::vector<BatchOption>& batchOptionTable()
+{
+    static const std::vector<BatchOption> table = makeTable();
+    return table;
+}
+
+const BatchOption* findBatchOption(const QString& name)
+{
+    for (const BatchOption& option : batchOptionTable()) {
+        if (name == option.name || (!option.alias.isEmpty() && name == option.alias))
+            return &option;
+    }
+    return nullptr;
+}
+
+} // namespace cli

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cli/BatchOptions.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace cli {
+
+// The options while the arguments are read, and how some of them were
+// given, which the checks after the last argument need.
+struct OptionsBeingRead
+{
+    BatchOptions options;
+    std::optional<sheet::PageSize> page; // --page
+    bool layoutGiven = false;
+    bool captionGiven = false;
+};
+
+// One varnholt-batch option. The parser, the --help text and so the manual
+// page's test all read these rows, so what --help lists is what is taken.
+struct BatchOption
+{
+    QString name;     // "--mode"
+    QString value;    // what --help calls its value ("MODE"); empty: a flag, which takes none
+    QString help;     // its line in --help
+    QString expected; // what a refused value should have been
+    // Sets the value (empty for a flag) into the options being read; false
+    // refuses it.
+    bool (*apply)(OptionsBeingRead& reading, const QString& value);
+    QString alias = {};       // another name the parser takes ("-h"), not listed in --help
+    bool endsReading = false; // the arguments after it are not read (--help)
+};
+
+// Every option in --help's order: those that take a value, then the flags.
+const std::vector<BatchOption>& batchOptionTable();
+
+// The row named `name` (or so aliased); nullptr when there is none.
+const BatchOption* findBatchOption(const QString& name);
+
+} // namespace cli
