@@ -1,14 +1,12 @@
 #pragma once
 
+#include "items/TextDecoding.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
-
-#include <QStringDecoder>
 
 #include <functional>
-#include <optional>
 
 class WindowControls;
 class ItemListModel;
@@ -16,49 +14,7 @@ class QWidget;
 
 namespace items {
 
-// Bytes asked for by one read of a text file or table. Large blocks keep the
-// number of reads and of list insertions small; the items of a block are
-// appended at once.
-constexpr qsizetype kReadBlockSize = 1 << 20;
-// The block size in use: kReadBlockSize unless set. Fuzzing sets a small one,
-// so that small inputs reach the ends of blocks.
-qsizetype readBlockSize();
-void setReadBlockSize(qsizetype bytes);
-
 void PushButton3_Click(WindowControls& form); // Load Text From File
-
-// The encodings a text file is read in.
-enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
-
-// A byte-order mark at the start of a file: the encoding it names and its size in bytes.
-struct ByteOrderMark
-{
-    TextEncoding encoding;
-    qsizetype size;
-};
-
-// The UTF-8 or UTF-16 byte-order mark that start, the first three bytes of a
-// file (or all of a shorter one), begins with. A file with a mark is read in
-// that encoding without the mark; a file without one is read as UTF-8 when all
-// of it is valid UTF-8, else as Windows-1252, where every byte is a character.
-// UTF-32 marks are not looked for.
-std::optional<ByteOrderMark> byteOrderMark(QByteArrayView start);
-
-// A decoder for the encoding. It keeps a byte-order mark as a character (one
-// at the start of a file is taken off before decoding) and holds nothing back
-// between calls: each call is given whole characters. Windows-1252 is read as
-// Windows reads it; a Qt without ICU reads it as Latin-1, which keeps every
-// byte too.
-QStringDecoder textDecoder(TextEncoding encoding);
-
-// The length of bytes without the UTF-8 character that their end cuts short,
-// if any. Invalid bytes are left in place for a UTF-8 check to find.
-qsizetype wholeUtf8Length(QByteArrayView bytes);
-
-// Replaces each UTF-16 surrogate without its pair by U+FFFD, as the decoders
-// do with other bytes that are no character. Qt's UTF-16 decoder keeps such
-// a unit, which then turns into "?" in UTF-8 but into U+FFFD in a file name.
-void replaceLoneSurrogates(QString& text);
 
 // Appends every non-empty line of the file at path to the list, in file order.
 // The file is read as UTF-8 or UTF-16 when it starts with that byte-order mark
