@@ -49,15 +49,6 @@ int noSpaces(unsigned char)
     return 0;
 }
 
-// The same for UTF-16: whole units, and no high surrogate without its pair.
-qsizetype wholeUtf16(QByteArrayView bytes, bool bigEndian)
-{
-    qsizetype size = bytes.size() - bytes.size() % 2;
-    if (size >= 2 && (uchar(bytes[size - 2 + (bigEndian ? 0 : 1)]) & 0xFC) == 0xD8)
-        size -= 2;
-    return size;
-}
-
 // Removes the first bytes of buffer and keeps its room, so that the next
 // block is read into the same memory.
 void dropFront(QByteArray& buffer, qsizetype bytes)
@@ -65,11 +56,6 @@ void dropFront(QByteArray& buffer, qsizetype bytes)
     const qsizetype rest = buffer.size() - bytes;
     std::memmove(buffer.data(), buffer.constData() + bytes, size_t(rest));
     buffer.resize(rest);
-}
-
-bool isUtf16(const std::optional<items::ByteOrderMark>& mark)
-{
-    return mark && mark->encoding != items::TextEncoding::Utf8;
 }
 
 } // namespace
@@ -317,8 +303,7 @@ void CsvReader::rewind()
 {
     if (!m_file.seek(0))
         throw cannotRead(m_path, m_file.errorString());
-    m_mark.reset();
-    m_validUtf8 = true;
+    m_text = items::TextDecoding::fromStart();
 }
 
 bool CsvReader::readBlock(QByteArray& buffer)
@@ -339,25 +324,14 @@ bool CsvReader::read(char delimiter, RowHandler& handler, Rules rules, qint64 ma
     rewind();
     QByteArray buffer;
     buffer.reserve(items::readBlockSize() + 8);
-    bool markTaken = false;
     for (;;) {
         const bool more = readBlock(buffer);
-        if (!markTaken) {
-            if (more && buffer.size() < 3)
-                continue;
-            markTaken = true;
-            m_mark = items::byteOrderMark(buffer);
-            if (m_mark)
-                buffer.remove(0, m_mark->size);
-            if (isUtf16(m_mark))
-                m_utf16 = items::textDecoder(m_mark->encoding);
-        }
+        if (m_text.looksForMark() && !m_text.takeByteOrderMark(buffer, more))
+            continue;
         if (!more)
             break;
         // A character cut by the end of the block waits for the next one.
-        const qsizetype whole =
-            isUtf16(m_mark) ? wholeUtf16(buffer, m_mark->encoding == items::TextEncoding::Utf16BE)
-                            : items::wholeUtf8Length(buffer);
+        const qsizetype whole = m_text.wholeCharacters(buffer);
         feed(QByteArrayView(buffer).first(whole), false, parse);
         dropFront(buffer, whole);
         if (parse.stopped || parse.full) {
@@ -382,21 +356,16 @@ bool CsvReader::read(char delimiter, RowHandler& handler, Rules rules, qint64 ma
 // end in half a character.
 void CsvReader::feed(QByteArrayView bytes, bool last, Parse& parse)
 {
-    if (!isUtf16(m_mark)) {
-        if (!m_mark && m_validUtf8)
-            m_validUtf8 = bytes.isValidUtf8();
+    if (m_text.unitSize() == 1) {
+        // Whole characters: a sequence cut short before them is no UTF-8.
+        m_text.checkUtf8(bytes, true);
         parseBytes(bytes, parse);
         return;
     }
     // UTF-16 becomes UTF-8, where the delimiters, quotes and line ends are
     // single bytes. A lone byte at the end of the file is half a character:
     // U+FFFD, as text import reads it.
-    const qsizetype half = last ? bytes.size() % 2 : 0;
-    QString text = m_utf16.decode(bytes.first(bytes.size() - half));
-    items::replaceLoneSurrogates(text);
-    if (half != 0)
-        text += QChar::ReplacementCharacter;
-    parseBytes(text.toUtf8(), parse);
+    parseBytes(m_text.decode(bytes, last).toUtf8(), parse);
 }
 
 void CsvReader::parseBytes(QByteArrayView bytes, Parse& parse)
@@ -433,23 +402,25 @@ void CsvReader::parseBytes(QByteArrayView bytes, Parse& parse)
 
 void CsvReader::settleEncoding()
 {
-    if (m_mark || !m_validUtf8)
+    if (m_text.settledEncoding() != items::TextEncoding::Utf8 || !m_text.mustBeUtf8())
         return;
     QByteArray buffer;
     buffer.reserve(items::readBlockSize() + 8);
-    while (m_validUtf8 && readBlock(buffer)) {
-        const qsizetype whole = items::wholeUtf8Length(buffer);
-        m_validUtf8 = QByteArrayView(buffer).first(whole).isValidUtf8();
-        dropFront(buffer, whole);
+    bool valid = true;
+    while (valid && readBlock(buffer)) {
+        valid = m_text.checkUtf8(buffer, false);
+        buffer.clear();
     }
-    m_validUtf8 = m_validUtf8 && buffer.isEmpty();
+    if (valid)
+        m_text.checkUtf8({}, true);
 }
 
 items::TextEncoding CsvReader::fieldEncoding() const
 {
-    if (m_mark || m_validUtf8)
+    // A UTF-16 file's fields are UTF-8.
+    if (m_text.marked())
         return items::TextEncoding::Utf8;
-    return items::TextEncoding::Windows1252;
+    return m_text.settledEncoding();
 }
 
 } // namespace table::csv

@@ -2,14 +2,13 @@
 
 // The table reader's own parts: a table file read row by row through libcsv.
 
-#include "table/TextFileImport.h"
+#include "table/TextDecoding.h"
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringDecoder>
 
-#include <optional>
 
 namespace table::csv {
 
@@ -63,7 +62,7 @@ private:
 
 // One table file, open for reading from its start as often as needed. The
 // file is a regular file; its text is read by the rule of text import
-// (items::byteOrderMark). A NUL byte anywhere it reads throws TableError:
+// (items::TextDecoding). A NUL byte anywhere it reads throws TableError:
 // such a file is not text.
 class CsvReader
 {
@@ -100,9 +99,9 @@ private:
 
     QString m_path;
     QFile m_file;
-    std::optional<items::ByteOrderMark> m_mark;
-    QStringDecoder m_utf16;
-    bool m_validUtf8 = true;
+    // How the file read last is decoded: UTF-16 becomes UTF-8 as it is
+    // read; UTF-8 and Windows-1252 are handed on as they are.
+    items::TextDecoding m_text = items::TextDecoding::fromStart();
 };
 
 } // namespace table::csv

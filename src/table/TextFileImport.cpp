@@ -5,10 +5,8 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -86,67 +84,17 @@ void openRegularFile(QFile& file, const QString& path)
     guard.release();
 }
 
-// How the bytes of a file become text.
-struct TextDecoding
-{
-    QStringDecoder decoder;
-    // Bytes of one code unit: 2 for UTF-16, otherwise 1.
-    qsizetype unitSize = 1;
-    // The byte of a UTF-16 unit that holds its low eight bits (1 when big-endian).
-    qsizetype lowByte = 0;
-    // The file's first bytes are still to be checked for a byte-order mark.
-    bool lookForMark = false;
-    // No mark said what the file is: it is read as UTF-8 only as long as it is
-    // valid UTF-8.
-    bool mustBeUtf8 = false;
-    // The file is read as UTF-8, marked or not.
-    bool utf8 = false;
-};
-
-// A file without a byte-order mark starts out as UTF-8.
-TextDecoding utf8OrAsMarked()
-{
-    TextDecoding text{textDecoder(TextEncoding::Utf8)};
-    text.lookForMark = true;
-    text.mustBeUtf8 = true;
-    text.utf8 = true;
-    return text;
-}
-
-TextDecoding windows1252()
-{
-    return TextDecoding{textDecoder(TextEncoding::Windows1252)};
-}
-
-// Checks the first bytes of a file for a byte-order mark. A mark decides the
-// encoding and is removed from data.
-void takeByteOrderMark(QByteArray& data, TextDecoding& text)
-{
-    text.lookForMark = false;
-    const std::optional<ByteOrderMark> mark = byteOrderMark(data);
-    if (!mark)
-        return;
-    if (mark->encoding != TextEncoding::Utf8) {
-        text.decoder = textDecoder(mark->encoding);
-        text.unitSize = 2;
-        text.lowByte = mark->encoding == TextEncoding::Utf16BE ? 1 : 0;
-        text.utf8 = false;
-    }
-    text.mustBeUtf8 = false;
-    data.remove(0, mark->size);
-}
-
 // Position just after the last line end in data from the unit holding byte
 // from on, or -1. A line ends after a CR or LF unit; in UTF-16 its other byte
 // is 0, so the 0x0A byte of U+010A ends no line. data starts with a whole unit.
 qsizetype endOfLastLine(const QByteArray& data, qsizetype from, const TextDecoding& text)
 {
-    const qsizetype unit = text.unitSize;
+    const qsizetype unit = text.unitSize();
     const qsizetype start = from - from % unit;
     for (qsizetype i = data.size() - data.size() % unit; i > start; i -= unit) {
         const char* const c = data.constData() + i - unit;
-        const char low = c[text.lowByte];
-        if ((low == '\r' || low == '\n') && (unit == 1 || c[1 - text.lowByte] == 0))
+        const char low = c[text.lowByte()];
+        if ((low == '\r' || low == '\n') && (unit == 1 || c[1 - text.lowByte()] == 0))
             return i;
     }
     return -1;
@@ -155,27 +103,14 @@ qsizetype endOfLastLine(const QByteArray& data, qsizetype from, const TextDecodi
 // The first line end in data at or after byte from (a whole unit), or -1.
 qsizetype firstLineEnd(const QByteArray& data, qsizetype from, const TextDecoding& text)
 {
-    const qsizetype unit = text.unitSize;
+    const qsizetype unit = text.unitSize();
     for (qsizetype i = from; i + unit <= data.size(); i += unit) {
         const char* const c = data.constData() + i;
-        const char low = c[text.lowByte];
-        if ((low == '\r' || low == '\n') && (unit == 1 || c[1 - text.lowByte] == 0))
+        const char low = c[text.lowByte()];
+        if ((low == '\r' || low == '\n') && (unit == 1 || c[1 - text.lowByte()] == 0))
             return i;
     }
     return -1;
-}
-
-// The length of the first bytes of data, at most size, that hold whole
-// characters: a UTF-8 sequence or a UTF-16 pair is not cut.
-qsizetype wholeCharacters(QByteArrayView data, qsizetype size, const TextDecoding& text)
-{
-    data = data.first(std::min(size, data.size()));
-    if (text.unitSize == 1)
-        return text.utf8 ? wholeUtf8Length(data) : data.size();
-    qsizetype whole = data.size() - data.size() % 2;
-    if (whole >= 2 && (uchar(data[whole - 2 + (1 - text.lowByte)]) & 0xFC) == 0xD8)
-        whole -= 2;
-    return whole;
 }
 
 // An item of more than longest units of the file (bytes, or UTF-16 units)
@@ -183,9 +118,9 @@ qsizetype wholeCharacters(QByteArrayView data, qsizetype size, const TextDecodin
 // as appendLines cuts a line that does not end within what it holds.
 void cutLongItem(QString& item, qsizetype longest, const TextDecoding& text)
 {
-    if (item.size() * (text.utf8 ? 3 : 1) <= longest)
+    if (item.size() * (text.isUtf8() ? 3 : 1) <= longest)
         return; // UTF-8 takes at most three bytes per UTF-16 unit
-    if (text.utf8) {
+    if (text.isUtf8()) {
         const QByteArray bytes = item.toUtf8();
         if (bytes.size() <= longest)
             return;
@@ -194,7 +129,7 @@ void cutLongItem(QString& item, qsizetype longest, const TextDecoding& text)
         if (item.size() <= longest)
             return;
         qsizetype keep = longest + 1;
-        if (text.unitSize == 2 && item[keep - 1].isHighSurrogate())
+        if (text.unitSize() == 2 && item[keep - 1].isHighSurrogate())
             --keep;
         item.truncate(keep);
     }
@@ -209,7 +144,7 @@ bool isAscii(QByteArrayView bytes)
 // Reads the file from its current position to its end and hands its
 // non-empty lines to sink, a block at a time. Only whole lines are decoded at a time: a line end
 // never occurs inside a character, so this equals decoding the whole file at
-// once. When text.mustBeUtf8 and a block of lines is not valid UTF-8, the
+// once. When text.mustBeUtf8() and a block of lines is not valid UTF-8, the
 // file goes on as Windows-1252 if every line before was ASCII, which reads
 // the same in both; otherwise this returns false without appending the block.
 // A line of more than longest units (longest >= 0) is not held: its first
@@ -231,45 +166,29 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
             pieces.first() += QChar(0x2026);
         sink(std::move(pieces));
     };
-    bool allAscii = true;
-    auto decode = [&](QByteArrayView bytes, QString& decoded) {
-        // Qt 6.4's UTF-8 decoder does not report invalid bytes through
-        // hasError(), so the bytes are checked before they are decoded.
-        if (text.mustBeUtf8 && !bytes.isValidUtf8()) {
-            if (!allAscii)
+    // atEnd: bytes end the file, and a UTF-16 file may end in half a unit.
+    auto decode = [&](QByteArrayView bytes, QString& decoded, bool atEnd = false) {
+        if (!text.checkUtf8(bytes, true)) {
+            if (!text.allAscii())
                 return false;
-            text = windows1252();
+            text.readAsWindows1252();
         }
-        decoded = text.decoder.decode(bytes);
-        if (text.unitSize == 2)
-            replaceLoneSurrogates(decoded);
-        // Valid UTF-8 gives one character per byte only when all is ASCII.
-        allAscii = allAscii && decoded.size() == bytes.size();
+        decoded = text.decode(bytes, atEnd);
         return true;
     };
 
     // A long line's start waits in buffer while the rest of it is passed
-    // over; a UTF-8 character cut by a block end waits in utf8Tail.
+    // over; a UTF-8 character cut by a block end waits in text's check.
     bool passing = false;
     bool cut = false; // buffer starts with the kept start of a long line
     qsizetype keptStart = 0; // its size
-    QByteArray utf8Tail;
     // Checks bytes passed over as decode() checks what it decodes.
     auto passOver = [&](QByteArrayView bytes, const QByteArray& kept, bool atEnd) {
-        if (!text.mustBeUtf8)
+        if (text.checkUtf8(bytes, atEnd))
             return true;
-        QByteArray joined = utf8Tail + bytes.toByteArray();
-        const qsizetype whole = atEnd ? joined.size() : wholeUtf8Length(joined);
-        const QByteArrayView checked = QByteArrayView(joined).first(whole);
-        if (checked.isValidUtf8()) {
-            allAscii = allAscii && isAscii(checked);
-            utf8Tail = joined.sliced(whole);
-            return true;
-        }
-        if (!allAscii || !isAscii(kept))
+        if (!text.allAscii() || !isAscii(kept))
             return false;
-        text = windows1252();
-        utf8Tail.clear();
+        text.readAsWindows1252();
         return true;
     };
 
@@ -294,10 +213,9 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
         }
         buffer.resize(kept + got);
         qsizetype scanFrom = kept;
-        if (text.lookForMark) {
-            if (got != 0 && buffer.size() < 3)
+        if (text.looksForMark()) {
+            if (!text.takeByteOrderMark(buffer, got != 0))
                 continue;
-            takeByteOrderMark(buffer, text);
             scanFrom = 0;
         }
         if (got == 0)
@@ -306,7 +224,7 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
             // Up to the line's end, or to the last whole unit read.
             const qsizetype end = firstLineEnd(buffer, keptStart, text);
             const qsizetype upTo =
-                end >= 0 ? end : buffer.size() - (buffer.size() - keptStart) % text.unitSize;
+                end >= 0 ? end : buffer.size() - (buffer.size() - keptStart) % text.unitSize();
             // A character never goes on past a line end.
             if (!passOver(QByteArrayView(buffer).sliced(keptStart, upTo - keptStart),
                           buffer.first(keptStart), end >= 0))
@@ -333,11 +251,11 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
             }
         }
         if (longest >= 0 && !cut &&
-            buffer.size() - buffer.size() % text.unitSize > longest * text.unitSize) {
+            buffer.size() - buffer.size() % text.unitSize() > longest * text.unitSize()) {
             // The unfinished line is too long: keep its start, pass over the rest.
-            const qsizetype keep =
-                wholeCharacters(buffer, (longest + 1) * text.unitSize, text);
-            const qsizetype whole = buffer.size() - (buffer.size() - keep) % text.unitSize;
+            const qsizetype keep = text.wholeCharacters(
+                QByteArrayView(buffer).first((longest + 1) * text.unitSize()));
+            const qsizetype whole = buffer.size() - (buffer.size() - keep) % text.unitSize();
             if (!passOver(QByteArrayView(buffer).sliced(keep, whole - keep), buffer.first(keep),
                           false))
                 return false;
@@ -350,15 +268,13 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
     if (passing && !passOver({}, buffer.first(keptStart), true))
         return false;
     // The last line needs no line end. In UTF-16, a lone byte at the end of
-    // the file is half a character and becomes U+FFFD; it is not handed to
-    // the decoder, which drops a lone byte when it is all its input.
+    // the file is half a character and becomes U+FFFD, unless it ends a line
+    // that is cut anyway.
     if (!buffer.isEmpty()) {
-        const qsizetype halfUnit = buffer.size() % text.unitSize;
+        const qsizetype halfUnit = buffer.size() % text.unitSize();
         QString last;
-        if (!decode(QByteArrayView(buffer).chopped(halfUnit), last))
+        if (!decode(QByteArrayView(buffer).chopped(passing ? halfUnit : 0), last, !passing))
             return false;
-        if (halfUnit != 0 && !passing)
-            last += QChar::ReplacementCharacter;
         buffer = QByteArray(); // one very long line: its bytes go before it is split
         append(std::move(last), cut);
     }
@@ -366,94 +282,6 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
 }
 
 } // namespace
-
-namespace {
-
-std::atomic<qsizetype> g_readBlockSize{kReadBlockSize};
-
-} // namespace
-
-qsizetype readBlockSize()
-{
-    return g_readBlockSize.load(std::memory_order_relaxed);
-}
-
-void setReadBlockSize(qsizetype bytes)
-{
-    g_readBlockSize.store(std::max<qsizetype>(bytes, 4), std::memory_order_relaxed);
-}
-
-qsizetype wholeUtf8Length(QByteArrayView bytes)
-{
-    const qsizetype size = bytes.size();
-    for (qsizetype back = 1; back <= std::min<qsizetype>(size, 4); ++back) {
-        const uchar c = uchar(bytes[size - back]);
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte
-        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return length > back ? size - back : size;
-    }
-    return size;
-}
-
-void replaceLoneSurrogates(QString& text)
-{
-    const qsizetype size = text.size();
-    const QChar* c = text.constData();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (!c[i].isSurrogate())
-            continue;
-        if (c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        text[i] = QChar::ReplacementCharacter;
-        c = text.constData(); // the write may have detached the text
-    }
-}
-
-std::optional<ByteOrderMark> byteOrderMark(QByteArrayView start)
-{
-    const auto marked =
-        QStringConverter::encodingForData(start.first(std::min<qsizetype>(start.size(), 3)));
-    if (!marked)
-        return std::nullopt;
-    switch (*marked) {
-    case QStringConverter::Utf8:
-        return ByteOrderMark{TextEncoding::Utf8, 3};
-    case QStringConverter::Utf16LE:
-        return ByteOrderMark{TextEncoding::Utf16LE, 2};
-    case QStringConverter::Utf16BE:
-        return ByteOrderMark{TextEncoding::Utf16BE, 2};
-    default:
-        return std::nullopt;
-    }
-}
-
-// Decoders never drop a byte-order mark themselves, and keep no half
-// character for the next call. Windows-1252 comes from ICU through Qt; like
-// Windows it maps the five bytes the code page leaves undefined to U+0081,
-// U+008D, U+008F, U+0090 and U+009D.
-QStringDecoder textDecoder(TextEncoding encoding)
-{
-    constexpr QStringConverter::Flags flags =
-        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
-    switch (encoding) {
-    case TextEncoding::Utf16LE:
-        return QStringDecoder(QStringConverter::Utf16LE, flags);
-    case TextEncoding::Utf16BE:
-        return QStringDecoder(QStringConverter::Utf16BE, flags);
-    case TextEncoding::Windows1252: {
-        QStringDecoder decoder("windows-1252", flags);
-        if (!decoder.isValid())
-            decoder = QStringDecoder(QStringConverter::Latin1, flags);
-        return decoder;
-    }
-    case TextEncoding::Utf8:
-        break;
-    }
-    return QStringDecoder(QStringConverter::Utf8, flags);
-}
 
 void splitLines(QString text, QStringList& pieces)
 {
@@ -506,13 +334,11 @@ void readTextFile(const QString& path, const LineSink& sink, const std::function
     // first invalid block: when the lines taken before it hold UTF-8
     // sequences, which Windows-1252 reads differently, they go and the file is
     // read again from its start.
-    TextDecoding text = utf8OrAsMarked();
-    if (appendLines(file, path, sink, text))
-        return;
-    restart();
-    rewind(file, path);
-    TextDecoding again = windows1252();
-    appendLines(file, path, sink, again);
+    readUtf8OrAgain([&](TextDecoding& text) { return appendLines(file, path, sink, text); },
+                    [&] {
+                        restart();
+                        rewind(file, path);
+                    });
 }
 
 TextFileLines::TextFileLines(const QString& path, qsizetype longestItem)
@@ -540,18 +366,16 @@ TextFileLines::~TextFileLines() = default;
 
 void TextFileLines::scan()
 {
-    // The same reading as AddLinesFromFile, counting instead of keeping: it
+    // The same reading as readTextFile, counting instead of keeping: it
     // settles whether the file is UTF-8 (or marked) or Windows-1252.
     const LineSink count = [this](QStringList&& lines) { m_count += lines.size(); };
     rewind(m_file, m_name);
-    TextDecoding text = utf8OrAsMarked();
-    if (appendLines(m_file, m_name, count, text, m_longest))
-        return;
-    m_windows1252 = true;
-    m_count = 0;
-    rewind(m_file, m_name);
-    TextDecoding again = windows1252();
-    appendLines(m_file, m_name, count, again, m_longest);
+    m_windows1252 = readUtf8OrAgain(
+        [&](TextDecoding& text) { return appendLines(m_file, m_name, count, text, m_longest); },
+        [&] {
+            m_count = 0;
+            rewind(m_file, m_name);
+        });
 }
 
 void TextFileLines::read(const LineSink& sink)
@@ -559,7 +383,7 @@ void TextFileLines::read(const LineSink& sink)
     const StatementFailure changed(
         QStringLiteral("Cannot read %1: it changed while it was read").arg(quoted(m_name)));
     rewind(m_file, m_name);
-    TextDecoding text = m_windows1252 ? windows1252() : utf8OrAsMarked();
+    TextDecoding text = m_windows1252 ? TextDecoding::windows1252() : TextDecoding::fromStart();
     // A file rewritten since it was counted hands out no more items than
     // were counted, and fewer or more of them is a change, not an end.
     qsizetype left = m_count;
