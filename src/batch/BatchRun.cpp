@@ -8,7 +8,7 @@
 #include "batch/CommandLine.h"
 #include "batch/Creep.h"
 #include "pipeline/FileNameRule.h"
-#include "pipeline/ImageCopy.h"
+#include "pipeline/SaveStep.h"
 #include "pipeline/ItemImage.h"
 #include "batch/OutputFolder.h"
 #include "batch/ProgressDisplay.h"
@@ -20,7 +20,6 @@
 #include "pipeline/OutputOptions.h"
 #include "platform/Platform.h"
 #include "util/DisplayText.h"
-#include "verify/ReadBack.h"
 #include "util/FileHelpers.h"
 #include "util/Pause.h"
 
@@ -118,7 +117,7 @@ void PushButton17_Click(WindowControls& form)
     qsizetype count = 0;
     guard.run(116, [&] { count = form.items->count(); });
     QString encodingWord;
-    RunFileNames names;
+    SaveStep step;
     form.stopRequested = false;
     qsizetype done = 0; // items finished, for the message after a stop
     for (qsizetype i = 1; i <= count; ++i) {
@@ -206,8 +205,7 @@ void PushButton17_Click(WindowControls& form)
         if (started) {
             guard.run(152, [&] { fileName = fileNameFor(text, name, i); });
             guard.run(180, [&] {
-                target = names.targetFor(expandedFolder(form.Text2->text()), fileName, text,
-                                         extension);
+                target = step.target(expandedFolder(form.Text2->text()), fileName, text, extension);
             });
         }
 
@@ -225,17 +223,16 @@ void PushButton17_Click(WindowControls& form)
             bool readsBack = !options::storedReadBackCheck();
             if (!readsBack) {
                 guard.run(193, [&] {
-                    const verify::ReadBack result =
-                        verify::readBack(temporary, format, text.toUtf8());
-                    readsBack = result.outcome == verify::ReadBack::Outcome::Match;
+                    const QString refused = checkItemFile(temporary, format, text);
+                    readsBack = refused.isEmpty();
                     if (!readsBack)
-                        tell(form, verify::readBackMessage(text, result));
+                        tell(form, refused);
                 });
                 if (closed())
                     return;
             }
-            if (readsBack && guard.run(194, [&] { copyReplacing(temporary, target); }))
-                names.claim(target, text);
+            if (readsBack)
+                guard.run(194, [&] { step.moveIn(temporary, target, text); });
         } else {
             guard.run(196, [&] {
                 tell(form, notEncodedMessage(itemText(form, i), supportAddress(),

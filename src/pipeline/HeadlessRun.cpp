@@ -1,7 +1,7 @@
 #include "pipeline/HeadlessRun.h"
 
 #include "pipeline/FileNameRule.h"
-#include "pipeline/ImageCopy.h"
+#include "pipeline/SaveStep.h"
 #include "util/StatementFailure.h"
 
 #include <QFile>
@@ -84,9 +84,9 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
     for (int i = 0; i < m_settings.jobs; ++i)
         workers.emplace_back(worker);
 
-    RunFileNames names;
+    SaveStep step;
     if (!m_settings.reserved.isEmpty())
-        names.reserve(m_settings.reserved);
+        step.reserve(m_settings.reserved);
     qsizetype next = 1; // the next position to take from the source
     bool sourceDone = false;
     while (!stop) {
@@ -129,12 +129,11 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
         } else if (!slot.checkMessage.isEmpty()) {
             report.reason = slot.checkMessage;
         } else {
-            const QString target = names.targetFor(
+            const QString target = step.target(
                 m_settings.folder, fileNameFor(slot.text, slot.name, position), slot.text,
                 extension);
             try {
-                saveReplacing(slot.image.bytes, target);
-                names.claim(target, slot.text);
+                step.save(slot.image.bytes, target, slot.text);
                 // The name as the file system got it, which the report names.
                 report.target = QFile::decodeName(QFile::encodeName(target));
             } catch (const StatementFailure& failure) {

@@ -100,4 +100,11 @@ QString checkItemImage(const QByteArray& image, options::ImageFormat format,
         itemText, verify::readBackBytes(image, format, itemText.toUtf8()));
 }
 
+QString checkItemFile(const QString& imageFile, options::ImageFormat format,
+                      const QString& itemText)
+{
+    return verify::readBackMessage(itemText,
+                                   verify::readBack(imageFile, format, itemText.toUtf8()));
+}
+
 } // namespace batch

@@ -59,5 +59,8 @@ ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString
 // text, else the message saying what was found instead.
 QString checkItemImage(const QByteArray& image, options::ImageFormat format,
                        const QString& itemText);
+// The same check of an image file the encoder program wrote.
+QString checkItemFile(const QString& imageFile, options::ImageFormat format,
+                      const QString& itemText);
 
 } // namespace batch
