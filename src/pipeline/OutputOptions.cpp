@@ -12,17 +12,6 @@ namespace options {
 
 namespace {
 
-// A stored value is read quietly: these keys are the program's own additions,
-// and a value it cannot use simply means the default.
-QString readQuietly(const QString& key)
-{
-    try {
-        return readOwnSetting(key, QString());
-    } catch (const StatementFailure&) {
-        return QString();
-    }
-}
-
 // The run reads these choices for every item; reading the settings file each
 // time would cost a fifth of an encoder call. The values read are kept as long
 // as the file is the same: every write replaces the file, so a new inode,
@@ -58,7 +47,7 @@ QString storedWord(const QString& key)
     const auto known = kept.values.constFind(key);
     if (known != kept.values.constEnd())
         return *known;
-    return *kept.values.insert(key, readQuietly(key));
+    return *kept.values.insert(key, readOwnSettingQuietly(key));
 }
 
 void store(const QString& key, const QString& value)

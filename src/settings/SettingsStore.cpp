@@ -283,6 +283,15 @@ QString readOwnSetting(const QString& key, const QString& defaultValue)
     return ReadSetting(kSettingsApplication, kSettingsSection, key, defaultValue);
 }
 
+QString readOwnSettingQuietly(const QString& key)
+{
+    try {
+        return readOwnSetting(key, QString());
+    } catch (const StatementFailure&) {
+        return QString();
+    }
+}
+
 void writeOwnSetting(const QString& key, const QString& value)
 {
     WriteSetting(kSettingsApplication, kSettingsSection, key, value);

@@ -33,3 +33,7 @@ inline const QString kSettingsSection = QStringLiteral("Varnholt");
 // ReadSetting/WriteSetting under this program's application name and section.
 QString readOwnSetting(const QString& key, const QString& defaultValue);
 void writeOwnSetting(const QString& key, const QString& value);
+// Reads one of the program's additions to the store, whose value simply
+// falls back to the default when it cannot be used: a store that cannot be
+// read gives the empty text, without a report.
+QString readOwnSettingQuietly(const QString& key);

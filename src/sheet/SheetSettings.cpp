@@ -1,22 +1,8 @@
 #include "sheet/SheetSettings.h"
 
 #include "settings/SettingsStore.h"
-#include "util/StatementFailure.h"
 
 namespace sheet {
-
-namespace {
-
-QString stored(const QString& key)
-{
-    try {
-        return readOwnSetting(key, QString());
-    } catch (const StatementFailure&) {
-        return QString(); // an unreadable store gives the defaults
-    }
-}
-
-} // namespace
 
 QString customLayoutText(const LabelLayout& layout)
 {
@@ -57,22 +43,22 @@ bool customLayoutFromText(const QString& text, LabelLayout* layout)
 SheetOptions storedSheetOptions()
 {
     SheetOptions options;
-    const QString layoutName = stored(kSheetLayoutKey);
+    const QString layoutName = readOwnSettingQuietly(kSheetLayoutKey);
     if (layoutName == kCustomLayout)
-        customLayoutFromText(stored(kSheetCustomKey), &options.layout);
+        customLayoutFromText(readOwnSettingQuietly(kSheetCustomKey), &options.layout);
     else
         presetLayout(layoutName, &options.layout);
     bool ok = false;
-    const double side = stored(kSheetCodeSideKey).toDouble(&ok);
+    const double side = readOwnSettingQuietly(kSheetCodeSideKey).toDouble(&ok);
     if (ok && side >= 0 && side <= 1000)
         options.codeSide = side;
-    captionFromName(stored(kSheetCaptionKey), &options.caption);
-    const double points = stored(kSheetCaptionSizeKey).toDouble(&ok);
+    captionFromName(readOwnSettingQuietly(kSheetCaptionKey), &options.caption);
+    const double points = readOwnSettingQuietly(kSheetCaptionSizeKey).toDouble(&ok);
     if (ok && points >= 4 && points <= 72)
         options.captionPoints = points;
-    if (stored(kSheetLongCaptionKey) == QLatin1String("wrap"))
+    if (readOwnSettingQuietly(kSheetLongCaptionKey) == QLatin1String("wrap"))
         options.longCaption = LongCaption::Wrap;
-    options.cutGuides = stored(kSheetCutGuidesKey) == QLatin1String("1");
+    options.cutGuides = readOwnSettingQuietly(kSheetCutGuidesKey) == QLatin1String("1");
     return options;
 }
 
