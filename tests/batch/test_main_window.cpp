@@ -53,11 +53,6 @@ struct Window
     Form1* form = nullptr;
 };
 
-QString stored(const QString& key)
-{
-    return readOwnSetting(key, QStringLiteral("<none>"));
-}
-
 } // namespace
 
 class TestMainWindow : public QObject
