@@ -3,6 +3,7 @@
 // has (pdfinfo, pdftoppm, pdftotext, zbarimg).
 #include "TestTools.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "items/ItemListModel.h"
@@ -122,13 +123,10 @@ std::function<bool(QDialog&)> press(Fill fill, QDialogButtonBox::StandardButton 
 }
 
 // The real window with items, its output folder an empty temporary folder.
-struct Window
+struct Window : WindowFixture
 {
     explicit Window(const QStringList& texts, const QStringList& names = {})
     {
-        window = std::make_unique<MainWindow>();
-        form = window->form();
-        form->Text2->setText(out.path() + u'/');
         if (names.isEmpty())
             form->items->append(texts);
         else
@@ -141,17 +139,9 @@ struct Window
         env.platform.saveAnswer.enqueue(chosen);
         trigger();
     }
-    void trigger() { window->action("actionPrintSheet")->trigger(); }
-    QStringList files() const
-    {
-        return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    void trigger() const { WindowFixture::trigger("actionPrintSheet"); }
 
-    TestEnvironment env;
-    QTemporaryDir out;
     QTemporaryDir work;
-    std::unique_ptr<MainWindow> window;
-    Form1* form = nullptr;
 };
 
 } // namespace
