@@ -1,6 +1,7 @@
 // File ▸ Print Sheet (PDF)… on the real window: the dialogs are answered
 // through the scripted platform, and the PDF is read with the tools a user
 // has (pdfinfo, pdftoppm, pdftotext, zbarimg).
+#include "SheetChoices.h"
 #include "TestTools.h"
 #include "TestEnvironment.h"
 #include "WindowFixture.h"
@@ -418,13 +419,7 @@ private slots:
         });
         w.trigger();
         QCOMPARE(w.env.platform.ofKind(Kind::Dialog).size(), 2);
-        QCOMPARE(shown.layout.name, chosen.layout.name);
-        QCOMPARE(sheet::customLayoutText(shown.layout), sheet::customLayoutText(chosen.layout));
-        QCOMPARE(shown.codeSide, chosen.codeSide);
-        QVERIFY(shown.caption == chosen.caption);
-        QCOMPARE(shown.captionPoints, chosen.captionPoints);
-        QVERIFY(shown.longCaption == chosen.longCaption);
-        QCOMPARE(shown.cutGuides, chosen.cutGuides);
+        compareSheetChoices(shown, chosen);
     }
 
     // 2,000 items, seconds of work: the sheet is made while the window
