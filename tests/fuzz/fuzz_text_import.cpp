@@ -13,8 +13,6 @@
 #include "items/ItemListModel.h"
 #include "items/TextFileImport.h"
 
-#include <QCoreApplication>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -124,8 +122,7 @@ QByteArray fileBytes(FuzzBytes& in)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    items::setReadBlockSize(kFuzzReadBlock);
+    startFuzzTarget(argc, argv);
     return 0;
 }
 
