@@ -2,6 +2,7 @@
 // commands (formats, resolution, stop, help, about) on the real window.
 #include "BatchTestSupport.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "dialogs/ResolutionDialog.h"
@@ -26,40 +27,20 @@ using Kind = ScriptedPlatform::Kind;
 namespace {
 
 // The real window with a stand-in encoder and an empty output folder.
-struct Window
+struct Window : WindowFixture
 {
     explicit Window(const QString& mode = QStringLiteral("record"))
+        : WindowFixture([&mode](const TestEnvironment& env) {
+              // The stand-ins write no real images.
+              options::storeReadBackCheck(false);
+              useFakeEncoder(env, mode);
+          })
     {
-        // The stand-ins write no real images.
-        options::storeReadBackCheck(false);
-        useFakeEncoder(env, mode);
-        window = std::make_unique<MainWindow>();
-        form = window->form();
         fillOptionsIfEmpty(*form);
-        form->Text2->setText(out.path() + u'/');
-    }
-    QStringList files() const
-    {
-        return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-    void trigger(const char* name) const
-    {
-        QAction* action = window->action(name);
-        QVERIFY2(action, name);
-        action->trigger();
     }
 
-    TestEnvironment env;
     FakeEncoderDir fakes;
-    QTemporaryDir out;
-    std::unique_ptr<MainWindow> window;
-    Form1* form = nullptr;
 };
-
-QString stored(const QString& key)
-{
-    return readOwnSetting(key, QStringLiteral("<none>"));
-}
 
 } // namespace
 

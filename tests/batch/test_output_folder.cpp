@@ -12,15 +12,6 @@
 
 using Kind = ScriptedPlatform::Kind;
 
-namespace {
-
-QString stored(const QString& key)
-{
-    return readOwnSetting(key, QStringLiteral("<none>"));
-}
-
-} // namespace
-
 class TestOutputFolder : public QObject
 {
     Q_OBJECT
@@ -47,7 +38,7 @@ void TestOutputFolder::firstStartShowsAndStoresDesktop()
     auto form = env.makeForm();
     QCOMPARE(form->Text2->text(), desktop.path() + u'/');
     QCOMPARE(stored(QStringLiteral("Text2")), desktop.path() + u'/');
-    QCOMPARE(stored(QStringLiteral("LastFolderDot")), QStringLiteral("<none>"));
+    QCOMPARE(stored(QStringLiteral("LastFolderDot")), kNoValue);
     QVERIFY(env.reports().isEmpty());
 }
 
@@ -138,7 +129,7 @@ void TestOutputFolder::cancelChangesNothing()
     QCOMPARE(env.platform.ofKind(Kind::BrowseFolder).size(), 1);
     QCOMPARE(form->Text2->text(), QStringLiteral("/typed"));
     QCOMPARE(stored(QStringLiteral("Text2")), QStringLiteral("/typed"));
-    QCOMPARE(stored(QStringLiteral("LastFolderDot")), QStringLiteral("<none>"));
+    QCOMPARE(stored(QStringLiteral("LastFolderDot")), kNoValue);
 }
 
 void TestOutputFolder::failingDialogIsReportedAt100()

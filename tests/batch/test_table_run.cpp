@@ -3,6 +3,7 @@
 // real run gives items from a table.
 #include "BatchTestSupport.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "items/ItemListModel.h"
@@ -25,16 +26,15 @@ using Kind = ScriptedPlatform::Kind;
 namespace {
 
 // The real window and encoder, an empty output folder, PNG images.
-struct Window
+struct Window : WindowFixture
 {
     Window()
+        : WindowFixture([](const TestEnvironment& env) {
+              env.copyFromBuiltApp(QStringLiteral("QRCode"));
+              writeOwnSetting(options::kImageFormatKey, QStringLiteral("PNG"));
+          })
     {
-        env.copyFromBuiltApp(QStringLiteral("QRCode"));
-        writeOwnSetting(options::kImageFormatKey, QStringLiteral("PNG"));
-        window = std::make_unique<MainWindow>();
-        form = window->form();
         fillOptionsIfEmpty(*form);
-        form->Text2->setText(out.path() + u'/');
     }
     QString table(const QByteArray& bytes, const QString& name = QStringLiteral("t.csv")) const
     {
@@ -49,18 +49,10 @@ struct Window
     {
         env.platform.fileAnswer.enqueue(path);
         env.platform.dialogAnswers.enqueue(std::move(answer));
-        window->action("actionLoadTable")->trigger();
-    }
-    QStringList files() const
-    {
-        return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        trigger("actionLoadTable");
     }
 
-    TestEnvironment env;
-    QTemporaryDir out;
     QTemporaryDir tables;
-    std::unique_ptr<MainWindow> window;
-    Form1* form = nullptr;
 };
 
 // Takes the first row as column names, chooses the columns (0-based; -1: no
@@ -172,7 +164,7 @@ private slots:
         QCOMPARE(w.form->items->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("File Name"));
 
-        w.window->action("actionStart")->trigger();
+        w.trigger("actionStart");
         QCOMPARE(w.env.platform.texts(Kind::Message), QStringList{QStringLiteral("Done.")});
         QCOMPARE(w.files(), (QStringList{"A 1.png", "A1.png", "QRCode3.png", "fourth4.png",
                                          "multiline.png"}));
@@ -219,7 +211,7 @@ private slots:
         w.load(path, [](QDialog&) { return false; });
         QCOMPARE(w.form->items->count(), 0);
         // Cancelling the file dialog shows no table dialog at all.
-        w.window->action("actionLoadTable")->trigger();
+        w.trigger("actionLoadTable");
         QCOMPARE(w.env.platform.ofKind(Kind::Dialog).size(), 1);
         QCOMPARE(w.form->items->count(), 0);
     }

@@ -1,9 +1,14 @@
-// What the fuzz targets share: a property check that stops the run, and a reader that makes
-// the fuzzer's bytes into choices, numbers and texts.
+// What the fuzz targets share: their start-up, a property check that stops the run, and a
+// reader that makes the fuzzer's bytes into choices, numbers and texts.
 #pragma once
 
+#include "items/TextFileImport.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +18,24 @@
 // The read block of the file readers under fuzzing: small, so that inputs of a few hundred
 // bytes already cross block ends, which 1 MiB blocks reach only with inputs too slow to run.
 constexpr std::ptrdiff_t kFuzzReadBlock = 64;
+
+// The start-up of a target that uses Qt's files and texts (LLVMFuzzerInitialize): the
+// application object they need, and the small read block for the file readers.
+inline void startFuzzTarget(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    items::setReadBlockSize(kFuzzReadBlock);
+}
+
+// The private folder for the files a target writes, in memory (/dev/shm) where there is
+// one, so that the many small files cost no disk work. Made at the first call.
+inline QTemporaryDir& fuzzFolder()
+{
+    static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
+                                 ? QStringLiteral("/dev/shm/varnholt-fuzz-XXXXXX")
+                                 : QString());
+    return dir;
+}
 
 // Ends the run with a message when a property does not hold, so that libFuzzer keeps the
 // input and the replay test fails on it.

@@ -9,26 +9,16 @@
 #include "table/TextFileImport.h"
 #include "table/TableFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 
 #include <optional>
 
 namespace {
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
-                                 ? QStringLiteral("/dev/shm/varnholt-fuzz-XXXXXX")
-                                 : QString());
-    return dir;
-}
-
 QString writeTable(const QByteArray& bytes, const char* suffix)
 {
-    const QString path = folder().path() + QStringLiteral("/table.") + QLatin1String(suffix);
+    const QString path = fuzzFolder().path() + QStringLiteral("/table.") + QLatin1String(suffix);
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                    file.write(bytes) == bytes.size(),
@@ -209,9 +199,8 @@ void roundTrip(FuzzBytes& in)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    items::setReadBlockSize(kFuzzReadBlock);
-    FUZZ_CHECK(folder().isValid(), "no temporary folder");
+    startFuzzTarget(argc, argv);
+    FUZZ_CHECK(fuzzFolder().isValid(), "no temporary folder");
     return 0;
 }
 

@@ -11,10 +11,8 @@
 #include "encoder/program.h"
 #include "verify/ReadBack.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -55,18 +53,12 @@ private:
     std::unique_ptr<std::FILE, StreamCloser> m_stream;
 };
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // An output= value made into a place in the private folder: empty stays empty (a refusal),
 // "." names the folder itself, a value starting with "missing/" a file in a folder that does
 // not exist, and anything else the file "out".
 std::string outputPath(const std::string& value)
 {
-    const std::string base = QFile::encodeName(folder().path()).toStdString();
+    const std::string base = QFile::encodeName(fuzzFolder().path()).toStdString();
     if (value.empty())
         return value;
     if (value == ".")
@@ -104,8 +96,8 @@ QStringList filesIn(const QString& path)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    FUZZ_CHECK(folder().isValid(), "no temporary folder");
+    startFuzzTarget(argc, argv);
+    FUZZ_CHECK(fuzzFolder().isValid(), "no temporary folder");
     return 0;
 }
 
@@ -151,11 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CapturedStream err;
     const int status = encoder::runProgram(argc, argv.data(), out.stream(), err.stream());
     const std::string message = err.text();
-    const QStringList left = filesIn(folder().path());
-    const QString image = folder().path() + QStringLiteral("/out");
+    const QStringList left = filesIn(fuzzFolder().path());
+    const QString image = fuzzFolder().path() + QStringLiteral("/out");
     const auto clear = [&] {
         for (const QString& name : left)
-            QFile::remove(folder().path() + u'/' + name);
+            QFile::remove(fuzzFolder().path() + u'/' + name);
     };
 
     if (status != 0) {

@@ -14,8 +14,6 @@
 #include "items/LoadTextFile.h"
 #include "table/TextFileImport.h"
 
-#include <QCoreApplication>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -125,8 +123,7 @@ QByteArray fileBytes(FuzzBytes& in)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    items::setReadBlockSize(kFuzzReadBlock);
+    startFuzzTarget(argc, argv);
     return 0;
 }
 

@@ -17,13 +17,6 @@
 
 namespace {
 
-const QString kNoValue = QStringLiteral("<no value>");
-
-QString stored(const QString& key)
-{
-    return readOwnSetting(key, kNoValue);
-}
-
 QStringList itemsOf(const QComboBox* list)
 {
     QStringList items;

@@ -2,6 +2,7 @@
 // scripted platform, and the series lands at the end of the list at once.
 #include "SeriesFill.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "items/ItemListModel.h"
@@ -32,24 +33,13 @@ DialogAnswer fillAndPress(const SeriesFields& fields, QDialogButtonBox::Standard
     };
 }
 
-struct Window
+// The real window with items.
+struct Window : WindowFixture
 {
-    explicit Window(const QStringList& items)
-    {
-        window = std::make_unique<MainWindow>();
-        list = window->form()->items;
-        list->append(items);
-    }
-    void addSeries() const
-    {
-        QAction* action = window->action("actionAddSeries");
-        QVERIFY(action);
-        action->trigger();
-    }
+    explicit Window(const QStringList& items) : list(form->items) { list->append(items); }
+    void addSeries() const { trigger("actionAddSeries"); }
 
-    TestEnvironment env;
-    std::unique_ptr<MainWindow> window;
-    ItemListModel* list = nullptr;
+    ItemListModel* list;
 };
 
 } // namespace

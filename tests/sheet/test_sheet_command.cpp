@@ -1,8 +1,10 @@
 // File ▸ Print Sheet (PDF)… on the real window: the dialogs are answered
 // through the scripted platform, and the PDF is read with the tools a user
 // has (pdfinfo, pdftoppm, pdftotext, zbarimg).
+#include "SheetChoices.h"
 #include "TestTools.h"
 #include "TestEnvironment.h"
+#include "WindowFixture.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "items/ItemListModel.h"
@@ -122,13 +124,10 @@ std::function<bool(QDialog&)> press(Fill fill, QDialogButtonBox::StandardButton 
 }
 
 // The real window with items, its output folder an empty temporary folder.
-struct Window
+struct Window : WindowFixture
 {
     explicit Window(const QStringList& texts, const QStringList& names = {})
     {
-        window = std::make_unique<MainWindow>();
-        form = window->form();
-        form->Text2->setText(out.path() + u'/');
         if (names.isEmpty())
             form->items->append(texts);
         else
@@ -141,17 +140,9 @@ struct Window
         env.platform.saveAnswer.enqueue(chosen);
         trigger();
     }
-    void trigger() { window->action("actionPrintSheet")->trigger(); }
-    QStringList files() const
-    {
-        return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    void trigger() const { WindowFixture::trigger("actionPrintSheet"); }
 
-    TestEnvironment env;
-    QTemporaryDir out;
     QTemporaryDir work;
-    std::unique_ptr<MainWindow> window;
-    Form1* form = nullptr;
 };
 
 } // namespace
@@ -428,13 +419,7 @@ private slots:
         });
         w.trigger();
         QCOMPARE(w.env.platform.ofKind(Kind::Dialog).size(), 2);
-        QCOMPARE(shown.layout.name, chosen.layout.name);
-        QCOMPARE(sheet::customLayoutText(shown.layout), sheet::customLayoutText(chosen.layout));
-        QCOMPARE(shown.codeSide, chosen.codeSide);
-        QVERIFY(shown.caption == chosen.caption);
-        QCOMPARE(shown.captionPoints, chosen.captionPoints);
-        QVERIFY(shown.longCaption == chosen.longCaption);
-        QCOMPARE(shown.cutGuides, chosen.cutGuides);
+        compareSheetChoices(shown, chosen);
     }
 
     // 2,000 items, seconds of work: the sheet is made while the window

@@ -1,6 +1,7 @@
 // The Print Sheet dialog as a user meets it: presets fill in their numbers,
 // an edited number makes the layout Custom, a layout that does not fit turns
 // OK off and says why, and the preview follows the choices.
+#include "SheetChoices.h"
 #include "TestTools.h"
 #include "TestEnvironment.h"
 #include "dialogs/SheetDialog.h"
@@ -331,13 +332,9 @@ private slots:
         sheet::storeSheetOptions(stored);
         SheetDialog dialog(items(3), {}, request());
         const SheetOptions shown = dialog.options();
-        QCOMPARE(shown.layout.name, stored.layout.name);
-        QCOMPARE(sheet::customLayoutText(shown.layout), sheet::customLayoutText(stored.layout));
-        QCOMPARE(shown.codeSide, stored.codeSide);
-        QVERIFY(shown.caption == stored.caption);
-        QCOMPARE(shown.captionPoints, stored.captionPoints);
-        QVERIFY(shown.longCaption == stored.longCaption);
-        QCOMPARE(shown.cutGuides, stored.cutGuides);
+        compareSheetChoices(shown, stored);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(child<QComboBox>(dialog, "layoutBox")->currentText(),
                  stored.layout.name == sheet::kCustomLayout ? QStringLiteral("Custom")
                                                             : stored.layout.description);

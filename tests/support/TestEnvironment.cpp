@@ -39,6 +39,11 @@ QStringList TestEnvironment::reports() const
     return platform.texts(ScriptedPlatform::Kind::Warning);
 }
 
+QString stored(const QString& key)
+{
+    return readOwnSetting(key, kNoValue);
+}
+
 int reportedStatement(const QString& report)
 {
     const auto match = QRegularExpression(QStringLiteral("at line (\\d+)\r")).match(report);

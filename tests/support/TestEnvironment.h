@@ -35,6 +35,11 @@ private:
     QTemporaryDir m_app;
 };
 
+// What stored() gives for a key the settings do not hold.
+inline const QString kNoValue = QStringLiteral("<no value>");
+// The value stored under a key of the program's settings section, or kNoValue.
+QString stored(const QString& key);
+
 // The statement number a procedure error report names, or -1.
 int reportedStatement(const QString& report);
 // The procedure a report names ("Form_Load"), or the empty text.
