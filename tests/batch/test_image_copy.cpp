@@ -1,3 +1,4 @@
+#include "TestTools.h"
 #include "util/StatementFailure.h"
 #include "pipeline/ImageCopy.h"
 
@@ -62,16 +63,6 @@ mode_t currentUmask()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-// The number of a process that has ended.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
 }
 
 } // namespace

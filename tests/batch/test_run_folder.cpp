@@ -1,5 +1,6 @@
 // The run's private folder: where it lives, and that no folder of a run
 // outlives the program that made it.
+#include "TestTools.h"
 #include "batch/RunFolder.h"
 
 #include <QDir>
@@ -12,15 +13,6 @@
 
 namespace {
 
-// The number of a process that has ended and been reaped.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
 
 void makeFolderWithImage(const QString& path)
 {

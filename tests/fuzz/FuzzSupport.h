@@ -2,7 +2,7 @@
 // reader that makes the fuzzer's bytes into choices, numbers and texts.
 #pragma once
 
-#include "items/TextFileImport.h"
+#include "table/TextFileImport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

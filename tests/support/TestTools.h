@@ -9,6 +9,9 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 // The child widget of that object name; a missing one ends the test program,
 // since every later step would fail on it.
 template <typename T> T* child(QWidget& parent, const QString& name)
@@ -32,4 +35,15 @@ inline QByteArray runTool(const QString& program, const QStringList& arguments)
         return QByteArray("<failed>");
     }
     return process.readAllStandardOutput();
+}
+
+// The number of a process that has ended and been reaped: no process has it
+// until the system gives it out again.
+inline pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
