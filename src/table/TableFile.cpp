@@ -40,51 +40,63 @@ char delimiterByte(Delimiter delimiter)
     return char(delimiterCharacter(delimiter).unicode());
 }
 
-// The first rows of a file as they are read, before decoding.
+// The first rows of a file as they are read, before decoding: the bytes of
+// their fields one after another, with where each field and each row ends (a
+// row of thousands of empty fields takes no more than their ends).
 class FirstRows : public csv::RowHandler
 {
 public:
     explicit FirstRows(int maxRows) : m_maxRows(maxRows) {}
 
-    void field(int, QByteArrayView bytes) override { m_row.append(bytes.toByteArray()); }
+    void field(int, QByteArrayView bytes) override
+    {
+        m_bytes.append(bytes);
+        m_fieldEnds.append(m_bytes.size());
+    }
     void row(qsizetype, qsizetype fields) override
     {
-        rows.append(std::exchange(m_row, {}));
+        m_rowEnds.append(m_fieldEnds.size());
         fieldCounts.append(fields);
     }
-    bool enough() const override { return rows.size() >= m_maxRows; }
+    bool enough() const override { return m_rowEnds.size() >= m_maxRows; }
+
+    qsizetype rowCount() const { return m_rowEnds.size(); }
 
     // Whether any cell holds a byte outside ASCII, which UTF-8 and
-    // Windows-1252 read differently.
+    // Windows-1252 read differently. The fields of a row the reading
+    // stopped in do not count.
     bool beyondAscii() const
     {
-        for (const QList<QByteArray>& row : rows)
-            for (const QByteArray& cell : row)
-                if (std::any_of(cell.begin(), cell.end(), [](char c) { return uchar(c) >= 0x80; }))
-                    return true;
-        return false;
+        const QByteArrayView cells = QByteArrayView(m_bytes).first(fieldStart(fieldsInRows()));
+        return std::any_of(cells.begin(), cells.end(), [](char c) { return uchar(c) >= 0x80; });
     }
 
     QList<QStringList> decoded(items::TextEncoding encoding) const
     {
         csv::FieldDecoder decode(encoding);
         QList<QStringList> texts;
-        texts.reserve(rows.size());
-        for (const QList<QByteArray>& row : rows) {
+        texts.reserve(m_rowEnds.size());
+        qsizetype field = 0;
+        for (const qsizetype rowEnd : m_rowEnds) {
             QStringList cells;
-            cells.reserve(row.size());
-            for (const QByteArray& cell : row)
-                cells.append(decode(cell));
+            cells.reserve(rowEnd - field);
+            for (; field < rowEnd; ++field)
+                cells.append(decode(QByteArrayView(m_bytes).sliced(
+                    fieldStart(field), m_fieldEnds[field] - fieldStart(field))));
             texts.append(std::move(cells));
         }
         return texts;
     }
 
-    QList<QList<QByteArray>> rows;
     QList<qsizetype> fieldCounts; // beyond kMaxFields for a row read leniently
 private:
+    qsizetype fieldStart(qsizetype field) const { return field == 0 ? 0 : m_fieldEnds[field - 1]; }
+    qsizetype fieldsInRows() const { return m_rowEnds.isEmpty() ? 0 : m_rowEnds.last(); }
+
     int m_maxRows;
-    QList<QByteArray> m_row;
+    QByteArray m_bytes;
+    QList<qsizetype> m_fieldEnds; // per field handed on
+    QList<qsizetype> m_rowEnds;   // per row: the fields handed on up to its end
 };
 
 // How many of the rows share the field count, above 1, that most of them have.
@@ -502,7 +514,7 @@ TablePreview previewTable(const QString& path, std::optional<TableFormat> format
         reader.read(delimiterByte(order[i]), samples[i], Rules::Lenient, kSampleBytes,
                     csv::kLongestField);
         const qsizetype share = sharedFieldCount(samples[i].fieldCounts);
-        if (2 * share > samples[i].rows.size() && share > chosenShare) {
+        if (2 * share > samples[i].rowCount() && share > chosenShare) {
             chosen = i;
             chosenShare = share;
         }
