@@ -88,6 +88,8 @@ public:
     items::TextEncoding fieldEncoding() const;
 
     const QString& path() const { return m_path; }
+    // The file's size in bytes as it is now.
+    qint64 size() const { return m_file.size(); }
 
 private:
     struct Parse;

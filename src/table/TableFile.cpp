@@ -30,57 +30,73 @@ constexpr int kSampleRows = 50;
 constexpr qint64 kSampleBytes = 256 * 1024;
 // TableItems hands items on in blocks of about this many.
 constexpr qsizetype kItemsPerBlock = 4096;
+// A file of at most this many bytes is read on the calling thread alone: it
+// holds one block of items unless its rows are shorter than 16 bytes, so a
+// second thread reading ahead would mostly be waited for.
+constexpr qint64 kSmallFile = 64 * 1024;
 
 char delimiterByte(Delimiter delimiter)
 {
     return char(delimiterCharacter(delimiter).unicode());
 }
 
-// The first rows of a file as they are read, before decoding.
+// The first rows of a file as they are read, before decoding: the bytes of
+// their fields one after another, with where each field and each row ends (a
+// row of thousands of empty fields takes no more than their ends).
 class FirstRows : public csv::RowHandler
 {
 public:
     explicit FirstRows(int maxRows) : m_maxRows(maxRows) {}
 
-    void field(int, QByteArrayView bytes) override { m_row.append(bytes.toByteArray()); }
+    void field(int, QByteArrayView bytes) override
+    {
+        m_bytes.append(bytes);
+        m_fieldEnds.append(m_bytes.size());
+    }
     void row(qsizetype, qsizetype fields) override
     {
-        rows.append(std::exchange(m_row, {}));
+        m_rowEnds.append(m_fieldEnds.size());
         fieldCounts.append(fields);
     }
-    bool enough() const override { return rows.size() >= m_maxRows; }
+    bool enough() const override { return m_rowEnds.size() >= m_maxRows; }
+
+    qsizetype rowCount() const { return m_rowEnds.size(); }
 
     // Whether any cell holds a byte outside ASCII, which UTF-8 and
-    // Windows-1252 read differently.
+    // Windows-1252 read differently. The fields of a row the reading
+    // stopped in do not count.
     bool beyondAscii() const
     {
-        for (const QList<QByteArray>& row : rows)
-            for (const QByteArray& cell : row)
-                if (std::any_of(cell.begin(), cell.end(), [](char c) { return uchar(c) >= 0x80; }))
-                    return true;
-        return false;
+        const QByteArrayView cells = QByteArrayView(m_bytes).first(fieldStart(fieldsInRows()));
+        return std::any_of(cells.begin(), cells.end(), [](char c) { return uchar(c) >= 0x80; });
     }
 
     QList<QStringList> decoded(items::TextEncoding encoding) const
     {
         csv::FieldDecoder decode(encoding);
         QList<QStringList> texts;
-        texts.reserve(rows.size());
-        for (const QList<QByteArray>& row : rows) {
+        texts.reserve(m_rowEnds.size());
+        qsizetype field = 0;
+        for (const qsizetype rowEnd : m_rowEnds) {
             QStringList cells;
-            cells.reserve(row.size());
-            for (const QByteArray& cell : row)
-                cells.append(decode(cell));
+            cells.reserve(rowEnd - field);
+            for (; field < rowEnd; ++field)
+                cells.append(decode(QByteArrayView(m_bytes).sliced(
+                    fieldStart(field), m_fieldEnds[field] - fieldStart(field))));
             texts.append(std::move(cells));
         }
         return texts;
     }
 
-    QList<QList<QByteArray>> rows;
     QList<qsizetype> fieldCounts; // beyond kMaxFields for a row read leniently
 private:
+    qsizetype fieldStart(qsizetype field) const { return field == 0 ? 0 : m_fieldEnds[field - 1]; }
+    qsizetype fieldsInRows() const { return m_rowEnds.isEmpty() ? 0 : m_rowEnds.last(); }
+
     int m_maxRows;
-    QList<QByteArray> m_row;
+    QByteArray m_bytes;
+    QList<qsizetype> m_fieldEnds; // per field handed on
+    QList<qsizetype> m_rowEnds;   // per row: the fields handed on up to its end
 };
 
 // How many of the rows share the field count, above 1, that most of them have.
@@ -274,15 +290,15 @@ public:
     {
     }
 
-    // Gathers the items' bytes and puts them in queue a block at a time.
-    void handTo(BlockQueue& queue) { m_queue = &queue; }
+    // Gathers the items' bytes and hands them to handOn a block at a time.
+    void handTo(std::function<void(RawItems&&)> handOn) { m_handOn = std::move(handOn); }
 
     void field(int index, QByteArrayView bytes) override
     {
         m_content = m_content || !bytes.isEmpty();
         if (index == m_textColumn)
             m_hasText = !bytes.isEmpty();
-        if (!m_queue || bytes.isEmpty() || (index != m_textColumn && index != m_nameColumn))
+        if (!m_handOn || bytes.isEmpty() || (index != m_textColumn && index != m_nameColumn))
             return;
         const bool cut = index == m_textColumn && m_longestText >= 0 && bytes.size() > m_longestText;
         if (cut)
@@ -312,7 +328,7 @@ public:
         const bool isItem = !header && content && !missing && hasText;
         if (isItem)
             ++m_count;
-        if (m_queue) {
+        if (m_handOn) {
             if (isItem)
                 m_block.items.push_back(item);
             else
@@ -328,11 +344,11 @@ public:
             flush();
     }
 
-    // Puts the items gathered in the queue. A row being read, whose first
-    // fields may be gathered already, goes on in the next block.
+    // Hands on the items gathered. A row being read, whose first fields may
+    // be gathered already, goes on in the next block.
     void flush()
     {
-        if (!m_queue || m_block.items.empty())
+        if (!m_handOn || m_block.items.empty())
             return;
         RawItems next;
         next.bytes.reserve(m_block.bytes.size());
@@ -343,8 +359,7 @@ public:
             if (m_item[start + 1] > 0)
                 m_item[start] -= m_rowStart;
         m_rowStart = 0;
-        if (!m_queue->put(std::exchange(m_block, std::move(next))))
-            throw ReadingStopped();
+        m_handOn(std::exchange(m_block, std::move(next)));
     }
 
     const QString& problem() const { return m_problem; }
@@ -365,7 +380,7 @@ private:
     const int m_textColumn;
     const int m_nameColumn;
     const qsizetype m_longestText;
-    BlockQueue* m_queue = nullptr;
+    std::function<void(RawItems&&)> m_handOn;
 
     // The row being read.
     bool m_content = false;
@@ -397,35 +412,49 @@ void decodeItems(const RawItems& block, items::TextEncoding encoding, QStringLis
 
 // Reads the items of a table on a second thread, which splits the file,
 // while this one decodes them in encoding and hands them to sink a block
-// behind. finished is called on the reading thread after the last row and
-// before the last block is handed on; what it throws ends the reading and
-// is thrown here.
+// behind; a small file is read on this thread alone, to the same effect.
+// finished is called after the last row and before the last block is handed
+// on; what it throws ends the reading and is thrown here.
 void readItems(CsvReader& reader, const TableFormat& format, int textColumn, int nameColumn,
                qsizetype longestText, items::TextEncoding encoding, const TableSink& sink,
                const std::function<void(const ItemRows&)>& finished)
 {
-    BlockQueue queue;
     ItemRows rows(format.header, textColumn, nameColumn, longestText);
-    rows.handTo(queue);
+    const auto readAll = [&] {
+        reader.read(delimiterByte(format.delimiter), rows, Rules::Strict, -1,
+                    longestText >= 0 ? csv::kLongestField : -1);
+        finished(rows);
+        rows.flush();
+    };
+    const auto decodeAndSink = [&](const RawItems& block) {
+        QStringList texts;
+        QStringList names;
+        decodeItems(block, encoding, texts, names);
+        sink(std::move(texts), std::move(names));
+    };
+    if (reader.size() <= kSmallFile) {
+        rows.handTo([&](RawItems&& block) { decodeAndSink(block); });
+        readAll();
+        return;
+    }
+
+    BlockQueue queue;
+    rows.handTo([&queue](RawItems&& block) {
+        if (!queue.put(std::move(block)))
+            throw ReadingStopped();
+    });
     std::thread reading([&] {
         std::exception_ptr error;
         try {
-            reader.read(delimiterByte(format.delimiter), rows, Rules::Strict, -1,
-                        longestText >= 0 ? csv::kLongestField : -1);
-            finished(rows);
-            rows.flush();
+            readAll();
         } catch (...) {
             error = std::current_exception();
         }
         queue.finish(error);
     });
     try {
-        while (const std::optional<RawItems> block = queue.take()) {
-            QStringList texts;
-            QStringList names;
-            decodeItems(*block, encoding, texts, names);
-            sink(std::move(texts), std::move(names));
-        }
+        while (const std::optional<RawItems> block = queue.take())
+            decodeAndSink(*block);
     } catch (...) {
         queue.stop();
         reading.join();
@@ -485,7 +514,7 @@ TablePreview previewTable(const QString& path, std::optional<TableFormat> format
         reader.read(delimiterByte(order[i]), samples[i], Rules::Lenient, kSampleBytes,
                     csv::kLongestField);
         const qsizetype share = sharedFieldCount(samples[i].fieldCounts);
-        if (2 * share > samples[i].rows.size() && share > chosenShare) {
+        if (2 * share > samples[i].rowCount() && share > chosenShare) {
             chosen = i;
             chosenShare = share;
         }

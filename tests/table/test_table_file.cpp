@@ -128,8 +128,10 @@ private slots:
     void widestRowAllowed();
     void nameColumn();
     void lateWindows1252ByteReadsWholeTableAgain();
+    void blocksInRowOrder_data();
     void blocksInRowOrder();
     void changedFileIsRefused();
+    void failingSinkStopsTheRead_data();
     void failingSinkStopsTheRead();
     void resolveColumn_data();
     void resolveColumn();
@@ -592,14 +594,31 @@ void TestTableFile::lateWindows1252ByteReadsWholeTableAgain()
     QCOMPARE(whole.names.last(), QStringLiteral("last"));
 }
 
+// Tables of several blocks of items: of more than 64 KiB, read a block ahead
+// on a second thread, and of less, read on the calling thread alone.
+void TestTableFile::blocksInRowOrder_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("small");
+    QTest::newRow("large file") << 30000 << true << false;
+    QTest::newRow("small file of short rows") << 9000 << false << true;
+}
+
 void TestTableFile::blocksInRowOrder()
 {
-    QByteArray bytes = "Text,Name\r\n";
-    const int rows = 30000;
+    QFETCH(int, rows);
+    QFETCH(bool, named);
+    QFETCH(bool, small);
+    // Named: "item 1",n1; else 1.
+    const auto text = [named](int i) { return (named ? "item " : "") + QByteArray::number(i); };
+    const auto name = [named](int i) { return named ? "n" + QByteArray::number(i) : QByteArray(); };
+    QByteArray bytes = named ? "Text,Name\r\n" : "Text\r\n";
     for (int i = 1; i <= rows; ++i)
-        bytes += "\"item " + QByteArray::number(i) + "\",n" + QByteArray::number(i) + "\r\n";
+        bytes += named ? "\"" + text(i) + "\"," + name(i) + "\r\n" : text(i) + "\r\n";
+    QCOMPARE(bytes.size() <= 64 * 1024, small);
     const QString path = writeFile(QStringLiteral("many.csv"), bytes);
-    TableItems items(path, TableFormat{Delimiter::Comma, true}, 0, 1);
+    TableItems items(path, TableFormat{Delimiter::Comma, true}, 0, named ? 1 : -1);
     QCOMPARE(items.count(), rows);
     // Twice: each read starts again at the first row.
     for (int pass = 0; pass < 2; ++pass) {
@@ -607,10 +626,10 @@ void TestTableFile::blocksInRowOrder()
         QVERIFY2(read.blocks > 1, "all items came in one block");
         QCOMPARE(read.texts.size(), rows);
         for (int i = 0; i < rows; i += 997) {
-            QCOMPARE(read.texts[i], QStringLiteral("item %1").arg(i + 1));
-            QCOMPARE(read.names[i], QStringLiteral("n%1").arg(i + 1));
+            QCOMPARE(read.texts[i], QString::fromLatin1(text(i + 1)));
+            QCOMPARE(read.names[i], QString::fromLatin1(name(i + 1)));
         }
-        QCOMPARE(read.texts.last(), QStringLiteral("item %1").arg(rows));
+        QCOMPARE(read.texts.last(), QString::fromLatin1(text(rows)));
     }
 }
 
@@ -633,12 +652,25 @@ void TestTableFile::changedFileIsRefused()
 }
 
 // A sink that throws ends the read with its exception; the table reads again
-// from its first row.
+// from its first row. Of a large file and of a small one (see blocksInRowOrder).
+void TestTableFile::failingSinkStopsTheRead_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<bool>("small");
+    QTest::newRow("large file") << 50000 << QByteArray("text ") << false;
+    QTest::newRow("small file of short rows") << 10000 << QByteArray() << true;
+}
+
 void TestTableFile::failingSinkStopsTheRead()
 {
+    QFETCH(int, rows);
+    QFETCH(QByteArray, prefix);
+    QFETCH(bool, small);
     QByteArray bytes;
-    for (int i = 1; i <= 50000; ++i)
-        bytes += "text " + QByteArray::number(i) + "\n";
+    for (int i = 1; i <= rows; ++i)
+        bytes += prefix + QByteArray::number(i) + "\n";
+    QCOMPARE(bytes.size() <= 64 * 1024, small);
     const QString path = writeFile(QStringLiteral("long.csv"), bytes);
     TableItems items(path, TableFormat{Delimiter::Comma, false}, 0, -1);
     int blocks = 0;
@@ -653,9 +685,9 @@ void TestTableFile::failingSinkStopsTheRead()
     }
     QCOMPARE(blocks, 2);
     const ReadItems read = readAll(items);
-    QCOMPARE(read.texts.size(), 50000);
-    QCOMPARE(read.texts.first(), QStringLiteral("text 1"));
-    QCOMPARE(read.texts.last(), QStringLiteral("text 50000"));
+    QCOMPARE(read.texts.size(), rows);
+    QCOMPARE(read.texts.first(), QString::fromLatin1(prefix + "1"));
+    QCOMPARE(read.texts.last(), QString::fromLatin1(prefix + QByteArray::number(rows)));
 }
 
 void TestTableFile::longTextsKeptByTheirStart_data()
