@@ -55,24 +55,6 @@ void setCloseForTesting(int (*close)(int))
 
 namespace {
 
-// Refuses a target that must not be replaced and gives the mode the image takes.
-mode_t checkTarget(const QString& target)
-{
-    // The system takes a path only up to a NUL: the file would land under
-    // another name than the one asked for.
-    if (target.contains(QChar(0)))
-        refuse(target, QStringLiteral("the name holds a NUL character"));
-    if (const QString problem = writeTargetProblem(target); !problem.isEmpty())
-        refuse(target, problem);
-    // A rename replaces a read-only file (and root may write to any file),
-    // so the file's own permission bits decide.
-    const QFileInfo existing(target);
-    if (existing.isFile() &&
-        (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
-        refuse(target, qt_error_string(EACCES));
-    return replacementMode(target);
-}
-
 // A file being written is named after the process writing it and holds a lock
 // while it is open, so that one left by a killed writer can be told from one
 // another process is still writing.
@@ -122,6 +104,25 @@ void removeStalePartsOnce(const QString& folder)
         removeStaleParts(folder);
 }
 
+// Refuses a target that must not be replaced and gives the mode the image takes.
+mode_t checkTarget(const QString& target)
+{
+    // The system takes a path only up to a NUL: the file would land under
+    // another name than the one asked for.
+    if (target.contains(QChar(0)))
+        refuse(target, QStringLiteral("the name holds a NUL character"));
+    if (const QString problem = writeTargetProblem(target); !problem.isEmpty())
+        refuse(target, problem);
+    removeStalePartsOnce(QFileInfo(target).path());
+    // A rename replaces a read-only file (and root may write to any file),
+    // so the file's own permission bits decide.
+    const QFileInfo existing(target);
+    if (existing.isFile() &&
+        (!existing.isWritable() || !existing.permissions().testFlag(QFileDevice::WriteOwner)))
+        refuse(target, qt_error_string(EACCES));
+    return replacementMode(target);
+}
+
 // Writes the image under a temporary name beside the target and renames it
 // over the target.
 void writeBesideAndRename(const QByteArray& image, const QString& target, mode_t mode)
@@ -129,7 +130,6 @@ void writeBesideAndRename(const QByteArray& image, const QString& target, mode_t
     // A short hidden name beside the target, so that any target name the
     // file system takes can be reached by the rename.
     const QString folder = QFileInfo(target).path();
-    removeStalePartsOnce(folder);
     QByteArray part = partTemplate(folder);
     const int descriptor = ::mkostemps(part.data(), 5, O_CLOEXEC);
     if (descriptor < 0)
