@@ -9,7 +9,6 @@
 #include "settings/SettingsStore.h"
 #include "settings/WindowKeys.h"
 #include "sheet/SheetSettings.h"
-#include "sheet/SheetWriter.h"
 #include "util/StatementFailure.h"
 
 #include "encoder/failure.h"

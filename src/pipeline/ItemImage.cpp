@@ -13,33 +13,38 @@ namespace batch {
 
 namespace {
 
-// Why a text the window could not hand to the encoder program is not made
-// here either, so that both make the same images; empty when it is made. No
-// program is started here, so the reason names none.
-QString handOverRefusal(const QString& itemText)
+QString tooLongReason()
 {
-    // Each character takes at least one byte; a text of more bytes than any
-    // symbol holds is not encoded at all (a reader may have kept only its start).
-    if (itemText.size() > encoder::kMaxTextBytes ||
-        itemText.toUtf8().size() > encoder::kMaxTextBytes)
-        return QStringLiteral("The text is longer than any QR code can hold (more than %1 bytes).")
-            .arg(QLocale(QLocale::English).toString(encoder::kMaxTextBytes));
-    // The window cuts such a text short where it hands it over: neither makes it.
-    if (itemText.contains(QChar(0)))
-        return QStringLiteral("The text holds a NUL character, which cannot be encoded.");
-    return QString();
+    return QStringLiteral("The text is longer than any QR code can hold (more than %1 bytes).")
+        .arg(QLocale(QLocale::English).toString(encoder::kMaxTextBytes));
 }
 
-// Runs make on the request for the text, giving the encoder's refusal as the reason.
+// Runs make on the request for the text, giving the encoder's refusal as the
+// reason. A text the window could not hand to the encoder program is not made
+// here either, so that both make the same images; no program is started here,
+// so the reason names none.
 template <typename Result, typename Make>
 Result madeInProcess(const encoder::EncodeRequest& options, const QString& itemText, Make make)
 {
     Result result;
-    result.reason = handOverRefusal(itemText);
-    if (!result.reason.isEmpty())
+    // Each character takes at least one byte: a text of more characters than
+    // any symbol holds bytes is refused before it is converted (a reader may
+    // have kept only its start).
+    if (itemText.size() > encoder::kMaxTextBytes) {
+        result.reason = tooLongReason();
         return result;
+    }
     encoder::EncodeRequest request = options;
     request.text = itemText.toStdString(); // UTF-8, as the program's argument arrives
+    if (request.text.size() > std::size_t(encoder::kMaxTextBytes)) {
+        result.reason = tooLongReason();
+        return result;
+    }
+    // The window cuts such a text short where it hands it over: neither makes it.
+    if (request.text.find('\0') != std::string::npos) {
+        result.reason = QStringLiteral("The text holds a NUL character, which cannot be encoded.");
+        return result;
+    }
     try {
         make(request, result);
     } catch (const encoder::Failure& failure) {
