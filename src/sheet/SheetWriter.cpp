@@ -1,6 +1,7 @@
 #include "sheet/SheetWriter.h"
 
 #include "pipeline/ImageCopy.h"
+#include "sheet/PdfPages.h"
 #include "sheet/SheetPainter.h"
 #include "util/DisplayText.h"
 #include "util/StatementFailure.h"
@@ -13,12 +14,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
-
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
 
 #include <algorithm>
 #include <atomic>
@@ -61,19 +56,11 @@ QString misreadText(const PlacedCode& code, const verify::ReadBack& read)
 }
 
 // Renders one page and reads every code on it; what failed goes to misreads.
-void checkPage(poppler::document& document, const SheetPlan& plan, int page, double dpi,
+void checkPage(PdfPages& document, const SheetPlan& plan, int page, double dpi,
                std::vector<Misread>& misreads)
 {
-    std::unique_ptr<poppler::page> pdfPage(document.create_page(page));
-    if (!pdfPage) {
-        misreads.push_back({0, QStringLiteral("Page %1 of the sheet cannot be read.").arg(page + 1)});
-        return;
-    }
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, false);
-    renderer.set_image_format(poppler::image::format_gray8);
-    const poppler::image image = renderer.render_page(pdfPage.get(), dpi, dpi);
-    if (!image.is_valid()) {
+    const GrayPage image = document.draw(page, dpi);
+    if (!image.isValid()) {
         misreads.push_back(
             {0, QStringLiteral("Page %1 of the sheet cannot be drawn.").arg(page + 1)});
         return;
@@ -82,19 +69,19 @@ void checkPage(poppler::document& document, const SheetPlan& plan, int page, dou
     const int perPage = plan.options.layout.labelsPerPage();
     const qsizetype first = qsizetype(page) * perPage;
     const qsizetype end = std::min(plan.count(), first + perPage);
-    const auto* pixels = reinterpret_cast<const unsigned char*>(image.const_data());
+    const unsigned char* pixels = image.pixels;
     for (qsizetype i = first; i < end; ++i) {
         const PlacedCode code = placedCode(plan, i, false);
         // The code with its quiet zone, kept within the page's pixels.
         const int left = std::max(0, int(std::floor(code.code.left() * pixelsPerMm)));
         const int top = std::max(0, int(std::floor(code.code.top() * pixelsPerMm)));
-        const int right = std::min(image.width(), int(std::ceil(code.code.right() * pixelsPerMm)));
+        const int right = std::min(image.width, int(std::ceil(code.code.right() * pixelsPerMm)));
         const int bottom =
-            std::min(image.height(), int(std::ceil(code.code.bottom() * pixelsPerMm)));
+            std::min(image.height, int(std::ceil(code.code.bottom() * pixelsPerMm)));
         const verify::ReadBack read =
-            verify::readBackGray(pixels + std::size_t(top) * std::size_t(image.bytes_per_row()) +
+            verify::readBackGray(pixels + std::size_t(top) * std::size_t(image.bytesPerRow) +
                                      std::size_t(left),
-                                 right - left, bottom - top, image.bytes_per_row(), code.data);
+                                 right - left, bottom - top, image.bytesPerRow, code.data);
         if (read.outcome != verify::ReadBack::Outcome::Match)
             misreads.push_back({i + 1, misreadText(code, read)});
     }
@@ -135,16 +122,14 @@ QByteArray sheetPdf(const SheetPlan& plan, const QString& title)
 namespace {
 
 // Reads every page of the document that load gives (one for each thread).
-QString checkDocument(const std::function<poppler::document*()>& load, const SheetPlan& plan,
-                      SheetProgress* progress)
+QString checkDocument(const std::function<std::unique_ptr<PdfPages>()>& load,
+                      const SheetPlan& plan, SheetProgress* progress)
 {
-    // poppler prints what it cannot parse; a damaged file gets its own message here.
-    poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
     const double dpi =
         std::clamp(std::ceil(kCheckPixelsPerModule / plan.smallestModule * 25.4), 72.0, 1200.0);
     begin(progress, SheetStep::Checking, plan.pages);
 
-    // Pages are shared out among the threads; each has a document of its own.
+    // Runs of pages are shared out among the threads; each has a reader of its own.
     std::atomic<int> next{0};
     std::mutex found;
     std::vector<Misread> misreads;
@@ -152,13 +137,17 @@ QString checkDocument(const std::function<poppler::document*()>& load, const She
     const auto work = [&] {
         std::vector<Misread> own;
         try {
-            std::unique_ptr<poppler::document> document(load());
-            if (!document || document->pages() != std::max(plan.pages, 1)) {
+            const std::unique_ptr<PdfPages> document = load();
+            if (!document->isOk() || document->pageCount() != std::max(plan.pages, 1)) {
                 own.push_back({0, QStringLiteral("The sheet's PDF cannot be read back.")});
             } else {
-                for (int page = next++; page < plan.pages; page = next++) {
-                    checkPage(*document, plan, page, dpi, own);
-                    advance(progress);
+                // Runs of pages, each read from one opening of the document.
+                constexpr int run = PdfPages::kPagesPerOpening;
+                for (int first = run * next++; first < plan.pages; first = run * next++) {
+                    for (int page = first; page < std::min(first + run, plan.pages); ++page) {
+                        checkPage(*document, plan, page, dpi, own);
+                        advance(progress);
+                    }
                 }
             }
         } catch (const SheetStopped&) {
@@ -171,7 +160,8 @@ QString checkDocument(const std::function<poppler::document*()>& load, const She
     };
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> others;
-    for (int t = 1; t < threads && t < plan.pages; ++t)
+    const int runs = (plan.pages + PdfPages::kPagesPerOpening - 1) / PdfPages::kPagesPerOpening;
+    for (int t = 1; t < threads && t < runs; ++t)
         others.emplace_back(work);
     work();
     for (std::thread& other : others)
@@ -203,16 +193,12 @@ QString checkDocument(const std::function<poppler::document*()>& load, const She
 
 QString checkSheetPdf(const QByteArray& pdf, const SheetPlan& plan, SheetProgress* progress)
 {
-    return checkDocument(
-        [&pdf] { return poppler::document::load_from_raw_data(pdf.constData(), int(pdf.size())); },
-        plan, progress);
+    return checkDocument([&pdf] { return PdfPages::openData(pdf); }, plan, progress);
 }
 
 QString checkSheetFile(const QString& path, const SheetPlan& plan, SheetProgress* progress)
 {
-    const std::string name = QFile::encodeName(path).toStdString();
-    return checkDocument([&name] { return poppler::document::load_from_file(name); }, plan,
-                         progress);
+    return checkDocument([&path] { return PdfPages::openFile(path); }, plan, progress);
 }
 
 QString sheetFileName(const QString& chosen)

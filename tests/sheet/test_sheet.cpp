@@ -1,6 +1,7 @@
 // Print sheets: the PDF is read with the tools a user has (pdfinfo, pdftoppm,
 // pdftotext, zbarimg), never only with our own reader.
 #include "TestTools.h"
+#include "sheet/PdfPages.h"
 #include "sheet/SheetPlan.h"
 #include "sheet/SheetWriter.h"
 
@@ -9,6 +10,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,6 +59,8 @@ private slots:
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
     void checkFindsCodesThatDoNotMatch();
+    void pagesAreReadInRuns_data();
+    void pagesAreReadInRuns();
     void captionsElideOrWrap_data();
     void captionsElideOrWrap();
     void replacesAnEarlierSheetWhole();
@@ -290,6 +295,70 @@ void TestSheet::checkFindsCodesThatDoNotMatch()
                             "Ticket 027 instead of Ticket 025. 2 codes in all failed the check."));
     QCOMPARE(sheet::checkSheetPdf(QByteArray("%PDF-1.4 not really"), plan),
              QStringLiteral("The sheet's PDF cannot be read back."));
+}
+
+void TestSheet::pagesAreReadInRuns_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("file") << true;
+    QTest::newRow("bytes") << false;
+}
+
+// The reader opens the document afresh for each run of pages, through an
+// update of its own: every page of a document longer than a run must come
+// back as itself, in order, across the runs' edges, and the update must be
+// read as written, not rebuilt by poppler.
+void TestSheet::pagesAreReadInRuns()
+{
+    QFETCH(bool, fromFile);
+    constexpr int pages = 2 * sheet::PdfPages::kPagesPerOpening + 5;
+    constexpr int bits = 10;
+    const QString path = m_dir->filePath(QStringLiteral("runs.pdf"));
+    {
+        // Page i shows i in binary: a row of 5 mm squares, black for each bit set.
+        QPdfWriter writer(path);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(60, 10), QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(254); // 10 units a millimetre
+        QPainter painter(&writer);
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                writer.newPage();
+            for (int bit = 0; bit < bits; ++bit) {
+                if (i & (1 << bit))
+                    painter.fillRect(QRect(bit * 50, 25, 50, 50), Qt::black);
+            }
+        }
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    std::unique_ptr<sheet::PdfPages> reader =
+        fromFile ? sheet::PdfPages::openFile(path) : sheet::PdfPages::openData(bytes);
+    QVERIFY(reader->isOk());
+    QCOMPARE(reader->pageCount(), pages);
+    const double dpi = 127; // 5 pixels a millimetre
+    for (int i = 0; i < pages; ++i) {
+        const sheet::GrayPage page = reader->draw(i, dpi);
+        QVERIFY2(page.isValid(), qPrintable(QString::number(i)));
+        int shown = 0;
+        for (int bit = 0; bit < bits; ++bit) {
+            // The middle of the bit's square.
+            const unsigned char pixel =
+                page.pixels[std::size_t(25) * std::size_t(page.bytesPerRow) + std::size_t(bit * 25 + 12)];
+            if (pixel < 128)
+                shown |= 1 << bit;
+        }
+        QCOMPARE(shown, i);
+    }
+    QVERIFY(!reader->rebuiltTable());
+    QVERIFY(!reader->draw(pages, dpi).isValid());
+    // The file on disk is only read.
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.readAll(), bytes);
+
+    QVERIFY(!sheet::PdfPages::openData(bytes.left(bytes.size() / 2))->isOk());
+    QVERIFY(!sheet::PdfPages::openFile(m_dir->filePath(QStringLiteral("missing.pdf")))->isOk());
 }
 
 void TestSheet::captionsElideOrWrap_data()
