@@ -171,9 +171,15 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     } else if (page || layoutGiven || reading.captionGiven) {
         return refuse(QStringLiteral("--page, --layout and --caption belong to --sheet FILE.pdf"));
     }
-    if (!options.outputGiven && options.sheet.isEmpty())
+    if (!options.outputGiven && options.sheet.isEmpty()) {
+        // A folder may be stored in a file that could not be read.
+        if (!options.storeProblems.isEmpty())
+            return refuse(QStringLiteral("no output folder: the window's stored choices could "
+                                         "not be read (%1), so give --output DIR")
+                              .arg(options.storeProblems.first()));
         return refuse(QStringLiteral("no output folder: the window has stored none, so give "
                                      "--output DIR"));
+    }
     if (options.table.isEmpty()) {
         if (!options.textColumn.isEmpty() || !options.nameColumn.isEmpty() ||
             options.delimiter || options.header)

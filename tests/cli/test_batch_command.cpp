@@ -392,6 +392,8 @@ private slots:
     void exitStatuses();
     void informationOptions_data();
     void informationOptions();
+    void unreadableSettings_data();
+    void unreadableSettings();
     void storedChoicesAreDefaults_data();
     void storedChoicesAreDefaults();
     void reportAndFailedItems_data();
@@ -636,6 +638,66 @@ void TestBatchCommand::informationOptions()
     else
         QCOMPARE(outcome.out, out);
     QCOMPARE(entries(space.out()), QStringList());
+}
+
+void TestBatchCommand::unreadableSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // the file's bytes; empty: a folder in its place
+    QTest::addColumn<bool>("outputGiven");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("firstLine"); // {ini}: the settings file's path
+    QTest::addColumn<int>("images");
+
+    // A NUL byte makes the file damaged; the folder stored before it is not read.
+    QByteArray damaged = "[Varnholt]\nText2=/nowhere\n";
+    damaged += '\0';
+    damaged += '\n';
+    const QString problem = QStringLiteral("The settings file {ini} is damaged");
+    QTest::newRow("damaged, no --output")
+        << damaged << false << 2
+        << "varnholt-batch: no output folder: the window's stored choices could not be read (" +
+               problem + "), so give --output DIR (see varnholt-batch --help)"
+        << 0;
+    QTest::newRow("damaged, --output given")
+        << damaged << true << 0
+        << "varnholt-batch: the window's stored choices could not all be read (" + problem +
+               "); defaults are used"
+        << 2;
+    QTest::newRow("a folder in its place, no --output")
+        << QByteArray() << false << 2
+        << QStringLiteral("varnholt-batch: no output folder: the window's stored choices could "
+                          "not be read (Cannot read the settings file {ini}: it is a folder), so "
+                          "give --output DIR (see varnholt-batch --help)")
+        << 0;
+}
+
+// A settings file that cannot be read is named, with its path, whether or
+// not the command can do without it; with --output the run goes on from the
+// built-in defaults.
+void TestBatchCommand::unreadableSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, outputGiven);
+    QFETCH(int, status);
+    QFETCH(QString, firstLine);
+    QFETCH(int, images);
+    Workspace space;
+    const QString ini = space.settings() + QStringLiteral("/Ostrevin.ini");
+    if (settings.isEmpty())
+        QVERIFY(QDir().mkdir(ini));
+    else
+        writeWhole(ini, settings);
+    firstLine.replace(QStringLiteral("{ini}"), ini);
+    QStringList arguments = {space.file("items.txt", "one\ntwo\n")};
+    if (outputGiven)
+        arguments = QStringList{"--output", space.out()} + arguments;
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, status);
+    QCOMPARE(outcome.errLines().value(0), firstLine);
+    QCOMPARE(entries(space.out()).size(), images);
+    // Reading never repairs or sets the file aside.
+    QCOMPARE(entries(space.settings()), QStringList{"Ostrevin.ini"});
 }
 
 void TestBatchCommand::storedChoicesAreDefaults_data()
