@@ -202,11 +202,13 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         return SetupError;
     }
     const BatchOptions& options = *parsed;
-    if (options.help) {
-        // A usage that did not reach its reader is a failure, as on a full disk.
-        if (std::fputs(usageText().toLocal8Bit().constData(), stdout) < 0 ||
-            std::fflush(stdout) != 0) {
-            say(err, QStringLiteral("cannot write the usage: %1").arg(qt_error_string(errno)));
+    if (options.help || options.programVersion) {
+        // A text that did not reach its reader is a failure, as on a full disk.
+        const QString text = options.help ? usageText() : programVersionText();
+        if (std::fputs(text.toLocal8Bit().constData(), stdout) < 0 || std::fflush(stdout) != 0) {
+            say(err, QStringLiteral("cannot write the %1: %2")
+                         .arg(options.help ? QStringLiteral("usage") : QStringLiteral("version"),
+                              qt_error_string(errno)));
             return SetupError;
         }
         return AllSaved;

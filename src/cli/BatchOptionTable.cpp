@@ -1,6 +1,8 @@
 #include "cli/BatchOptionTable.h"
 
+#include "pipeline/ItemImage.h"
 #include "pipeline/OutputPath.h"
+#include "settings/WindowKeys.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetWriter.h"
 
@@ -55,15 +57,33 @@ QString wholeNumberFrom(int low, int high)
     return QStringLiteral("a whole number from %1 to %2").arg(low).arg(high);
 }
 
+// The end of a help line whose option starts from the window's stored choice.
+QString storedDefault(const QString& builtIn)
+{
+    return QStringLiteral(" (default: %1, or what the window stored)").arg(builtIn);
+}
+
+// The --mode word of the window's datatype before anything is stored.
+QString defaultModeWord()
+{
+    for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
+        if (mode.label && kDatatypeSetting.fallback() == QLatin1String(mode.label))
+            return QLatin1String(mode.option);
+    }
+    return QString();
+}
+
 std::vector<BatchOption> makeTable()
 {
     const QString formats = QString::fromStdString(encoder::formatWords());
+    const batch::ImageOptions image; // the built-in image options
+    const sheet::SheetOptions sheetDefaults;
     // The encoder's rules judge the version, level and size once every
     // argument is read, so these rows take any value.
     return {
         {QStringLiteral("--mode"), QStringLiteral("MODE"),
          wordList(modeWords(), QLatin1String(", or ")) +
-             QStringLiteral(" (the encoder mixes modes)"),
+             QStringLiteral(" to let the encoder mix modes") + storedDefault(defaultModeWord()),
          wordList(modeWords(), QLatin1String(" or ")),
          [](OptionsBeingRead& reading, const QString& v) {
              for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
@@ -77,25 +97,31 @@ std::vector<BatchOption> makeTable()
         {QStringLiteral("--version"), QStringLiteral("V"),
          QStringLiteral("smallest symbol version, %1 to %2")
              .arg(encoder::kMinVersion)
-             .arg(encoder::kMaxVersion),
+             .arg(encoder::kMaxVersion) +
+             storedDefault(kVersionSetting.fallback()),
          QString(),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.run.image.version = v;
              return true;
          }},
         {QStringLiteral("--level"), QStringLiteral("L"),
-         QStringLiteral("error correction level: L, M, Q or H"), QString(),
+         QStringLiteral("error correction level: L, M, Q or H") +
+             storedDefault(kLevelSetting.fallback()),
+         QString(),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.run.image.correctionLevel = v;
              return true;
          }},
-        {QStringLiteral("--size"), QStringLiteral("S"), QStringLiteral("module size in pixels"),
+        {QStringLiteral("--size"), QStringLiteral("S"),
+         QStringLiteral("module size in pixels") + storedDefault(kModuleSizeSetting.fallback()),
          QString(),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.run.image.moduleSize = v;
              return true;
          }},
-        {QStringLiteral("--format"), QStringLiteral("FORMAT"), formats, formats,
+        {QStringLiteral("--format"), QStringLiteral("FORMAT"),
+         formats + storedDefault(QString::fromLatin1(encoder::formatInfo(image.format).word)),
+         formats,
          [](OptionsBeingRead& reading, const QString& v) {
              try {
                  reading.options.run.image.format = encoder::parseFormat(v.toStdString());
@@ -106,7 +132,8 @@ std::vector<BatchOption> makeTable()
          }},
         {QStringLiteral("--dpi"), QStringLiteral("N"),
          QStringLiteral("resolution stated in each image, 1 to %1; 0 states none")
-             .arg(encoder::kMaxDpi),
+                 .arg(encoder::kMaxDpi) +
+             storedDefault(QString::number(image.dpi)),
          wholeNumberFrom(0, encoder::kMaxDpi),
          [](OptionsBeingRead& reading, const QString& v) {
              const std::optional<int> dpi = wholeNumber(v, 0, encoder::kMaxDpi);
@@ -115,7 +142,9 @@ std::vector<BatchOption> makeTable()
              return dpi.has_value();
          }},
         {QStringLiteral("--output"), QStringLiteral("DIR"),
-         QStringLiteral("the folder the images go to"), QStringLiteral("a folder"),
+         QStringLiteral("the folder the images go to (default: the folder the window stored; "
+                        "needed when it stored none)"),
+         QStringLiteral("a folder"),
          [](OptionsBeingRead& reading, const QString& v) {
              if (v.isEmpty())
                  return false;
@@ -134,7 +163,7 @@ std::vector<BatchOption> makeTable()
          }},
         {QStringLiteral("--report"), QStringLiteral("FILE.csv"),
          QStringLiteral("write one row per item: position, text, file, status, reason (- for "
-                        "standard output)"),
+                        "standard output; default: no report)"),
          QStringLiteral("a file name"),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.report = v;
@@ -185,26 +214,32 @@ std::vector<BatchOption> makeTable()
              return !v.isEmpty();
          }},
         {QStringLiteral("--page"), QStringLiteral("PAGE"),
-         QStringLiteral("the sheet's page: a4 or letter"), QStringLiteral("a4 or letter"),
+         QStringLiteral("the sheet's page: a4 or letter; alone, it picks the page's first "
+                        "layout (default: the layout's page)"),
+         QStringLiteral("a4 or letter"),
          [](OptionsBeingRead& reading, const QString& v) {
              return sheet::pageFromName(v, &reading.page.emplace());
          }},
         {QStringLiteral("--layout"), QStringLiteral("NAME"),
-         QStringLiteral("the sheet's label layout (see below)"),
+         QStringLiteral("the sheet's label layout, named below") +
+             storedDefault(sheetDefaults.layout.name),
          QStringLiteral("a layout named below"),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.layoutGiven = true;
              return sheet::presetLayout(v, &reading.options.sheetOptions.layout);
          }},
         {QStringLiteral("--caption"), QStringLiteral("WHAT"),
-         QStringLiteral("under each code on the sheet: none, text or name (its file name)"),
+         QStringLiteral("under each code on the sheet: none, text or name (its file name)") +
+             storedDefault(sheet::captionName(sheetDefaults.caption)),
          QStringLiteral("none, text or name"),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.captionGiven = true;
              return sheet::captionFromName(v, &reading.options.sheetOptions.caption);
          }},
         {QStringLiteral("--verify"), QString(),
-         QStringLiteral("read every image back before it is saved"), QString(),
+         QStringLiteral("read every image (or every code of a sheet) back before it is saved") +
+             storedDefault(QStringLiteral("on")),
+         QString(),
          [](OptionsBeingRead& reading, const QString&) {
              reading.options.run.verify = true;
              return true;
@@ -242,12 +277,21 @@ std::vector<BatchOption> makeTable()
              reading.options.quiet = true;
              return true;
          }},
-        {QStringLiteral("--help"), QString(), QStringLiteral("show this text"), QString(),
+        {QStringLiteral("--help"), QString(), QStringLiteral("show this text and exit"), QString(),
          [](OptionsBeingRead& reading, const QString&) {
              reading.options.help = true;
              return true;
          },
          QStringLiteral("-h"), true},
+        // --version is the symbol's version, so the program's own has another
+        // name (as qrencode keeps -v and -V apart).
+        {QStringLiteral("--program-version"), QString(),
+         QStringLiteral("show the program's own version and exit"), QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.programVersion = true;
+             return true;
+         },
+         QStringLiteral("-V"), true},
     };
 }
 

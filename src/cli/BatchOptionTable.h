@@ -30,8 +30,8 @@ struct BatchOption
     // Sets the value (empty for a flag) into the options being read; false
     // refuses it.
     bool (*apply)(OptionsBeingRead& reading, const QString& value);
-    QString alias = {};       // another name the parser takes ("-h"), not listed in --help
-    bool endsReading = false; // the arguments after it are not read (--help)
+    QString alias = {};       // a short name the parser takes too ("-h"), listed before the name
+    bool endsReading = false; // the arguments after it are not read (--help, -V)
 };
 
 // Every option in --help's order: those that take a value, then the flags.

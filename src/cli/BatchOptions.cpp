@@ -149,8 +149,9 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     }
     const std::optional<sheet::PageSize>& page = reading.page;
     const bool layoutGiven = reading.layoutGiven;
-    if (page && *page != options.sheetOptions.layout.page) {
-        // A page alone picks its first layout; a layout given is for one page.
+    if (page && (!layoutGiven || *page != options.sheetOptions.layout.page)) {
+        // A page alone picks its first layout, whatever layout was stored; a
+        // layout given is for one page.
         if (layoutGiven)
             return refuse(QStringLiteral("--layout %1 is for %2 pages, not %3")
                               .arg(options.sheetOptions.layout.name,
@@ -170,9 +171,15 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     } else if (page || layoutGiven || reading.captionGiven) {
         return refuse(QStringLiteral("--page, --layout and --caption belong to --sheet FILE.pdf"));
     }
-    if (!options.outputGiven && options.sheet.isEmpty())
+    if (!options.outputGiven && options.sheet.isEmpty()) {
+        // A folder may be stored in a file that could not be read.
+        if (!options.storeProblems.isEmpty())
+            return refuse(QStringLiteral("no output folder: the window's stored choices could "
+                                         "not be read (%1), so give --output DIR")
+                              .arg(options.storeProblems.first()));
         return refuse(QStringLiteral("no output folder: the window has stored none, so give "
                                      "--output DIR"));
+    }
     if (options.table.isEmpty()) {
         if (!options.textColumn.isEmpty() || !options.nameColumn.isEmpty() ||
             options.delimiter || options.header)
@@ -190,6 +197,32 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     return options;
 }
 
+namespace {
+
+// The text in lines of at most `width` characters, broken between words: the
+// first goes on after `start`, the others start with `indent` blanks.
+QString wrapped(const QString& text, const QString& start, int indent, int width)
+{
+    QString lines = start;
+    qsizetype lineLength = start.size();
+    bool lineEmpty = true;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lineEmpty && lineLength + 1 + word.size() > width) {
+            lines += u'\n' + QString(indent, u' ');
+            lineLength = indent;
+        } else if (!lineEmpty) {
+            lines += u' ';
+            ++lineLength;
+        }
+        lines += word;
+        lineLength += word.size();
+        lineEmpty = false;
+    }
+    return lines;
+}
+
+} // namespace
+
 QString usageText()
 {
     QString text = QStringLiteral(
@@ -201,10 +234,14 @@ QString usageText()
         "Varnholt window's Start Creating does: the same file names, collision\n"
         "suffixes, image bytes and read-back check. Each option defaults to what the\n"
         "window last stored.\n\nOptions:\n");
+    // "  -h, --help           help", the help broken to 79 columns under itself.
+    constexpr int kHelpColumn = 23;
     for (const BatchOption& option : batchOptionTable()) {
-        const QString pair =
-            option.value.isEmpty() ? option.name : option.name + u' ' + option.value;
-        text += QStringLiteral("  %1 %2\n").arg(pair, -20).arg(option.help);
+        QString pair = option.value.isEmpty() ? option.name : option.name + u' ' + option.value;
+        if (!option.alias.isEmpty())
+            pair = option.alias + QStringLiteral(", ") + pair;
+        const QString start = QStringLiteral("  %1 ").arg(pair, -(kHelpColumn - 3));
+        text += wrapped(option.help, start, kHelpColumn, 79) + u'\n';
     }
     text += QStringLiteral(
         "\nWith --sheet no image is written: every code goes on label pages of one PDF,\n"
@@ -212,17 +249,26 @@ QString usageText()
         "Items that cannot be placed (a text the symbol cannot hold, modules under\n"
         "0.25 mm) are reported and nothing is written. A FILE without an extension\n"
         "gets .pdf; it must not be one of the inputs. Ctrl+C stops the sheet at once and\n"
-        "leaves an earlier file of that name as it was. Layouts (--layout):\n");
+        "leaves an earlier file of that name as it was. --format, --size, --dpi and\n"
+        "--jobs do not change a sheet; its code side, caption size, long captions, cut\n"
+        "guides and custom layouts are chosen in the window. Layouts (--layout):\n");
     for (const sheet::LabelLayout& layout : sheet::presetLayouts())
         text += QStringLiteral("  %1 %2\n").arg(layout.name, -20).arg(layout.description);
     text += QStringLiteral(
         "\nA failed item is one line on standard error; the run goes on. Progress shows\n"
         "on standard error when it is a terminal. Ctrl+C stops after the image being\n"
         "saved; no partial file is left.\n\n"
-        "Exit status: 0 every item saved, 1 some items failed, 2 a bad option or value,\n"
-        "an unreadable input, or an output folder that is missing or not writable;\n"
-        "stopped by a signal: that signal's status.\n");
+        "Exit status: 0 every item saved (or the sheet written); 1 some items failed,\n"
+        "or no sheet was written because an item cannot be placed or read back or\n"
+        "there is none; 2 a bad option or value, an unreadable input, an output folder\n"
+        "that is missing or not writable, or a sheet that cannot be written; stopped\n"
+        "by a signal: that signal's status.\n");
     return text;
+}
+
+QString programVersionText()
+{
+    return QStringLiteral("varnholt-batch " VARNHOLT_VERSION "\n");
 }
 
 bool asksForSheet(int argc, char** argv)

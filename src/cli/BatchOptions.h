@@ -15,6 +15,7 @@ namespace cli {
 struct BatchOptions
 {
     bool help = false;
+    bool programVersion = false; // -V: the program's own version, not a symbol's
     batch::HeadlessSettings run; // the image options, folder, check and jobs
     bool outputGiven = false;    // --output, or a folder stored by the window
     QString report;              // --report FILE.csv; empty: none; "-": standard output
@@ -51,5 +52,8 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
 
 // The --help text.
 QString usageText();
+
+// The -V text: the program's name and version.
+QString programVersionText();
 
 } // namespace cli

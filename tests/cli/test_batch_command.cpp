@@ -390,6 +390,10 @@ private slots:
     void runsWithoutDisplay();
     void exitStatuses_data();
     void exitStatuses();
+    void informationOptions_data();
+    void informationOptions();
+    void unreadableSettings_data();
+    void unreadableSettings();
     void storedChoicesAreDefaults_data();
     void storedChoicesAreDefaults();
     void reportAndFailedItems_data();
@@ -601,6 +605,99 @@ void TestBatchCommand::exitStatuses()
                      qPrintable(err.first()));
     }
     QCOMPARE(entries(space.out()).size(), images);
+}
+
+void TestBatchCommand::informationOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out"); // standard output, or how it starts
+    const QByteArray usage = "Usage: varnholt-batch [OPTIONS] [FILE...]\n";
+    const QByteArray version = "varnholt-batch " VARNHOLT_VERSION "\n";
+    QTest::newRow("--help") << QStringList{"--help"} << usage;
+    QTest::newRow("-h") << QStringList{"-h", "{items}"} << usage;
+    QTest::newRow("-V") << QStringList{"-V"} << version;
+    QTest::newRow("--program-version after other options")
+        << QStringList{"--version", "12", "--program-version", "{items}"} << version;
+    QTest::newRow("-V before a bad option") << QStringList{"-V", "--bogus"} << version;
+}
+
+// -h and -V answer on standard output with status 0, whatever follows them
+// and with nothing stored; no image is made.
+void TestBatchCommand::informationOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, out);
+    Workspace space;
+    arguments.replaceInStrings(QStringLiteral("{items}"), space.file("items.txt", "one\n"));
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    if (out.startsWith("Usage:"))
+        QVERIFY2(outcome.out.startsWith(out), outcome.out.left(200).constData());
+    else
+        QCOMPARE(outcome.out, out);
+    QCOMPARE(entries(space.out()), QStringList());
+}
+
+void TestBatchCommand::unreadableSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // the file's bytes; empty: a folder in its place
+    QTest::addColumn<bool>("outputGiven");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("firstLine"); // {ini}: the settings file's path
+    QTest::addColumn<int>("images");
+
+    // A NUL byte makes the file damaged; the folder stored before it is not read.
+    QByteArray damaged = "[Varnholt]\nText2=/nowhere\n";
+    damaged += '\0';
+    damaged += '\n';
+    const QString problem = QStringLiteral("The settings file {ini} is damaged");
+    QTest::newRow("damaged, no --output")
+        << damaged << false << 2
+        << "varnholt-batch: no output folder: the window's stored choices could not be read (" +
+               problem + "), so give --output DIR (see varnholt-batch --help)"
+        << 0;
+    QTest::newRow("damaged, --output given")
+        << damaged << true << 0
+        << "varnholt-batch: the window's stored choices could not all be read (" + problem +
+               "); defaults are used"
+        << 2;
+    QTest::newRow("a folder in its place, no --output")
+        << QByteArray() << false << 2
+        << QStringLiteral("varnholt-batch: no output folder: the window's stored choices could "
+                          "not be read (Cannot read the settings file {ini}: it is a folder), so "
+                          "give --output DIR (see varnholt-batch --help)")
+        << 0;
+}
+
+// A settings file that cannot be read is named, with its path, whether or
+// not the command can do without it; with --output the run goes on from the
+// built-in defaults.
+void TestBatchCommand::unreadableSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, outputGiven);
+    QFETCH(int, status);
+    QFETCH(QString, firstLine);
+    QFETCH(int, images);
+    Workspace space;
+    const QString ini = space.settings() + QStringLiteral("/Ostrevin.ini");
+    if (settings.isEmpty())
+        QVERIFY(QDir().mkdir(ini));
+    else
+        writeWhole(ini, settings);
+    firstLine.replace(QStringLiteral("{ini}"), ini);
+    QStringList arguments = {space.file("items.txt", "one\ntwo\n")};
+    if (outputGiven)
+        arguments = QStringList{"--output", space.out()} + arguments;
+    const Outcome outcome = space.run(arguments);
+    QCOMPARE(outcome.exitStatus, QProcess::NormalExit);
+    QCOMPARE(outcome.exitCode, status);
+    QCOMPARE(outcome.errLines().value(0), firstLine);
+    QCOMPARE(entries(space.out()).size(), images);
+    // Reading never repairs or sets the file aside.
+    QCOMPARE(entries(space.settings()), QStringList{"Ostrevin.ini"});
 }
 
 void TestBatchCommand::storedChoicesAreDefaults_data()
@@ -989,46 +1086,65 @@ void TestBatchCommand::sheetInsteadOfImages_data()
     QTest::addColumn<QString>("lastLine"); // status 2: how it starts
     QTest::addColumn<QString>("pageSize"); // in pdfinfo's words; empty: no sheet written
     QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("storedLayout"); // the window's stored SheetLayout; empty: none
 
     const QString say = QStringLiteral("varnholt-batch: ");
     QTest::newRow("text file, stored layout")
         << QStringList{"--sheet", "{pdf}", "{items}"} << 0
         << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
-        << QStringList{"one", "two"};
+        << QStringList{"one", "two"} << QString();
     QTest::newRow("a name without an extension gets .pdf")
         << QStringList{"--sheet", "{stem}", "{items}"} << 0
         << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
-        << QStringList{"one", "two"};
+        << QStringList{"one", "two"} << QString();
     QTest::newRow("table, names as captions, Letter")
         << QStringList{"--sheet={pdf}", "--table", "{table}", "--text-column", "code",
                        "--name-column", "label", "--layout", "letter-3x10", "--caption", "name"}
         << 0 << say + "2 items on 1 page of letter-3x10: {pdf}" << "612 x 792 pts (letter)"
-        << QStringList{"first-bin", "second-bin"};
+        << QStringList{"first-bin", "second-bin"} << QString();
     QTest::newRow("a page alone picks its first layout")
         << QStringList{"--sheet", "{pdf}", "--page", "letter", "--caption", "none", "{items}"}
         << 0 << say + "2 items on 1 page of letter-3x10: {pdf}" << "612 x 792 pts (letter)"
-        << QStringList{};
+        << QStringList{} << QString();
+    QTest::newRow("stored layout kept without --page")
+        << QStringList{"--sheet", "{pdf}", "{items}"} << 0
+        << say + "2 items on 1 page of a4-3x8: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << "a4-3x8";
+    QTest::newRow("--page a4 over a stored A4 layout picks the first")
+        << QStringList{"--sheet", "{pdf}", "--page", "a4", "{items}"} << 0
+        << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << "a4-4x6";
+    QTest::newRow("--page letter over a stored letter layout picks the first")
+        << QStringList{"--sheet", "{pdf}", "--page", "letter", "{items}"} << 0
+        << say + "2 items on 1 page of letter-3x10: {pdf}" << "612 x 792 pts (letter)"
+        << QStringList{"one", "two"} << "letter-2x5";
+    QTest::newRow("--page and --layout of that page")
+        << QStringList{"--sheet", "{pdf}", "--page", "a4", "--layout", "a4-2x7", "{items}"} << 0
+        << say + "2 items on 1 page of a4-2x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << "a4-4x6";
     QTest::newRow("an item the mode cannot take")
         << QStringList{"--sheet", "{pdf}", "--mode", "numeric", "{mixed}"} << 1
-        << say + "Item 2 cannot be encoded (item 2: " << QString() << QStringList{};
+        << say + "Item 2 cannot be encoded (item 2: " << QString() << QStringList{} << QString();
     QTest::newRow("layout of another page")
         << QStringList{"--sheet", "{pdf}", "--page", "letter", "--layout", "a4-3x8", "{items}"}
         << 2 << say + "--layout a4-3x8 is for a4 pages, not letter" << QString()
-        << QStringList{};
+        << QStringList{} << QString();
     QTest::newRow("unknown layout")
         << QStringList{"--sheet", "{pdf}", "--layout", "a5-1x1", "{items}"} << 2
         << say + "--layout: \"a5-1x1\" is not a layout named below" << QString()
-        << QStringList{};
+        << QStringList{} << QString();
     QTest::newRow("layout without a sheet")
         << QStringList{"--layout", "a4-3x7", "--output", "{file}", "{items}"} << 2
         << say + "--page, --layout and --caption belong to --sheet FILE.pdf" << QString()
-        << QStringList{};
+        << QStringList{} << QString();
     QTest::newRow("report with a sheet")
         << QStringList{"--sheet", "{pdf}", "--report", "r.csv", "{items}"} << 2
-        << say + "--report belongs to a run that writes images" << QString() << QStringList{};
+        << say + "--report belongs to a run that writes images" << QString() << QStringList{}
+        << QString();
     QTest::newRow("sheet in a missing folder")
         << QStringList{"--sheet", "{missing}/s.pdf", "{items}"} << 2
-        << say + "cannot write the sheet \"{missing}/s.pdf\"" << QString() << QStringList{};
+        << say + "cannot write the sheet \"{missing}/s.pdf\"" << QString() << QStringList{}
+        << QString();
 }
 
 // --sheet writes one PDF of label pages and no image; its refusals leave no file.
@@ -1039,8 +1155,11 @@ void TestBatchCommand::sheetInsteadOfImages()
     QFETCH(QString, lastLine);
     QFETCH(QString, pageSize);
     QFETCH(QStringList, captions);
+    QFETCH(QString, storedLayout);
 
     Workspace space;
+    if (!storedLayout.isEmpty())
+        space.plant({{QStringLiteral("SheetLayout"), storedLayout}});
     const Choices places = {
         {QStringLiteral("{items}"), space.file("items.txt", "one\ntwo\n")},
         {QStringLiteral("{mixed}"), space.file("mixed.txt", "123\nabc\n456\n")},

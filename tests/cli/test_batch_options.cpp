@@ -4,10 +4,13 @@
 #include "cli/BatchOptionTable.h"
 #include "cli/BatchOptions.h"
 #include "pipeline/OutputOptions.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -41,6 +44,7 @@ QStringList summary(const cli::BatchOptions& options)
 {
     const batch::ImageOptions& image = options.run.image;
     return {QStringLiteral("help=") + yesNo(options.help),
+            QStringLiteral("programVersion=") + yesNo(options.programVersion),
             QStringLiteral("mode=") + image.encodingWord,
             QStringLiteral("version=") + image.version,
             QStringLiteral("level=") + image.correctionLevel,
@@ -117,6 +121,7 @@ private slots:
     void refused();
     void noStoredFolderNeedsOutput();
     void everyTableRowListedAndTaken();
+    void statedDefaultsHoldWithNothingStored();
 };
 
 void TestBatchOptions::accepted_data()
@@ -161,6 +166,11 @@ void TestBatchOptions::accepted_data()
     QTest::newRow("--help stops reading")
         << QStringList{"--jobs", "2", "--help", "--bogus"} << QStringList{"help=true", "jobs=2"};
     QTest::newRow("-h") << QStringList{"-h"} << QStringList{"help=true"};
+    QTest::newRow("-V stops reading")
+        << QStringList{"--jobs", "2", "-V", "--bogus"} << QStringList{"programVersion=true", "jobs=2"};
+    QTest::newRow("--version is the symbol's, beside --program-version")
+        << QStringList{"--version", "9", "--program-version"}
+        << QStringList{"version=9", "programVersion=true"};
     QTest::newRow("~ in the folder is the home folder")
         << QStringList{"--output", "~/images"}
         << QStringList{QStringLiteral("folder=") + QDir::homePath() + QStringLiteral("/images"),
@@ -296,6 +306,7 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--report-raw", {file, {"--report-raw"}, {"reportRaw=true"}}},
         {"--quiet", {file, {"--quiet"}, {"quiet=true"}}},
         {"--help", {file, {"--help", "--bogus"}, {"help=true"}}},
+        {"--program-version", {file, {"--program-version", "--bogus"}, {"programVersion=true"}}},
     };
     const cli::BatchOptions defaults = plantedDefaults();
     const QStringList usage = cli::usageText().split(u'\n');
@@ -303,9 +314,21 @@ void TestBatchOptions::everyTableRowListedAndTaken()
     QVERIFY(line >= 0);
     QSet<QString> names;
     for (const cli::BatchOption& option : cli::batchOptionTable()) {
-        const QString pair =
-            option.value.isEmpty() ? option.name : option.name + u' ' + option.value;
-        QCOMPARE(usage.value(++line), QStringLiteral("  %1 %2").arg(pair, -20).arg(option.help));
+        // "  -h, --help", its help beside it from column 24 on, and broken to
+        // lines of at most 79 characters under itself.
+        QString pair = option.value.isEmpty() ? option.name : option.name + u' ' + option.value;
+        if (!option.alias.isEmpty())
+            pair = option.alias + QStringLiteral(", ") + pair;
+        const QString start = QStringLiteral("  %1 ").arg(pair, -20);
+        QVERIFY2(usage.value(++line).startsWith(start), qPrintable(usage.value(line)));
+        QString help = usage.value(line).mid(start.size());
+        QVERIFY2(usage.value(line).size() <= 79, qPrintable(usage.value(line)));
+        while (usage.value(line + 1).startsWith(QString(23, u' '))) {
+            QVERIFY2(usage.value(++line).size() <= 79, qPrintable(usage.value(line)));
+            QVERIFY(usage.value(line).at(23) != u' ');
+            help += u' ' + usage.value(line).mid(23);
+        }
+        QCOMPARE(help, option.help);
         for (const QString& name : {option.name, option.alias}) {
             QVERIFY2(!names.contains(name), qPrintable(name + QStringLiteral(" twice")));
             if (!name.isEmpty())
@@ -333,6 +356,48 @@ void TestBatchOptions::everyTableRowListedAndTaken()
     }
     // The next line of --help lists no further option.
     QVERIFY(!usage.value(line + 1).startsWith(QStringLiteral("  -")));
+}
+
+// Where --help says "(default: X, or what the window stored)", X is what the
+// option is when nothing is stored: giving X changes nothing, and a flag
+// stated "on" is already set.
+void TestBatchOptions::statedDefaultsHoldWithNothingStored()
+{
+    QTemporaryDir empty;
+    setSettingsFolder(empty.path());
+    const cli::BatchOptions defaults = cli::storedDefaults();
+    setSettingsFolder(QString());
+    QVERIFY(defaults.storeProblems.isEmpty());
+
+    const QRegularExpression stated(QStringLiteral("\\(default: ([^,()]+), or what the window stored\\)$"));
+    QStringList checked;
+    for (const cli::BatchOption& option : cli::batchOptionTable()) {
+        const QRegularExpressionMatch match = stated.match(option.help);
+        if (!match.hasMatch())
+            continue;
+        const QString value = match.captured(1);
+        const bool forSheet = option.name == QLatin1String("--layout") ||
+                              option.name == QLatin1String("--caption");
+        const QStringList context = forSheet ? QStringList{"--sheet", "a.pdf", "--output", "/x", "f"}
+                                             : QStringList{"--output", "/x", "f"};
+        QStringList given = {option.name};
+        if (option.value.isEmpty())
+            QCOMPARE(value, QStringLiteral("on"));
+        else
+            given.append(value);
+        QString problem;
+        const std::optional<cli::BatchOptions> without =
+            cli::parseArguments(context, defaults, &problem);
+        QVERIFY2(without.has_value(), qPrintable(problem));
+        const std::optional<cli::BatchOptions> with =
+            cli::parseArguments(context + given, defaults, &problem);
+        QVERIFY2(with.has_value(), qPrintable(option.name + u' ' + problem));
+        QCOMPARE(fullSummary(*with), fullSummary(*without));
+        checked.append(option.name);
+    }
+    // Every option that starts from a stored choice states its default.
+    QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
+                                   "--layout", "--caption", "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)

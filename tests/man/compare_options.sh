@@ -12,9 +12,11 @@ trap 'rm -rf "$tmp"' EXIT
 export LC_ALL=C.UTF-8 MANWIDTH=200
 
 # An option is the first word of a line: "--name", "-x" or "key=" (the encoder's
-# arguments). --help indents them by two blanks, man by seven.
+# arguments), or each name of "-x, --name". --help indents them by two blanks,
+# man by seven.
 options() {
-    sed -n "s/^$1\(--*[A-Za-z][A-Za-z0-9-]*\).*/\1/p; s/^$1\([a-z][a-z]*\)=.*/\1=/p" | sort -u
+    sed -n "s/^$1\(--*[A-Za-z][A-Za-z0-9-]*\(, --*[A-Za-z][A-Za-z0-9-]*\)*\).*/\1/p
+            s/^$1\([a-z][a-z]*\)=.*/\1=/p" | sed 's/, /\n/g' | sort -u
 }
 
 "$program" --help >"$tmp/help.txt"
