@@ -80,15 +80,15 @@ void MainWindow::createMenus()
                &items::PushButton3_Click);
     addCommand(file, "actionLoadTable", tr("Load &Table (CSV)…"), {}, &table::loadTable);
     addCommand(file, "actionAddSeries", tr("Add &Series…"), {}, &table::addSeries);
+    file->addSeparator();
+    addCommand(file, "actionPrintSheet", tr("&Print Sheet (PDF)…"), {}, &sheet::printSheet);
+    file->addSeparator();
     m_recent = file->addMenu(tr("Open &Recent"));
     m_recent->setObjectName(QStringLiteral("menuOpenRecent"));
     m_recent->setToolTipsVisible(true);
     connect(m_recent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
     fillRecentMenu();
-    file->addSeparator();
     addCommand(file, "actionSaveList", tr("Save &List…"), QKeySequence::Save, &items::saveList);
-    file->addSeparator();
-    addCommand(file, "actionPrintSheet", tr("&Print Sheet (PDF)…"), {}, &sheet::printSheet);
     file->addSeparator();
     QAction* quit = addCommand(file, "actionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")),
                                nullptr);
