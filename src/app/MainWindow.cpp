@@ -1,9 +1,15 @@
 #include "app/MainWindow.h"
 
 #include "app/About.h"
+#include "app/FileOpening.h"
 #include "app/Form1.h"
 #include "dialogs/ResolutionDialog.h"
 #include "batch/BatchRun.h"
+#include "items/ItemCommands.h"
+#include "items/ItemListModel.h"
+#include "items/ItemUndo.h"
+#include "items/ListFeedback.h"
+#include "items/ListFile.h"
 #include "items/LoadTextFile.h"
 #include "table/TextFileImport.h"
 #include "options/Help.h"
@@ -13,9 +19,12 @@
 #include "dialogs/SeriesCommand.h"
 #include "dialogs/TableCommand.h"
 #include "util/ApplicationInfo.h"
+#include "view/StatusLine.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
@@ -23,6 +32,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTreeView>
+#include <QUndoStack>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -34,7 +45,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_form);
     setWindowTitle(m_form->windowTitle());
     setWindowIcon(m_form->windowIcon());
+    // Removals from the list can be undone from the Edit menu.
+    m_form->itemUndo = new QUndoStack(this);
+    m_form->itemUndo->setUndoLimit(items::kUndoLimit);
     createMenus();
+    watchList();
     // The client area keeps its size; the window grows by the menu bar and
     // cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -68,9 +83,27 @@ void MainWindow::createMenus()
     file->addSeparator();
     addCommand(file, "actionPrintSheet", tr("&Print Sheet (PDF)…"), {}, &sheet::printSheet);
     file->addSeparator();
+    m_recent = file->addMenu(tr("Open &Recent"));
+    m_recent->setObjectName(QStringLiteral("menuOpenRecent"));
+    m_recent->setToolTipsVisible(true);
+    connect(m_recent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+    fillRecentMenu();
+    addCommand(file, "actionSaveList", tr("Save &List…"), QKeySequence::Save, &items::saveList);
+    file->addSeparator();
     QAction* quit = addCommand(file, "actionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")),
                                nullptr);
     connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    QAction* undo = addCommand(edit, "actionUndo", tr("&Undo"), QKeySequence::Undo,
+                               &items::undoRemoval);
+    undo->setEnabled(false);
+    connect(m_form->itemUndo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(m_form->itemUndo, &QUndoStack::undoTextChanged, undo, [undo](const QString& text) {
+        undo->setText(text.isEmpty() ? tr("&Undo") : tr("&Undo %1").arg(text));
+    });
+    edit->addSeparator();
+    addCommand(edit, "actionClearList", tr("&Clear List"), {}, &items::PushButton1_Click);
 
     QMenu* run = menuBar()->addMenu(tr("&Run"));
     addCommand(run, "actionStart", tr("&Start Creating"), QKeySequence(tr("Ctrl+R")),
@@ -107,6 +140,54 @@ void MainWindow::createMenus()
                &options::PushButton9_Click);
     QAction* about = addCommand(help, "actionAbout", tr("&About Varnholt"), {}, nullptr);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::watchList()
+{
+    // The status line keeps the list's length; the columns follow the names.
+    ItemListModel* list = m_form->items;
+    const auto showLength = [this] { showStatus(this, items::listLength(m_form->items->count())); };
+    connect(list, &QAbstractItemModel::rowsInserted, this, showLength);
+    connect(list, &QAbstractItemModel::rowsRemoved, this, showLength);
+    connect(list, &QAbstractItemModel::modelReset, this, showLength);
+    const auto fit = [this] { items::fitColumns(*m_form); };
+    connect(list, &QAbstractItemModel::columnsInserted, this, fit);
+    connect(list, &QAbstractItemModel::columnsRemoved, this, fit);
+    connect(list, &QAbstractItemModel::modelReset, this, fit);
+    showLength();
+
+    // Text and table files dropped on the list are read as their commands read them.
+    m_form->ListView1->setAcceptDrops(true);
+    m_form->ListView1->viewport()->setAcceptDrops(true);
+    m_form->ListView1->viewport()->installEventFilter(new ListDropFilter(*m_form, this));
+}
+
+void MainWindow::fillRecentMenu()
+{
+    m_recent->clear();
+    const QList<RecentFile> files = recentFiles();
+    int number = 0;
+    for (const RecentFile& file : files) {
+        ++number;
+        const QFileInfo info(file.path);
+        QString name = info.fileName();
+        name.replace(u'&', QStringLiteral("&&"));
+        QAction* entry = m_recent->addAction(
+            QStringLiteral("&%1 %2").arg(number).arg(name) +
+            (file.kind == RecentFile::Kind::Table ? tr(" (table)") : QString()));
+        entry->setObjectName(QStringLiteral("actionRecent%1").arg(number));
+        entry->setToolTip(QDir::toNativeSeparators(file.path));
+        connect(entry, &QAction::triggered, this, [this, file] { openFiles(*m_form, {file}); });
+    }
+    if (files.isEmpty()) {
+        QAction* none = m_recent->addAction(tr("No Recent Files"));
+        none->setEnabled(false);
+    }
+    m_recent->addSeparator();
+    QAction* clear = m_recent->addAction(tr("&Clear Recent Files"));
+    clear->setObjectName(QStringLiteral("actionClearRecent"));
+    clear->setEnabled(!files.isEmpty());
+    connect(clear, &QAction::triggered, this, [] { clearRecentFiles(); });
 }
 
 void MainWindow::chooseResolution()

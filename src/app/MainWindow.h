@@ -33,8 +33,13 @@ private:
     QAction* addCommand(QMenu* menu, const char* name, const QString& text,
                         const QKeySequence& shortcut, void (*command)(WindowControls&));
     void chooseResolution();
+    // The status line and the columns follow the list; files may be dropped on it.
+    void watchList();
+    // File ▸ Open Recent as the stored list holds it now.
+    void fillRecentMenu();
     void showAbout();
 
     Form1* m_form = nullptr;
     QActionGroup* m_formats = nullptr;
+    QMenu* m_recent = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "dialogs/SeriesCommand.h"
 
 #include "items/ItemListModel.h"
+#include "items/ListFeedback.h"
 #include "platform/Platform.h"
 #include "report/ProcedureError.h"
 #include "table/Series.h"
@@ -22,11 +23,17 @@ void addSeries(WindowControls& form)
     const std::optional<SeriesSpec> spec = dialog.spec();
     if (!spec)
         return;
-    guard.run(110, [&] {
+    const qsizetype firstNew = form.items->count() + 1;
+    items::AddedItems added;
+    added.source = QStringLiteral("the series");
+    const bool ok = guard.run(110, [&] {
         QStringList texts = seriesItems(*spec);
+        added.added = texts.size();
         if (!texts.isEmpty())
             form.items->append(std::move(texts));
     });
+    if (ok)
+        items::showAdded(form, added, firstNew);
 }
 
 } // namespace table

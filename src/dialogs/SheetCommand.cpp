@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "report/ProcedureError.h"
 #include "dialogs/SheetDialog.h"
+#include "settings/FileHistory.h"
 #include "sheet/SheetSettings.h"
 #include "sheet/SheetWriter.h"
 #include "util/ApplicationInfo.h"
@@ -165,9 +166,15 @@ void printSheet(WindowControls& form)
     const SheetOptions options = dialog.options();
 
     QString target;
-    guard.run(130, [&] { target = chooseSheetFile(owner, suggestedSheetPath(form.Text2->text())); });
+    // The dialog starts where the last sheet was saved, the first time in the output folder.
+    const QString sheetFolder = lastFolder(DialogFolder::Sheet);
+    const QString suggested = sheetFolder.isEmpty()
+                                  ? suggestedSheetPath(form.Text2->text())
+                                  : QDir(sheetFolder).filePath(QStringLiteral("QR codes.pdf"));
+    guard.run(130, [&] { target = chooseSheetFile(owner, suggested); });
     if (target.isEmpty())
         return;
+    rememberFolderOf(DialogFolder::Sheet, target);
     if (!guard.run(140, [&] { storeSheetOptions(options); }))
         return;
 

@@ -4,6 +4,7 @@
 #include "view/WindowControls.h"
 #include "report/ProcedureError.h"
 #include "items/ItemListModel.h"
+#include "items/ItemUndo.h"
 #include "platform/Platform.h"
 
 #include <QHeaderView>
@@ -25,7 +26,7 @@ void removeSelectedItem(WindowControls& form)
     const QModelIndex current = form.ListView1->currentIndex();
     if (!current.isValid() || !form.ListView1->selectionModel()->isSelected(current))
         return;
-    form.items->removeAt(current.row() + 1);
+    removeItems(form, current.row() + 1, 1);
 }
 
 } // namespace
@@ -58,7 +59,8 @@ void PushButton1_Click(WindowControls& form)
     GuardedHandler guard(form.widget(), QStringLiteral("PushButton1_Click"));
     if (form.windowPointer() == WindowPointer::Hourglass) // 100: a run reads the list
         return;
-    guard.run(100, [&] { form.items->clear(); });
+    // The items can be put back with Edit ▸ Undo.
+    guard.run(100, [&] { removeItems(form, 1, form.items->count()); });
 }
 
 void ListView1_DblClick(WindowControls& form)
@@ -77,8 +79,7 @@ void ListView1_KeyDown(WindowControls& form, int key)
 void setUpColumn(WindowControls& form, GuardedHandler& guard)
 {
     guard.run(158, [&] { form.items->addColumn(QStringLiteral("Text To Put In QR Code")); });
-    // 7000 twips at 15 twips to the pixel.
-    guard.run(160, [&] { form.ListView1->header()->resizeSection(0, (7000 + 7) / 15); });
+    guard.run(160, [&] { form.ListView1->header()->resizeSection(0, kTextColumnWidth); });
 }
 
 } // namespace items

@@ -5,6 +5,9 @@ class GuardedHandler;
 
 namespace items {
 
+// The text column's width from start-up: 7000 twips at 15 twips to the pixel.
+inline constexpr int kTextColumnWidth = (7000 + 7) / 15;
+
 void PushButton6_Click(WindowControls& form); // Add Text
 void PushButton2_Click(WindowControls& form); // Load Sample/Example Data
 void PushButton1_Click(WindowControls& form); // Clear List

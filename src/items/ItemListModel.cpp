@@ -136,6 +136,43 @@ void ItemListModel::truncate(qsizetype count)
     dropNamesIfNone();
 }
 
+void ItemListModel::removeRange(qsizetype position, qsizetype count)
+{
+    const qsizetype first = std::max<qsizetype>(position, 1) - 1;
+    const qsizetype end = std::min(position - 1 + std::max<qsizetype>(count, 0), m_texts.size());
+    if (first >= end)
+        return;
+    beginRemoveRows(QModelIndex(), static_cast<int>(first), static_cast<int>(end - 1));
+    m_texts.remove(first, end - first);
+    if (m_withNames) {
+        for (qsizetype i = first; i < end; ++i)
+            m_named -= m_names[i].isEmpty() ? 0 : 1;
+        m_names.remove(first, end - first);
+    }
+    endRemoveRows();
+    dropNamesIfNone();
+}
+
+void ItemListModel::insertAt(qsizetype position, QStringList texts, QStringList names)
+{
+    if (texts.isEmpty())
+        return;
+    const qsizetype at = std::clamp<qsizetype>(position, 1, m_texts.size() + 1) - 1;
+    names.resize(std::min(names.size(), texts.size()));
+    const qsizetype named =
+        std::count_if(names.cbegin(), names.cend(), [](const QString& n) { return !n.isEmpty(); });
+    if (named > 0 && !m_withNames)
+        showNameColumn(true);
+    beginInsertRows(QModelIndex(), static_cast<int>(at), static_cast<int>(at + texts.size() - 1));
+    m_texts = m_texts.first(at) + texts + m_texts.sliced(at);
+    if (m_withNames) {
+        names.resize(texts.size());
+        m_names = m_names.first(at) + names + m_names.sliced(at);
+    }
+    m_named += named;
+    endInsertRows();
+}
+
 void ItemListModel::clear()
 {
     beginResetModel();

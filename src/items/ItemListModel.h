@@ -3,8 +3,9 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-// The ordered item texts behind ListView1. Items are only appended at the end
-// and removed singly, from a position to the end, or all at once. The text
+// The ordered item texts behind ListView1. Items are appended at the end and
+// removed singly, from a position to the end, or all at once; an undone
+// removal puts items back at their old position. The text
 // column exists once its header has been added at start-up. An item may also
 // carry a file name (from a table); a second column, "File Name", shows them
 // while some item has one.
@@ -46,6 +47,13 @@ public:
     // view updates once; nothing when count is not below the item count.
     void truncate(qsizetype count);
     void clear();
+    // Removes count items from a position counting from 1, as one removal;
+    // the part of the range outside 1..count is passed over.
+    void removeRange(qsizetype position, qsizetype count);
+    // Inserts items with their file names (as append does) so that the first
+    // is at the position counting from 1 (clamped to 1..count + 1), as one
+    // insertion.
+    void insertAt(qsizetype position, QStringList texts, QStringList names);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

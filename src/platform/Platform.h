@@ -25,11 +25,14 @@ public:
     // One-line input prompt with OK and Cancel; Cancel gives the empty text.
     virtual QString inputText(QWidget* owner, const QString& title, const QString& prompt) = 0;
     // File-open dialog with multiple selection; full paths in the dialog's order,
-    // an empty list on Cancel. Filters use Qt's ";;" form.
+    // an empty list on Cancel. Filters use Qt's ";;" form. The dialog starts in
+    // startFolder, or where the desktop chooses when it is empty.
     virtual QStringList openFileNames(QWidget* owner, const QString& title,
-                                      const QString& filters) = 0;
+                                      const QString& filters,
+                                      const QString& startFolder = QString()) = 0;
     // File-open dialog for one file; its full path, the empty text on Cancel.
-    virtual QString openFileName(QWidget* owner, const QString& title, const QString& filters) = 0;
+    virtual QString openFileName(QWidget* owner, const QString& title, const QString& filters,
+                                 const QString& startFolder = QString()) = 0;
     // File-save dialog for one file, starting at the suggested path (a folder
     // and a file name); the full path chosen, the empty text on Cancel. The
     // dialog asks before an existing file is replaced.

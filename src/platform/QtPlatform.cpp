@@ -62,14 +62,16 @@ QString QtPlatform::inputText(QWidget* owner, const QString& title, const QStrin
     return ok ? answer : QString();
 }
 
-QStringList QtPlatform::openFileNames(QWidget* owner, const QString& title, const QString& filters)
+QStringList QtPlatform::openFileNames(QWidget* owner, const QString& title, const QString& filters,
+                                      const QString& startFolder)
 {
-    return QFileDialog::getOpenFileNames(owner, title, QString(), filters);
+    return QFileDialog::getOpenFileNames(owner, title, startFolder, filters);
 }
 
-QString QtPlatform::openFileName(QWidget* owner, const QString& title, const QString& filters)
+QString QtPlatform::openFileName(QWidget* owner, const QString& title, const QString& filters,
+                                 const QString& startFolder)
 {
-    return QFileDialog::getOpenFileName(owner, title, QString(), filters);
+    return QFileDialog::getOpenFileName(owner, title, startFolder, filters);
 }
 
 QString QtPlatform::saveFileName(QWidget* owner, const QString& title, const QString& filters,

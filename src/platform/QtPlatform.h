@@ -14,9 +14,10 @@ public:
     void showWarning(QWidget* owner, const QString& title, const QString& text) override;
     bool askYesNo(QWidget* owner, const QString& title, const QString& text) override;
     QString inputText(QWidget* owner, const QString& title, const QString& prompt) override;
-    QStringList openFileNames(QWidget* owner, const QString& title,
-                              const QString& filters) override;
-    QString openFileName(QWidget* owner, const QString& title, const QString& filters) override;
+    QStringList openFileNames(QWidget* owner, const QString& title, const QString& filters,
+                              const QString& startFolder) override;
+    QString openFileName(QWidget* owner, const QString& title, const QString& filters,
+                         const QString& startFolder) override;
     QString saveFileName(QWidget* owner, const QString& title, const QString& filters,
                          const QString& suggestedPath) override;
     QString browseForFolder(QWidget* owner, const QString& title) override;

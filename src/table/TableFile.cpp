@@ -328,6 +328,14 @@ public:
         const bool isItem = !header && content && !missing && hasText;
         if (isItem)
             ++m_count;
+        // Rows passed over: empty lines before this row, a row of empty
+        // fields, a row whose text cell is empty.
+        m_blankRows += std::max<qsizetype>(number - m_lastRow - 1, 0);
+        m_lastRow = number;
+        if (!header && !content)
+            ++m_blankRows;
+        if (!header && content && !missing && !hasText)
+            ++m_rowsWithoutText;
         if (m_handOn) {
             if (isItem)
                 m_block.items.push_back(item);
@@ -364,6 +372,8 @@ public:
 
     const QString& problem() const { return m_problem; }
     qsizetype count() const { return m_count; }
+    qsizetype rowsWithoutText() const { return m_rowsWithoutText; }
+    qsizetype blankRows() const { return m_blankRows; }
 
 private:
     void noColumn(qsizetype row, qsizetype fields)
@@ -389,6 +399,9 @@ private:
 
     QString m_problem;
     qsizetype m_count = 0;
+    qsizetype m_rowsWithoutText = 0;
+    qsizetype m_blankRows = 0;
+    qsizetype m_lastRow = 0; // the number of the last row reported
     RawItems m_block;
     qsizetype m_rowStart = 0; // where the row being read starts in m_block.bytes
 };
@@ -700,14 +713,19 @@ TableContent readTableItems(const QString& path, const TableFormat& format, int 
     };
 
     bool utf8 = false;
+    qsizetype rowsWithoutText = 0;
+    qsizetype blankRows = 0;
     {
         // Decoded as UTF-8 as it is read, which is what a file with a
         // byte-order mark, or of valid UTF-8 throughout, turns out to be.
+        // Which rows hold items does not depend on the encoding.
         CsvReader reader(path);
         readItems(reader, format, textColumn, nameColumn, -1, items::TextEncoding::Utf8, keep,
-                  [](const ItemRows& rows) {
+                  [&](const ItemRows& rows) {
                       if (!rows.problem().isEmpty())
                           throw TableError(rows.problem());
+                      rowsWithoutText = rows.rowsWithoutText();
+                      blankRows = rows.blankRows();
                   });
         utf8 = reader.fieldEncoding() == items::TextEncoding::Utf8;
     }
@@ -719,7 +737,7 @@ TableContent readTableItems(const QString& path, const TableFormat& format, int 
         TableItems table(path, format, textColumn, nameColumn);
         table.read(keep);
     }
-    return TableContent{joined(texts), joined(names)};
+    return TableContent{joined(texts), joined(names), rowsWithoutText, blankRows};
 }
 
 } // namespace table

@@ -75,6 +75,11 @@ struct TableContent
 {
     QStringList texts;
     QStringList names;
+    // Rows that gave no item (the header row aside): rows with something in
+    // them but nothing in the text column, and empty rows (empty lines
+    // between rows, or nothing but delimiters).
+    qsizetype rowsWithoutText = 0;
+    qsizetype blankRows = 0;
 };
 
 // Reads all the items of a table file, for a caller that keeps them all

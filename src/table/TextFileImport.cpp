@@ -151,12 +151,12 @@ bool isAscii(QByteArrayView bytes)
 // longest + 1 units, whole characters, and "…" stand for it, and the rest is
 // only checked for the encoding.
 bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDecoding& text,
-                 qsizetype longest = -1)
+                 qsizetype longest = -1, EmptyLines* empty = nullptr)
 {
     // cut: the first line is the start of a longer one.
-    auto append = [&sink, &text, longest](QString decoded, bool cut) {
+    auto append = [&sink, &text, longest, empty](QString decoded, bool cut) {
         QStringList pieces;
-        splitLines(std::move(decoded), pieces);
+        splitLines(std::move(decoded), pieces, empty);
         if (pieces.isEmpty())
             return;
         if (longest >= 0)
@@ -283,7 +283,7 @@ bool appendLines(QFile& file, const QString& path, const LineSink& sink, TextDec
 
 } // namespace
 
-void splitLines(QString text, QStringList& pieces)
+void splitLines(QString text, QStringList& pieces, EmptyLines* empty)
 {
     const QChar* const begin = text.constData();
     const qsizetype size = text.size();
@@ -311,10 +311,14 @@ void splitLines(QString text, QStringList& pieces)
             continue;
         if (i != start)
             piece(start, i);
+        else if (empty)
+            empty->lineEnd(c, i > 0 ? begin[i - 1] : QChar());
         start = i + 1;
     }
     if (start != size)
         piece(start, size);
+    if (empty && size > 0)
+        empty->textEnds(begin[size - 1]);
     if (firstStart >= 0 && !several) {
         text.truncate(firstEnd);
         text.remove(0, firstStart);
@@ -322,7 +326,25 @@ void splitLines(QString text, QStringList& pieces)
     }
 }
 
-void readTextFile(const QString& path, const LineSink& sink, const std::function<void()>& restart)
+void EmptyLines::lineEnd(QChar end, QChar before)
+{
+    // The LF of a CR LF pair ends the line its CR ended, even when the CR
+    // came at the end of the text before.
+    const bool afterCr = before.isNull() ? m_afterCr : before == u'\r';
+    if (end == u'\n' && afterCr)
+        return;
+    if (!before.isNull() || m_atLineStart)
+        ++m_count;
+}
+
+void EmptyLines::textEnds(QChar last)
+{
+    m_afterCr = last == u'\r';
+    m_atLineStart = last == u'\r' || last == u'\n';
+}
+
+void readTextFile(const QString& path, const LineSink& sink, const std::function<void()>& restart,
+                  qsizetype* emptyLines)
 {
     QFile file;
     openRegularFile(file, path);
@@ -334,11 +356,18 @@ void readTextFile(const QString& path, const LineSink& sink, const std::function
     // first invalid block: when the lines taken before it hold UTF-8
     // sequences, which Windows-1252 reads differently, they go and the file is
     // read again from its start.
-    readUtf8OrAgain([&](TextDecoding& text) { return appendLines(file, path, sink, text); },
-                    [&] {
-                        restart();
-                        rewind(file, path);
-                    });
+    EmptyLines empty;
+    readUtf8OrAgain(
+        [&](TextDecoding& text) {
+            return appendLines(file, path, sink, text, -1, emptyLines ? &empty : nullptr);
+        },
+        [&] {
+            restart();
+            empty = EmptyLines();
+            rewind(file, path);
+        });
+    if (emptyLines)
+        *emptyLines = empty.count();
 }
 
 TextFileLines::TextFileLines(const QString& path, qsizetype longestItem)

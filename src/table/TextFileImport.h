@@ -19,7 +19,9 @@ using LineSink = std::function<void(QStringList&& lines)>;
 // valid UTF-8, else as Windows-1252: when that is known only after some lines
 // were handed over, `restart` is called and the file is handed over again from
 // its start. A file that cannot be opened or read throws StatementFailure.
-void readTextFile(const QString& path, const LineSink& sink, const std::function<void()>& restart);
+// emptyLines, when given, receives how many empty lines were passed over.
+void readTextFile(const QString& path, const LineSink& sink, const std::function<void()>& restart,
+                  qsizetype* emptyLines = nullptr);
 
 // The items of one text file by the rules of readTextFile, read without
 // keeping them: the file is read once to settle its encoding and count its
@@ -53,9 +55,29 @@ private:
     qsizetype m_count = 0;
 };
 
+// Counts the empty lines of a text that is handed over in parts, each ending
+// where a line ends or at the end of the text: a CR, a LF or a CR LF pair
+// right at the start of the text or after another line end ends an empty line.
+class EmptyLines
+{
+public:
+    qsizetype count() const { return m_count; }
+    // A line end at the start of a line; before: the character before it in
+    // the same part, or a null one at the start of a part.
+    void lineEnd(QChar end, QChar before);
+    // A part ends with this character.
+    void textEnds(QChar last);
+
+private:
+    qsizetype m_count = 0;
+    bool m_afterCr = false;     // the part before ended with a CR
+    bool m_atLineStart = true;  // the part before ended with a line end, or there was none
+};
+
 // Cuts text at every CR and every LF and appends the non-empty pieces to
 // pieces, unchanged and in order. A text of one piece hands over its own
-// storage, so one very long line is not copied.
-void splitLines(QString text, QStringList& pieces);
+// storage, so one very long line is not copied. empty, when given, counts
+// the empty lines passed over.
+void splitLines(QString text, QStringList& pieces, EmptyLines* empty = nullptr);
 
 } // namespace items

@@ -6,6 +6,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeView;
+class QUndoStack;
 class QWidget;
 class ItemListModel;
 
@@ -34,6 +35,9 @@ public:
     bool busy = false;
     // Asks the run in progress to end after the item it is working on.
     bool stopRequested = false;
+    // The removals from the list that Edit ▸ Undo takes back; none for the
+    // form on its own, whose removals cannot be undone.
+    QUndoStack* itemUndo = nullptr;
 
     // Controls, named as the window's map names them.
     QPushButton* PushButton1 = nullptr;

@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(w.window->minimumSize(), w.window->maximumSize());
         QCOMPARE(w.window->windowTitle(), QStringLiteral("Varnholt"));
         QVERIFY(!(w.window->windowFlags() & Qt::WindowMaximizeButtonHint));
-        const QStringList menus = {QStringLiteral("&File"), QStringLiteral("&Run"),
+        const QStringList menus = {QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                   QStringLiteral("&Run"),
                                    QStringLiteral("&Output"), QStringLiteral("&Help")};
         QStringList shown;
         for (QAction* menu : w.window->menuBar()->actions())

@@ -188,6 +188,8 @@ private slots:
     void dialogFailureIsReported();
     void lineEnds_data();
     void lineEnds();
+    void emptyLinesCounted_data();
+    void emptyLinesCounted();
     void encodings_data();
     void encodings();
     void notUtf8AfterSeveralBlocks_data();
@@ -361,6 +363,47 @@ void TestTextFileImport::lineEnds()
     loadOneFile(bytes, expected);
 }
 
+void TestTextFileImport::emptyLinesCounted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("empty");
+
+    QTest::newRow("none") << QByteArray("a\nb\r\nc\rd\n") << 4 << 0;
+    QTest::newRow("LF") << QByteArray("a\n\nb\n\n") << 2 << 2;
+    QTest::newRow("CR LF pairs") << QByteArray("a\r\n\r\n\r\nb") << 2 << 2;
+    QTest::newRow("lone CRs") << QByteArray("a\r\r\rb") << 2 << 2;
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << 2 << 1;
+    QTest::newRow("at the start") << QByteArray("\n\r\na") << 1 << 2;
+    QTest::newRow("line ends only") << QByteArray("\r\n\r\n\n\r") << 0 << 4;
+    QTest::newRow("spaces are no empty line") << QByteArray(" \n\t\n") << 2 << 0;
+    QTest::newRow("after a byte-order mark") << QByteArray("\xEF\xBB\xBF\nfirst") << 1 << 1;
+    QTest::newRow("UTF-16")
+        << utf16WithMark(QStringConverter::Utf16LE, QStringLiteral("a\r\n\r\nb\n"))
+        << 2 << 1;
+    // A block ends after the last line end it holds: a CR LF pair may be cut.
+    const qsizetype block = items::kReadBlockSize;
+    const QByteArray as(block - 1, 'a');
+    QTest::newRow("CR LF across blocks") << as + "\r\nnext" << 2 << 0;
+    QTest::newRow("CR, then CR LF across blocks") << as + "\r\r\nnext" << 2 << 1;
+    QTest::newRow("LF first in a block after CR LF")
+        << QByteArray(block - 2, 'a') + "\r\n\nnext" << 2 << 1;
+}
+
+// Load Text says how many empty lines it passed over.
+void TestTextFileImport::emptyLinesCounted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, items);
+    QFETCH(int, empty);
+    ItemListModel list;
+    const items::AddedItems added =
+        items::AddLinesFromFile(nullptr, list, writeFile(QStringLiteral("list.txt"), bytes));
+    QCOMPARE(added.added, qsizetype(items));
+    QCOMPARE(list.count(), qsizetype(items));
+    QCOMPARE(added.emptyLines, qsizetype(empty));
+}
+
 void TestTextFileImport::encodings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -490,6 +533,7 @@ void TestTextFileImport::notUtf8AfterSeveralBlocks()
     QFETCH(bool, several);
     QByteArray bytes;
     QStringList lines;
+    qsizetype empty = 0;
     for (int i = 0; bytes.size() < 2 * items::kReadBlockSize; ++i) {
         const QByteArray number = QByteArray::number(i);
         if (multiByte) {
@@ -502,6 +546,10 @@ void TestTextFileImport::notUtf8AfterSeveralBlocks()
             lines.append(QString::fromLatin1(number) + QStringLiteral(" cafe"));
         }
         bytes += i % 2 ? "\r\n" : "\n";
+        if (i % 5 == 0) {
+            bytes += "\n";
+            ++empty;
+        }
     }
     bytes += "d\xE9j\xE0 vu\r\ntail \xC3\xA9";
     lines += QStringList{QStringLiteral("d\u00E9j\u00E0 vu"), QStringLiteral("tail \u00C3\u00A9")};
@@ -534,6 +582,9 @@ void TestTextFileImport::notUtf8AfterSeveralBlocks()
     for (qsizetype i = 0; i < items.size(); ++i)
         QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("item %1 differs").arg(i + 1)));
     QCOMPARE(qsizetype(form->ListView1->model()->rowCount()), expected.size());
+    // The empty lines are counted once, however often the file was read.
+    ItemListModel again;
+    QCOMPARE(items::AddLinesFromFile(nullptr, again, late).emptyLines, empty);
 }
 
 void TestTextFileImport::severalFilesInDialogOrder()

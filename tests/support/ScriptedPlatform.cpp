@@ -78,15 +78,18 @@ QString ScriptedPlatform::inputText(QWidget*, const QString& title, const QStrin
 }
 
 QStringList ScriptedPlatform::openFileNames(QWidget*, const QString& title,
-                                            const QString& filters)
+                                            const QString& filters, const QString& startFolder)
 {
     record(Kind::OpenFiles, title, title, filters);
+    shown.last().startFolder = startFolder;
     return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
 }
 
-QString ScriptedPlatform::openFileName(QWidget*, const QString& title, const QString& filters)
+QString ScriptedPlatform::openFileName(QWidget*, const QString& title, const QString& filters,
+                                      const QString& startFolder)
 {
     record(Kind::OpenFile, title, title, filters);
+    shown.last().startFolder = startFolder;
     return fileAnswer.isEmpty() ? QString() : fileAnswer.dequeue();
 }
 

@@ -114,6 +114,8 @@ private slots:
     void init();
     void rfc4180_data();
     void rfc4180();
+    void skippedRows_data();
+    void skippedRows();
     void longTextsKeptByTheirStart_data();
     void longTextsKeptByTheirStart();
     void generatedTable_data();
@@ -247,6 +249,45 @@ void TestTableFile::rfc4180()
     const table::TableContent whole = table::readTableItems(path, format, 0, -1);
     QCOMPARE(whole.texts, expected);
     QVERIFY(whole.names.isEmpty());
+}
+
+void TestTableFile::skippedRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("withoutText");
+    QTest::addColumn<int>("blank");
+
+    QTest::newRow("a row without text")
+        << QByteArray("text,name\nA,a\n,b\nC,c\n") << true << QStringList{"A", "C"} << 1 << 0;
+    QTest::newRow("a header without text is no skipped row")
+        << QByteArray(",name\nA,a\n") << true << QStringList{"A"} << 0 << 0;
+    QTest::newRow("empty lines and rows of delimiters")
+        << QByteArray("A\n\n,,\nB\r\n\r\n\r\nC") << false << QStringList{"A", "B", "C"} << 0
+        << 4;
+    QTest::newRow("line breaks inside quotes are no empty rows")
+        << QByteArray("\"a\n\nb\",x\n,y\nC,z\n") << false << QStringList{"a\n\nb", "C"} << 1
+        << 0;
+    QTest::newRow("Windows-1252, read twice")
+        << QByteArray("caf\xE9\n,x\n\nend\n") << false << QStringList{u"caf\u00E9"_qs, "end"}
+        << 1 << 1;
+}
+
+// The rows that gave no item are counted, by why they gave none.
+void TestTableFile::skippedRows()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, header);
+    QFETCH(QStringList, texts);
+    QFETCH(int, withoutText);
+    QFETCH(int, blank);
+    const QString path = writeFile(QStringLiteral("table.csv"), bytes);
+    const table::TableContent read =
+        table::readTableItems(path, TableFormat{Delimiter::Comma, header}, 0, -1);
+    QCOMPARE(read.texts, texts);
+    QCOMPARE(read.rowsWithoutText, qsizetype(withoutText));
+    QCOMPARE(read.blankRows, qsizetype(blank));
 }
 
 void TestTableFile::generatedTable_data()
