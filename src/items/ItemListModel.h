@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <vector>
+
 // The ordered item texts behind ListView1. Items are only appended at the end
 // and removed singly, from a position to the end, or all at once. The text
 // column exists once its header has been added at start-up. An item may also
@@ -47,6 +49,13 @@ public:
     void truncate(qsizetype count);
     void clear();
 
+    // Marks the items at these positions (counting from 1) as failed in the
+    // last run: the list shows them in red until clearMarks(). A mark stays
+    // with its item when items before it are removed.
+    void markFailed(const QList<qsizetype>& positions);
+    void clearMarks();
+    bool isMarkedFailed(qsizetype position) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -59,11 +68,13 @@ private:
     // once no item carries one.
     void showNameColumn(bool shown);
     void dropNamesIfNone();
+    void marksChanged();
 
     QStringList m_texts;
     bool m_withNames = false; // the name column is shown
     QStringList m_names;      // one per item while the column is shown
     qsizetype m_named = 0;    // items with a non-empty name
+    std::vector<bool> m_failed; // per item while some are marked, else empty
     QString m_caption;
     bool m_hasColumn = false;
 };
