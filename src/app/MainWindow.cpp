@@ -4,6 +4,7 @@
 #include "app/Form1.h"
 #include "dialogs/ResolutionDialog.h"
 #include "batch/BatchRun.h"
+#include "batch/RunStatus.h"
 #include "items/LoadTextFile.h"
 #include "table/TextFileImport.h"
 #include "options/Help.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -35,6 +37,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(m_form->windowTitle());
     setWindowIcon(m_form->windowIcon());
     createMenus();
+    followRuns();
     // The client area keeps its size; the window grows by the menu bar and
     // cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -107,6 +110,23 @@ void MainWindow::createMenus()
                &options::PushButton9_Click);
     QAction* about = addCommand(help, "actionAbout", tr("&About Varnholt"), {}, nullptr);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::followRuns()
+{
+    // How far a run has come, in the menu bar's row: the client area keeps
+    // every control in its place.
+    m_runStatus = new QLabel(menuBar());
+    m_runStatus->setObjectName(QStringLiteral("runStatus"));
+    m_runStatus->setContentsMargins(0, 0, 6, 0);
+    menuBar()->setCornerWidget(m_runStatus, Qt::TopRightCorner);
+    // Stop has something to stop only while a run goes on.
+    QAction* stop = action("actionStop");
+    stop->setEnabled(false);
+    m_form->runStatusChanged = [this, stop](const batch::RunStatus& status) {
+        stop->setEnabled(status.phase != batch::RunStatus::Phase::Idle);
+        m_runStatus->setText(batch::runStatusText(status));
+    };
 }
 
 void MainWindow::chooseResolution()

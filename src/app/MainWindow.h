@@ -6,6 +6,7 @@ class Form1;
 class WindowControls;
 class QAction;
 class QActionGroup;
+class QLabel;
 
 // The top-level window: the menu bar above Form1, whose client area keeps
 // its size and every control in its place. The menus only add commands;
@@ -30,6 +31,8 @@ protected:
 
 private:
     void createMenus();
+    // The status line beside the menus and the Stop command follow the runs.
+    void followRuns();
     QAction* addCommand(QMenu* menu, const char* name, const QString& text,
                         const QKeySequence& shortcut, void (*command)(WindowControls&));
     void chooseResolution();
@@ -37,4 +40,5 @@ private:
 
     Form1* m_form = nullptr;
     QActionGroup* m_formats = nullptr;
+    QLabel* m_runStatus = nullptr;
 };

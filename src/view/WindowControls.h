@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -8,6 +10,9 @@ class QPushButton;
 class QTreeView;
 class QWidget;
 class ItemListModel;
+namespace batch {
+struct RunStatus;
+}
 
 // The window pointer: one setting for the window's background and every
 // control without a pointer shape of its own.
@@ -34,6 +39,10 @@ public:
     bool busy = false;
     // Asks the run in progress to end after the item it is working on.
     bool stopRequested = false;
+    // Told how far a run has come, as often as its bar changes, and once more
+    // (idle) when it has ended; the window's status line and Stop command
+    // follow it. Nobody listens when the form stands alone.
+    std::function<void(const batch::RunStatus&)> runStatusChanged;
 
     // Controls, named as the window's map names them.
     QPushButton* PushButton1 = nullptr;
