@@ -119,6 +119,12 @@ void MainWindow::followRuns()
     m_runStatus = new QLabel(menuBar());
     m_runStatus->setObjectName(QStringLiteral("runStatus"));
     m_runStatus->setContentsMargins(0, 0, 6, 0);
+    m_runStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The menu bar lays its corner out once: room for a long line from the start.
+    m_runStatus->setMinimumWidth(m_runStatus->fontMetrics().horizontalAdvance(
+                                     QStringLiteral("100,000 of 100,000, 9,999 failed, about 99 h "
+                                                    "59 min left")) +
+                                 6);
     menuBar()->setCornerWidget(m_runStatus, Qt::TopRightCorner);
     // Stop has something to stop only while a run goes on.
     QAction* stop = action("actionStop");
