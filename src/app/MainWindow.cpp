@@ -10,6 +10,7 @@
 #include "items/ItemUndo.h"
 #include "items/ListFeedback.h"
 #include "items/ListFile.h"
+#include "batch/RunStatus.h"
 #include "items/LoadTextFile.h"
 #include "table/TextFileImport.h"
 #include "options/Help.h"
@@ -50,6 +51,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_form->itemUndo->setUndoLimit(items::kUndoLimit);
     createMenus();
     watchList();
+    followRuns();
     // The client area keeps its size; the window grows by the menu bar and
     // cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -188,6 +190,20 @@ void MainWindow::fillRecentMenu()
     clear->setObjectName(QStringLiteral("actionClearRecent"));
     clear->setEnabled(!files.isEmpty());
     connect(clear, &QAction::triggered, this, [] { clearRecentFiles(); });
+}
+
+void MainWindow::followRuns()
+{
+    // How far a run has come shows in the status line; when the run ends the
+    // line goes back to the list's length.
+    QAction* stop = action("actionStop");
+    stop->setEnabled(false); // Stop has something to stop only while a run goes on
+    m_form->runStatusChanged = [this, stop](const batch::RunStatus& status) {
+        const bool running = status.phase != batch::RunStatus::Phase::Idle;
+        stop->setEnabled(running);
+        showStatus(this, running ? batch::runStatusText(status)
+                                 : items::listLength(m_form->items->count()));
+    };
 }
 
 void MainWindow::chooseResolution()

@@ -30,6 +30,8 @@ protected:
 
 private:
     void createMenus();
+    // The status line beside the menus and the Stop command follow the runs.
+    void followRuns();
     QAction* addCommand(QMenu* menu, const char* name, const QString& text,
                         const QKeySequence& shortcut, void (*command)(WindowControls&));
     void chooseResolution();

@@ -14,7 +14,9 @@
 #include "batch/ProgressDisplay.h"
 #include "batch/RunAndWait.h"
 #include "batch/RunFolder.h"
+#include "batch/RunCheck.h"
 #include "batch/RunMessages.h"
+#include "batch/RunStatus.h"
 #include "batch/WindowOptions.h"
 #include "items/ItemListModel.h"
 #include "pipeline/OutputOptions.h"
@@ -23,9 +25,13 @@
 #include "util/FileHelpers.h"
 #include "util/Pause.h"
 
+#include "encoder/failure.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 
@@ -53,6 +59,53 @@ QString itemText(const WindowControls& form, qsizetype position)
 void tell(WindowControls& form, const QString& text)
 {
     platform().showMessage(form.widget(), applicationTitle(), text);
+}
+
+// An item's failure, with OK and Stop Run beside it: Stop Run ends the run
+// after this item, as Run ▸ Stop does.
+void tellFailure(WindowControls& form, const QString& text)
+{
+    if (platform().showMessageWithButtons(form.widget(), applicationTitle(), text, QString(),
+                                          {stopRunButton()}) == 1)
+        form.stopRequested = true;
+}
+
+void publish(WindowControls& form, const RunStatus& status)
+{
+    if (form.runStatusChanged)
+        form.runStatusChanged(status);
+}
+
+// Checks every item with the options as they are now, before anything is
+// written, the way Print Sheet does; when some cannot be encoded, one summary
+// asks whether to run anyway. False to write nothing: the user cancelled, or
+// stopped the check, or closed the window. Options the encoder refuses are
+// left to the run, which reports them item by item.
+bool checkBeforeRun(WindowControls& form)
+{
+    encoder::EncodeRequest request;
+    try {
+        request = encoderRequestFor(windowImageOptions(form, QString()));
+    } catch (const encoder::Failure&) {
+        return true;
+    }
+    const QStringList texts = form.items->texts();
+    RunStatus status;
+    status.phase = RunStatus::Phase::Checking;
+    status.total = texts.size();
+    publish(form, status);
+    const std::optional<ItemCheck> check =
+        checkItemsAnswering(texts, request, [&form, &status](qsizetype checked) {
+            status.done = checked;
+            publish(form, status);
+            return !form.stopRequested && !form.unloaded();
+        });
+    if (!check)
+        return false;
+    if (check->unencodable.empty())
+        return true;
+    return platform().askProceed(form.widget(), applicationTitle(),
+                                 itemCheckSummary(*check, texts, request), runAnywayButton());
 }
 
 std::unique_ptr<RunFolder> makeRunFolder()
@@ -103,6 +156,21 @@ void PushButton17_Click(WindowControls& form)
     }
     guard.run(108, [&] { form.setWindowPointer(WindowPointer::Hourglass); });
 
+    // The marks of the last run go; a stop asked for before the run counts not.
+    form.items->clearMarks();
+    form.stopRequested = false;
+    bool proceed = true;
+    guard.run(109, [&] { proceed = checkBeforeRun(form); });
+    if (closed())
+        return;
+    if (!proceed) {
+        form.stopRequested = false;
+        publish(form, RunStatus());
+        guard.run(200, [&] { form.setWindowPointer(WindowPointer::Default); });
+        guard.run(212, [&] { form.busy = false; });
+        return;
+    }
+
     // Every item gets a temporary image of its own, so a late write of one
     // item can never be taken for another's image.
     std::unique_ptr<RunFolder> runFolder;
@@ -113,22 +181,35 @@ void PushButton17_Click(WindowControls& form)
         return runFolder->filePath(QStringLiteral("temp%1").arg(position) + extension);
     };
 
-    std::optional<ProgressRefresh> refresh(std::in_place, bar);
     qsizetype count = 0;
     guard.run(116, [&] { count = form.items->count(); });
     QString encodingWord;
     SaveStep step;
-    form.stopRequested = false;
     qsizetype done = 0; // items finished, for the message after a stop
+    qsizetype saved = 0;
+    QList<qsizetype> failed; // positions of the items that got no image
+    QStringList folders;     // saved into, the last one last
+    QElapsedTimer clock;
+    clock.start();
+    RunStatus status;
+    status.phase = RunStatus::Phase::Running;
+    status.total = count;
+    publish(form, status);
+    std::optional<ProgressThrottle> throttle(std::in_place, bar);
+    throttle->onShown = [&] {
+        status.failed = failed.size();
+        status.msLeft = timeLeftMs(clock.elapsed(), done, count);
+        publish(form, status);
+    };
     for (qsizetype i = 1; i <= count; ++i) {
         guard.run(118, yield);
         if (closed())
             return;
         if (form.stopRequested)
             break;
-        refresh->aboutToChange();
+        status.done = i;
         guard.run(120, [&] {
-            setProgressValue(bar, roundHalfEven(double(i) / double(form.items->count()) * 100.0));
+            throttle->setValue(roundHalfEven(double(i) / double(form.items->count()) * 100.0));
         });
         QString text;
         QString name; // the file name the item carries, if any
@@ -137,9 +218,10 @@ void PushButton17_Click(WindowControls& form)
             name = form.items->nameAt(i);
         });
         guard.run(124, [&] {
-            setProgressText(bar, QStringLiteral("Processing: ") +
-                                     shortenedForDisplay(FileNamePart(text)));
+            throttle->setText(QStringLiteral("Processing: ") +
+                              shortenedForDisplay(FileNamePart(text)));
         });
+        throttle->update();
         guard.run(126, yield);
         if (closed())
             return;
@@ -190,8 +272,8 @@ void PushButton17_Click(WindowControls& form)
         if (outcome.handOver == HandOver::Possible) {
             guard.run(150, [&] {
                 outcome.exitStatus = RunProgramAndWait(
-                    call.program, splitArguments(call.argumentLine), 0, bar, progressText(bar),
-                    bar->value(), int(form.items->count()), waitCycle, &details);
+                    call.program, splitArguments(call.argumentLine), 0, bar, throttle->text(),
+                    throttle->value(), int(form.items->count()), waitCycle, &details);
             });
         }
         if (closed())
@@ -209,6 +291,7 @@ void PushButton17_Click(WindowControls& form)
             });
         }
 
+        bool itemSaved = false;
         // Up to ten short pauses for the image; one that is there costs no wait.
         for (int polls = 0; started && polls < kPolls && !FileExists(temporary); ++polls) {
             Pause(kPollPause);
@@ -225,35 +308,58 @@ void PushButton17_Click(WindowControls& form)
                 guard.run(193, [&] {
                     const QString refused = checkItemFile(temporary, format, text);
                     readsBack = refused.isEmpty();
-                    if (!readsBack)
-                        tell(form, refused);
+                    if (!readsBack) {
+                        throttle->flush();
+                        tellFailure(form, refused);
+                    }
                 });
                 if (closed())
                     return;
             }
             if (readsBack)
-                guard.run(194, [&] { step.moveIn(temporary, target, text); });
+                itemSaved = guard.run(194, [&] { step.moveIn(temporary, target, text); });
         } else {
+            throttle->flush(); // the bar shows the item the message is about
             guard.run(196, [&] {
-                tell(form, notEncodedMessage(itemText(form, i), supportAddress(),
-                                             notEncodedReason(outcome)));
+                tellFailure(form, notEncodedMessage(itemText(form, i), supportAddress(),
+                                                    notEncodedReason(outcome)));
             });
             if (closed())
                 return;
         }
         QFile::remove(temporary); // 198: copied or not, it is no longer needed
+        if (itemSaved) {
+            ++saved;
+            const QString folder = QFileInfo(target).absolutePath();
+            folders.removeAll(folder);
+            folders.append(folder);
+        } else {
+            failed.append(i);
+        }
         done = i;
     }
     const bool stopped = form.stopRequested && done < count;
     form.stopRequested = false;
 
-    refresh.reset(); // the end of the run shows at once
+    throttle.reset(); // nothing of the run shows after its end
+    publish(form, RunStatus());
+    form.items->markFailed(failed);
     guard.run(200, [&] { form.setWindowPointer(WindowPointer::Default); });
     guard.run(202, [&] { setProgressValue(bar, 0); });
     guard.run(204, [&] { setProgressText(bar, QStringLiteral("Progress Bar")); });
     guard.run(206, [&] {
-        tell(form, stopped ? QStringLiteral("Stopped after %1 of %2 items.").arg(done).arg(count)
-                           : QStringLiteral("Done."));
+        // The message as it always was; what was saved where, and a way
+        // there, under it.
+        const QString text = stopped
+                                 ? QStringLiteral("Stopped after %1 of %2 items.").arg(done).arg(count)
+                                 : QStringLiteral("Done.");
+        const QStringList buttons =
+            folders.isEmpty() ? QStringList() : QStringList{openFolderButton()};
+        if (platform().showMessageWithButtons(form.widget(), applicationTitle(), text,
+                                              runEndDetail(saved, failed.size(), folders),
+                                              buttons) == 1 &&
+            !folders.isEmpty())
+            platform().openDocument(folders.last());
     });
     if (closed())
         return;

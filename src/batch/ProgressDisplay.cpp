@@ -32,36 +32,46 @@ void setProgressValue(QProgressBar* bar, int value)
     bar->setValue(qBound(bar->minimum(), value, bar->maximum()));
 }
 
-ProgressRefresh::ProgressRefresh(QProgressBar* bar, std::chrono::milliseconds interval)
-    : m_bar(bar), m_interval(interval)
+namespace {
+
+std::chrono::milliseconds throttleInterval{80};
+
+} // namespace
+
+std::chrono::milliseconds ProgressThrottle::progressInterval()
 {
-    m_resume.setSingleShot(true);
-    QObject::connect(&m_resume, &QTimer::timeout, [this] { paintAgain(); });
+    return throttleInterval;
 }
 
-ProgressRefresh::~ProgressRefresh()
+void ProgressThrottle::setProgressInterval(std::chrono::milliseconds interval)
 {
-    m_bar->setUpdatesEnabled(true);
+    throttleInterval = interval;
 }
 
-void ProgressRefresh::aboutToChange()
+ProgressThrottle::ProgressThrottle(QProgressBar* bar, std::chrono::milliseconds interval)
+    : m_bar(bar), m_interval(interval), m_value(bar->value()), m_text(progressText(bar))
 {
-    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : m_interval.count();
-    if (since >= m_interval.count()) {
-        paintAgain();
-        return;
-    }
-    if (m_bar->updatesEnabled()) {
-        m_bar->setUpdatesEnabled(false);
-        m_resume.start(int(m_interval.count() - since));
-    }
+    m_later.setSingleShot(true);
+    QObject::connect(&m_later, &QTimer::timeout, [this] { flush(); });
 }
 
-void ProgressRefresh::paintAgain()
+void ProgressThrottle::update()
 {
-    m_resume.stop();
-    m_bar->setUpdatesEnabled(true); // repaints the whole bar
-    m_sincePaint.start();
+    const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : m_interval.count();
+    if (since >= m_interval.count())
+        flush();
+    else if (!m_later.isActive())
+        m_later.start(int(m_interval.count() - since));
+}
+
+void ProgressThrottle::flush()
+{
+    m_later.stop();
+    setProgressValue(m_bar, m_value);
+    setProgressText(m_bar, m_text);
+    m_sinceShown.start();
+    if (onShown)
+        onShown();
 }
 
 } // namespace batch

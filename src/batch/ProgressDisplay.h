@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class QProgressBar;
 
@@ -18,30 +19,43 @@ QString progressText(const QProgressBar* bar);
 // bar would otherwise ignore them and keep its old value).
 void setProgressValue(QProgressBar* bar, int value);
 
-// Limits how often a bar is painted while a run changes it item after item:
-// a paint costs more than a fast encoder call, and nobody can read a bar that
-// changes hundreds of times a second. The bar's value and text are always
-// current; only painting waits, at most `interval`. Everything is painted
-// again when the refresh ends.
-class ProgressRefresh
+// Limits how often a run changes its bar: a change costs a paint, more than
+// a fast encoder call, and nobody can read a bar that changes hundreds of
+// times a second. The newest value and text are shown at once when the last
+// change was shown at least `interval` ago, else when the interval is over
+// (as the window handles its events); the newest state is always shown in the
+// end. The bar itself paints whenever it is asked to, so it is never blank.
+class ProgressThrottle
 {
 public:
-    explicit ProgressRefresh(QProgressBar* bar,
-                             std::chrono::milliseconds interval = std::chrono::milliseconds(40));
-    ~ProgressRefresh();
-    ProgressRefresh(const ProgressRefresh&) = delete;
-    ProgressRefresh& operator=(const ProgressRefresh&) = delete;
+    explicit ProgressThrottle(QProgressBar* bar,
+                              std::chrono::milliseconds interval = progressInterval());
+    ProgressThrottle(const ProgressThrottle&) = delete;
+    ProgressThrottle& operator=(const ProgressThrottle&) = delete;
 
-    // Call before changing the bar.
-    void aboutToChange();
+    // The newest state; shown when update() or flush() says so.
+    void setValue(int value) { m_value = value; }
+    void setText(const QString& text) { m_text = text; }
+    int value() const { return m_value; }
+    const QString& text() const { return m_text; }
+    // Shows the newest state now or when the interval is over.
+    void update();
+    // Shows the newest state now.
+    void flush();
+    // Called whenever a state is shown (the run's status line follows the bar).
+    std::function<void()> onShown;
+
+    // The interval of new throttles (80 ms unless a test changes it).
+    static std::chrono::milliseconds progressInterval();
+    static void setProgressInterval(std::chrono::milliseconds interval);
 
 private:
-    void paintAgain();
-
     QProgressBar* m_bar;
     std::chrono::milliseconds m_interval;
-    QElapsedTimer m_sincePaint;
-    QTimer m_resume;
+    int m_value = 0;
+    QString m_text;
+    QElapsedTimer m_sinceShown;
+    QTimer m_later;
 };
 
 } // namespace batch

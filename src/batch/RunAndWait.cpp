@@ -76,6 +76,7 @@ int RunProgramAndWait(const QString& program, const QStringList& arguments,
     // Each cycle lets the window handle what has come in, then waits for the
     // program up to the cycle's end; a program that has ended ends the wait.
     int cycles = 0;
+    bool waitingShown = false;
     for (;;) {
         const QDeadlineTimer cycleEnd(cycle, Qt::PreciseTimer);
         QCoreApplication::processEvents();
@@ -87,6 +88,7 @@ int RunProgramAndWait(const QString& program, const QStringList& arguments,
             ++cycles;
             if (cycles >= kFirstWaitingCycle) {
                 setProgressText(bar, waitingText(savedText, cycles));
+                waitingShown = true;
                 if (const std::optional<int> creep = creepValue(count, value, cycles))
                     setProgressValue(bar, *creep);
             }
@@ -95,7 +97,9 @@ int RunProgramAndWait(const QString& program, const QStringList& arguments,
             break;
     }
 
-    if (bar)
+    // A bar the wait left alone keeps its text: a run may have changed it
+    // meanwhile.
+    if (bar && (waitingShown || savedText.isEmpty()))
         setProgressText(bar, savedText.isEmpty() ? QStringLiteral("Progress Bar") : savedText);
     if (process.exitStatus() == QProcess::CrashExit)
         return 128 + process.exitCode();

@@ -41,8 +41,8 @@ inline constexpr qsizetype kErrorOutputLimit = 4096;
 // handle its events at the start of every cycle. Each cycle ends after `cycle`
 // or as soon as the program ends. With a bar, from the 50th cycle on the bar
 // shows `savedText` and how long it has waited, and its value creeps on at
-// cycles 50, 200, 350 ...; at the end the bar's text is `savedText` again,
-// or "Progress Bar" when that is empty.
+// cycles 50, 200, 350 ...; at the end the bar's text is `savedText` again
+// when the wait changed it, and "Progress Bar" when `savedText` is empty.
 // Returns the program's exit status (128 + the signal number when it crashed),
 // or startFailureResult when it could not be started; a failed start leaves
 // the bar untouched. The program's output goes where this program's goes.

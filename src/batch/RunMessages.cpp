@@ -3,6 +3,8 @@
 #include "batch/RunAndWait.h"
 #include "util/DisplayText.h"
 
+#include "encoder/modes.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,6 +32,18 @@ HandOver handOverProblem(const QString& itemText)
     return HandOver::Possible;
 }
 
+QString inWindowWords(QString reason)
+{
+    // The encoder names a mode as "in Numeric mode"; the window's list calls
+    // it "Numeric only".
+    for (const encoder::ModeInfo& mode : encoder::encodingModes()) {
+        if (mode.label)
+            reason.replace(QStringLiteral(" in %1 mode").arg(QLatin1String(mode.name)),
+                           QStringLiteral(" with %1").arg(QLatin1String(mode.label)));
+    }
+    return reason;
+}
+
 QString notEncodedReason(const EncoderOutcome& outcome)
 {
     if (outcome.handOver == HandOver::HoldsNul)
@@ -52,7 +66,7 @@ QString notEncodedReason(const EncoderOutcome& outcome)
         const qsizetype end = output.indexOf('\n');
         const QString line = QString::fromUtf8(end < 0 ? output : output.left(end)).trimmed();
         if (!line.isEmpty())
-            return shortenedForDisplay(line);
+            return shortenedForDisplay(inWindowWords(line));
     }
     if (outcome.exitStatus != 0)
         return QStringLiteral("The encoder program QRCode ended with status %1 and wrote no "

@@ -34,6 +34,10 @@ struct EncoderOutcome
     int exitStatus = 0;
 };
 
+// An encoder's reason in the window's words: a mode is named by its label in
+// the "Datatype or Mode" list ("with Numeric only", not "in Numeric mode").
+QString inWindowWords(QString reason);
+
 // Why an item got no image, in plain words: the encoder's own one-line
 // reason when it gave one, else what the run saw.
 QString notEncodedReason(const EncoderOutcome& outcome);

@@ -1,5 +1,7 @@
 #include "items/ItemListModel.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <utility>
 
@@ -114,6 +116,8 @@ void ItemListModel::removeAt(qsizetype position)
     const int row = static_cast<int>(position - 1);
     beginRemoveRows(QModelIndex(), row, row);
     m_texts.removeAt(row);
+    if (row < qsizetype(m_failed.size()))
+        m_failed.erase(m_failed.begin() + row);
     if (m_withNames)
         m_named -= m_names.takeAt(row).isEmpty() ? 0 : 1;
     endRemoveRows();
@@ -127,6 +131,8 @@ void ItemListModel::truncate(qsizetype count)
         return;
     beginRemoveRows(QModelIndex(), static_cast<int>(count), static_cast<int>(m_texts.size() - 1));
     m_texts.resize(count);
+    if (count < qsizetype(m_failed.size()))
+        m_failed.resize(count);
     if (m_withNames) {
         for (qsizetype i = count; i < m_names.size(); ++i)
             m_named -= m_names[i].isEmpty() ? 0 : 1;
@@ -178,6 +184,7 @@ void ItemListModel::clear()
     beginResetModel();
     m_texts.clear();
     m_names.clear();
+    m_failed.clear();
     m_named = 0;
     m_withNames = false;
     endResetModel();
@@ -195,9 +202,45 @@ int ItemListModel::columnCount(const QModelIndex& parent) const
     return m_withNames ? 2 : 1;
 }
 
+void ItemListModel::markFailed(const QList<qsizetype>& positions)
+{
+    if (positions.isEmpty())
+        return;
+    m_failed.resize(m_texts.size());
+    for (const qsizetype position : positions) {
+        if (position >= 1 && position <= m_texts.size())
+            m_failed[position - 1] = true;
+    }
+    marksChanged();
+}
+
+void ItemListModel::clearMarks()
+{
+    if (m_failed.empty())
+        return;
+    m_failed.clear();
+    marksChanged();
+}
+
+void ItemListModel::marksChanged()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ForegroundRole});
+}
+
+bool ItemListModel::isMarkedFailed(qsizetype position) const
+{
+    return position >= 1 && position <= qsizetype(m_failed.size()) && m_failed[position - 1];
+}
+
 QVariant ItemListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_texts.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= m_texts.size())
+        return {};
+    if (role == Qt::ForegroundRole && isMarkedFailed(index.row() + 1))
+        return QColor(Qt::red);
+    if (role != Qt::DisplayRole)
         return {};
     const QString& text = index.column() == 1 ? m_names.at(index.row()) : m_texts.at(index.row());
     if (text.size() > kShownCharacters)

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <vector>
+
 // The ordered item texts behind ListView1. Items are appended at the end and
 // removed singly, from a position to the end, or all at once; an undone
 // removal puts items back at their old position. The text
@@ -55,6 +57,13 @@ public:
     // insertion.
     void insertAt(qsizetype position, QStringList texts, QStringList names);
 
+    // Marks the items at these positions (counting from 1) as failed in the
+    // last run: the list shows them in red until clearMarks(). A mark stays
+    // with its item when items before it are removed.
+    void markFailed(const QList<qsizetype>& positions);
+    void clearMarks();
+    bool isMarkedFailed(qsizetype position) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -67,11 +76,13 @@ private:
     // once no item carries one.
     void showNameColumn(bool shown);
     void dropNamesIfNone();
+    void marksChanged();
 
     QStringList m_texts;
     bool m_withNames = false; // the name column is shown
     QStringList m_names;      // one per item while the column is shown
     qsizetype m_named = 0;    // items with a non-empty name
+    std::vector<bool> m_failed; // per item while some are marked, else empty
     QString m_caption;
     bool m_hasColumn = false;
 };

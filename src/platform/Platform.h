@@ -51,6 +51,16 @@ public:
     virtual bool runDialog(QDialog& dialog) = 0;
     // About box: a title and plain text, which may be long (licence texts).
     virtual void showAbout(QWidget* owner, const QString& title, const QString& text) = 0;
+    // Message box with OK (the default) and buttons of the program's own after
+    // it, no icon; the detail, when not empty, stands under the text. Returns
+    // 0 for OK, Esc and closing the box, i for the i-th of extraButtons.
+    virtual int showMessageWithButtons(QWidget* owner, const QString& title, const QString& text,
+                                       const QString& detail,
+                                       const QStringList& extraButtons) = 0;
+    // Asks before work starts: the text, a button that goes ahead (the
+    // default) and Cancel (also Esc and closing the box). True to go ahead.
+    virtual bool askProceed(QWidget* owner, const QString& title, const QString& text,
+                            const QString& proceedButton) = 0;
     // Ends the whole application at once: no further events, no cleanup.
     virtual void endApplication() = 0;
 };

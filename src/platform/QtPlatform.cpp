@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -133,4 +134,36 @@ void QtPlatform::endApplication()
     // _exit skips destructors: a running encoder is neither stopped nor waited for.
     std::fflush(nullptr);
     ::_exit(0);
+}
+
+int QtPlatform::showMessageWithButtons(QWidget* owner, const QString& title, const QString& text,
+                                       const QString& detail, const QStringList& extraButtons)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, displayText(text), QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(displayText(detail));
+        // A folder's name is shown as it is, never read as markup.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
+    QList<QAbstractButton*> extras;
+    for (const QString& caption : extraButtons)
+        extras.append(box.addButton(caption, QMessageBox::ActionRole));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return int(extras.indexOf(box.clickedButton()) + 1);
+}
+
+bool QtPlatform::askProceed(QWidget* owner, const QString& title, const QString& text,
+                            const QString& proceedButton)
+{
+    QMessageBox box(QMessageBox::Warning, title, displayText(text), QMessageBox::Cancel, owner);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* proceed = box.addButton(proceedButton, QMessageBox::AcceptRole);
+    box.setDefaultButton(proceed);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
 }

@@ -26,4 +26,8 @@ public:
     bool runDialog(QDialog& dialog) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     void endApplication() override;
+    int showMessageWithButtons(QWidget* owner, const QString& title, const QString& text,
+                               const QString& detail, const QStringList& extraButtons) override;
+    bool askProceed(QWidget* owner, const QString& title, const QString& text,
+                    const QString& proceedButton) override;
 };

@@ -7,8 +7,9 @@
 namespace {
 
 const QString kStatusName = QStringLiteral("statusLine");
-// The widest the line grows: it must leave the menus their room.
-constexpr int kWidestLine = 300;
+// The widest the line grows: it must leave the menus their room. The menu bar
+// lays its corner out once, so the line has this room from the start.
+constexpr int kWidestLine = 340;
 
 QMenuBar* menuBarOf(QWidget* inWindow)
 {
@@ -32,6 +33,7 @@ QLabel* statusLine(QWidget* inWindow)
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setContentsMargins(0, 0, 6, 0);
+    label->setMinimumWidth(kWidestLine + 6);
     bar->setCornerWidget(label, Qt::TopRightCorner);
     label->show();
     return label;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -9,6 +11,9 @@ class QTreeView;
 class QUndoStack;
 class QWidget;
 class ItemListModel;
+namespace batch {
+struct RunStatus;
+}
 
 // The window pointer: one setting for the window's background and every
 // control without a pointer shape of its own.
@@ -38,6 +43,10 @@ public:
     // The removals from the list that Edit ▸ Undo takes back; none for the
     // form on its own, whose removals cannot be undone.
     QUndoStack* itemUndo = nullptr;
+    // Told how far a run has come, as often as its bar changes, and once more
+    // (idle) when it has ended; the window's status line and Stop command
+    // follow it. Nobody listens when the form stands alone.
+    std::function<void(const batch::RunStatus&)> runStatusChanged;
 
     // Controls, named as the window's map names them.
     QPushButton* PushButton1 = nullptr;

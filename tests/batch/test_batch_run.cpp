@@ -39,6 +39,8 @@ struct Bench
         // The stand-ins write no real images: the read-back check is for the
         // tests that run the real encoder.
         options::storeReadBackCheck(false);
+        // These tests follow the bar item by item: every change shows at once.
+        batch::ProgressThrottle::setProgressInterval(0ms);
         if (!mode.isEmpty())
             useFakeEncoder(env, mode);
         form = env.makeForm();

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/ResolutionDialog.h"
 #include "items/ItemListModel.h"
+#include "report/SupportInfo.h"
 #include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
 #include "util/ApplicationInfo.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+#include <QTreeView>
 
 using Kind = ScriptedPlatform::Kind;
 
@@ -33,7 +35,10 @@ struct Window : WindowFixture
         : WindowFixture([&mode](const TestEnvironment& env) {
               // The stand-ins write no real images.
               options::storeReadBackCheck(false);
-              useFakeEncoder(env, mode);
+              if (mode == QLatin1String("real"))
+                  env.copyFromBuiltApp(QStringLiteral("QRCode"));
+              else
+                  useFakeEncoder(env, mode);
           })
     {
         fillOptionsIfEmpty(*form);
@@ -41,6 +46,22 @@ struct Window : WindowFixture
 
     FakeEncoderDir fakes;
 };
+
+// Texts "X-1" ... "X-n", which no numeric code holds.
+QStringList lettered(int count)
+{
+    QStringList texts;
+    for (int i = 1; i <= count; ++i)
+        texts.append(QStringLiteral("X-%1").arg(i));
+    return texts;
+}
+
+QImage filled(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
 
 } // namespace
 
@@ -292,6 +313,216 @@ private slots:
         w.form->items->append(QStringLiteral("a"));
         w.trigger("actionStart");
         QCOMPARE(w.env.platform.texts(Kind::Message), QStringList{QStringLiteral("Done.")});
+    }
+
+    void unencodableItemsAreSummedUpBeforeTheRun_data()
+    {
+        QTest::addColumn<bool>("runAnyway");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Run Anyway") << true;
+    }
+    void unencodableItemsAreSummedUpBeforeTheRun()
+    {
+        QFETCH(bool, runAnyway);
+        Window w;
+        w.form->Combo1->setCurrentText(QStringLiteral("Numeric only"));
+        QStringList texts = lettered(28);
+        texts.insert(4, QStringLiteral("12345"));
+        texts.append(QStringLiteral("678"));
+        w.form->items->append(texts);
+        w.env.platform.proceedAnswers.enqueue(runAnyway);
+        w.trigger("actionStart");
+
+        const auto asked = w.env.platform.ofKind(Kind::Proceed);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, applicationTitle());
+        QCOMPARE(asked.first().buttons, QStringList{QStringLiteral("Run Anyway")});
+        const QStringList lines = asked.first().text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.at(0), QStringLiteral("28 of 30 texts cannot be encoded with Numeric only: "
+                                             "\"X-1\", \"X-2\", \"X-3\" and 25 more."));
+        QCOMPARE(lines.at(1), QStringLiteral("\"X-1\": character \"X\" at byte 1 cannot be "
+                                             "encoded with Numeric only, which holds only the "
+                                             "digits 0-9"));
+        QVERIFY2(lines.at(2).contains(QStringLiteral("\"Binary/byte\" under \"Datatype or Mode\"")),
+                 qPrintable(lines.at(2)));
+        if (runAnyway) {
+            // The stand-in encoder takes every text.
+            QCOMPARE(w.fakes.recordedCalls().size(), 30);
+            QCOMPARE(w.files().size(), 30);
+            QCOMPARE(w.env.platform.texts(Kind::Message), QStringList{QStringLiteral("Done.")});
+        } else {
+            QVERIFY(w.fakes.recordedCalls().isEmpty());
+            QVERIFY(w.files().isEmpty());
+            QVERIFY(w.env.platform.texts(Kind::Message).isEmpty());
+            QCOMPARE(w.form->windowPointer(), WindowPointer::Default);
+            QCOMPARE(w.form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+        }
+        QVERIFY(!w.form->busy);
+        QVERIFY(!w.window->action("actionStop")->isEnabled());
+        QVERIFY(w.env.reports().isEmpty());
+
+        // Items that all fit ask nothing.
+        w.form->Combo1->setCurrentText(QStringLiteral("Binary/byte"));
+        w.trigger("actionStart");
+        QCOMPARE(w.env.platform.ofKind(Kind::Proceed).size(), 1);
+    }
+
+    void stopRunOnAFailureEndsTheRun()
+    {
+        Window w(QStringLiteral("real"));
+        w.form->Combo1->setCurrentText(QStringLiteral("Numeric only"));
+        w.form->items->append(lettered(30));
+        // Run Anyway (unplanned); OK on the first failure, Stop Run on the second.
+        w.env.platform.buttonAnswers << 0 << 1;
+        w.trigger("actionStart");
+
+        const auto messages = w.env.platform.ofKind(Kind::Message);
+        QCOMPARE(messages.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            const QString text = lettered(2).at(i);
+            // The message as it always was, the reason in the window's words.
+            QCOMPARE(messages.at(i).text,
+                     QStringLiteral("String ") + text +
+                         QStringLiteral(" could not be encoded. Please email ") + supportAddress() +
+                         QStringLiteral(" a screenshot of this message.\r\nQRCode: data: "
+                                        "character \"X\" at byte 1 cannot be encoded with "
+                                        "Numeric only, which holds only the digits 0-9"));
+            QCOMPARE(messages.at(i).buttons, QStringList{QStringLiteral("Stop Run")});
+        }
+        QCOMPARE(messages.at(2).text, QStringLiteral("Stopped after 2 of 30 items."));
+        QCOMPARE(messages.at(2).detail,
+                 QStringLiteral("No image was saved.\r\n2 items got no image; they are marked "
+                                "in the list."));
+        QVERIFY(messages.at(2).buttons.isEmpty()); // no folder to open
+        QVERIFY(w.files().isEmpty());
+        QVERIFY(!w.form->busy);
+        QVERIFY(!w.window->action("actionStop")->isEnabled());
+        // The failed rows are marked, the rest not.
+        const QAbstractItemModel* model = w.form->ListView1->model();
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(model->data(model->index(row, 0), Qt::ForegroundRole).value<QColor>(),
+                     row < 2 ? QColor(Qt::red) : QColor());
+    }
+
+    void endOfRunSaysWhatWasSaved_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("detail"); // %1: the output folder
+        QTest::addColumn<QList<int>>("failed");
+        QTest::newRow("all saved") << QStringList{"a", "b", "c"} << "3 images saved in %1."
+                                   << QList<int>{};
+        QTest::newRow("one") << QStringList{"a"} << "1 image saved in %1." << QList<int>{};
+        QTest::newRow("some failed")
+            << QStringList{"a", "none", "b", "crash"}
+            << "2 images saved in %1.\r\n2 items got no image; they are marked in the list."
+            << QList<int>{2, 4};
+        QTest::newRow("none saved")
+            << QStringList{"none"} << "No image was saved.\r\n1 item got no image; it is marked "
+                                      "in the list."
+            << QList<int>{1};
+    }
+    void endOfRunSaysWhatWasSaved()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, detail);
+        QFETCH(QList<int>, failed);
+        Window w(QStringLiteral("scripted"));
+        w.form->items->append(texts);
+        // OK on every failure, then Open Folder where there is one.
+        const bool saved = failed.size() < texts.size();
+        for (qsizetype i = 0; i < failed.size(); ++i)
+            w.env.platform.buttonAnswers.enqueue(0);
+        if (saved)
+            w.env.platform.buttonAnswers.enqueue(1);
+        w.trigger("actionStart");
+
+        const auto messages = w.env.platform.ofKind(Kind::Message);
+        QCOMPARE(messages.size(), failed.size() + 1);
+        QCOMPARE(messages.last().text, QStringLiteral("Done."));
+        QCOMPARE(messages.last().detail, QString(detail).replace(QStringLiteral("%1"), w.out.path()));
+        QCOMPARE(messages.last().buttons,
+                 saved ? QStringList{QStringLiteral("Open Folder")} : QStringList());
+        const QStringList opened = w.env.platform.texts(Kind::OpenDocument);
+        QCOMPARE(opened, saved ? QStringList{w.out.path()} : QStringList());
+        for (int position = 1; position <= texts.size(); ++position)
+            QCOMPARE(w.form->items->isMarkedFailed(position), failed.contains(position));
+
+        // The next run starts with no marks; what fails now is marked anew.
+        useFakeEncoder(w.env, QStringLiteral("record"));
+        w.trigger("actionStart");
+        for (int position = 1; position <= texts.size(); ++position)
+            QVERIFY(!w.form->items->isMarkedFailed(position));
+        QCOMPARE(w.env.platform.texts(Kind::Message).last(), QStringLiteral("Done."));
+    }
+
+    void stopAndStatusLineFollowTheRun()
+    {
+        Window w(QStringLiteral("gated"));
+        QAction* stop = w.window->action("actionStop");
+        auto* status = w.window->findChild<QLabel*>(QStringLiteral("statusLine"));
+        QVERIFY(status);
+        QCOMPARE(w.window->menuBar()->cornerWidget(), status);
+        QVERIFY(!stop->isEnabled());
+        w.form->items->append(QStringList{QStringLiteral("one"), QStringLiteral("two"),
+                                          QStringLiteral("three")});
+        // While the first item's encoder runs.
+        bool enabledDuring = false;
+        QString shownDuring;
+        QTimer::singleShot(50, w.form, [&] {
+            enabledDuring = stop->isEnabled();
+            shownDuring = status->text();
+            w.fakes.openGate();
+        });
+        // While "Done." is on the screen the run is over.
+        bool enabledAtEnd = true;
+        w.env.platform.onShow = [&](const ScriptedPlatform::Shown&) {
+            enabledAtEnd = stop->isEnabled();
+        };
+        w.trigger("actionStart");
+        QVERIFY(enabledDuring);
+        QCOMPARE(shownDuring, QStringLiteral("1 of 3"));
+        QVERIFY(!enabledAtEnd);
+        QVERIFY(!stop->isEnabled());
+        // When the run has ended the line tells the list's length again.
+        QCOMPARE(status->text(), QStringLiteral("3 items in the list."));
+        QCOMPARE(w.files().size(), 3);
+    }
+
+    void barIsPaintedThroughoutALongRun()
+    {
+        Window w;
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        QProgressBar* bar = w.form->ProgressBar1;
+        // The window's own picture of the bar's place, as the screen gets it.
+        const auto shot = [&] { return w.form->grab(bar->geometry()).toImage(); };
+        const QImage idle = shot();
+        // A bar that is not painted leaves the window's white background.
+        const QImage blank = filled(idle.size(), Qt::white).convertToFormat(idle.format());
+        QVERIFY(idle != blank);
+
+        QStringList texts;
+        for (int i = 1; i <= 400; ++i)
+            texts.append(QStringLiteral("item %1").arg(i));
+        w.form->items->append(texts);
+        QList<QImage> shots;
+        QTimer every;
+        connect(&every, &QTimer::timeout, w.form, [&] {
+            if (w.form->busy && shots.size() < 12)
+                shots.append(shot());
+        });
+        every.start(20);
+        w.trigger("actionStart");
+        every.stop();
+        QCOMPARE(w.files().size(), 400);
+        QVERIFY2(shots.size() >= 3, qPrintable(QString::number(shots.size())));
+        qsizetype moving = 0;
+        for (const QImage& image : std::as_const(shots)) {
+            QVERIFY(image.convertToFormat(blank.format()) != blank);
+            moving += image != idle ? 1 : 0;
+        }
+        // The run's progress reaches the screen.
+        QVERIFY(moving > 0);
     }
 };
 

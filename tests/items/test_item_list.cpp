@@ -51,6 +51,7 @@ private slots:
     void removalOnEmptyListDoesNothing();
     void addingStaysOpenDuringRun();
     void longTextIsKeptWholeButShownCut();
+    void failedMarksFollowTheirItems();
 };
 
 void TestItemList::columnIsSetUpAtStartUp()
@@ -246,6 +247,45 @@ void TestItemList::removalOnEmptyListDoesNothing()
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(form->items->count(), 0);
     QVERIFY(env.platform.ofKind(Kind::Warning).isEmpty());
+}
+
+void TestItemList::failedMarksFollowTheirItems()
+{
+    ItemListModel model;
+    model.addColumn(QStringLiteral("Text"));
+    model.append(QStringList{"a", "b", "c", "d", "e"});
+    QList<QList<int>> changedRoles;
+    connect(&model, &QAbstractItemModel::dataChanged, &model,
+            [&changedRoles](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                changedRoles.append(roles);
+            });
+    model.markFailed({2, 4, 9}); // a position past the end marks nothing
+    QCOMPARE(changedRoles, QList<QList<int>>{{Qt::ForegroundRole}});
+    const auto marked = [&model]() -> QStringList {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            const bool red = model.data(index, Qt::ForegroundRole).value<QColor>() == Qt::red;
+            if (red != model.isMarkedFailed(row + 1))
+                return {QStringLiteral("the colour and the mark differ")};
+            if (red)
+                texts.append(model.data(index).toString());
+        }
+        return texts;
+    };
+    QCOMPARE(marked(), (QStringList{"b", "d"}));
+    model.removeAt(1);
+    QCOMPARE(marked(), (QStringList{"b", "d"}));
+    model.append(QStringLiteral("f")); // a new item is not marked
+    QCOMPARE(marked(), (QStringList{"b", "d"}));
+    model.truncate(2);
+    QCOMPARE(marked(), QStringList{"b"});
+    model.clearMarks();
+    QCOMPARE(marked(), QStringList());
+    model.markFailed({1});
+    model.clear();
+    model.append(QStringLiteral("new"));
+    QCOMPARE(marked(), QStringList());
 }
 
 void TestItemList::addingStaysOpenDuringRun()

@@ -37,7 +37,8 @@ QStringList ScriptedPlatform::texts(Kind kind) const
 }
 
 void ScriptedPlatform::record(Kind kind, const QString& title, const QString& text,
-                              const QString& filters)
+                              const QString& filters, const QString& detail,
+                              const QStringList& buttons)
 {
     for (qsizetype i = 0; i < m_failures.size(); ++i) {
         if (m_failures[i].first == kind) {
@@ -50,6 +51,8 @@ void ScriptedPlatform::record(Kind kind, const QString& title, const QString& te
     entry.title = title;
     entry.text = text;
     entry.filters = filters;
+    entry.detail = detail;
+    entry.buttons = buttons;
     shown.append(entry);
     if (onShow && (kind == Kind::Message || kind == Kind::Warning))
         onShow(shown.last());
@@ -134,4 +137,22 @@ void ScriptedPlatform::endApplication()
     Shown entry{};
     entry.kind = Kind::End;
     shown.append(entry);
+}
+
+int ScriptedPlatform::showMessageWithButtons(QWidget*, const QString& title, const QString& text,
+                                             const QString& detail,
+                                             const QStringList& extraButtons)
+{
+    // A message like any other, which tests read with texts(Kind::Message).
+    record(Kind::Message, title, text, QString(), detail, extraButtons);
+    const int answer = buttonAnswers.isEmpty() ? 0 : buttonAnswers.dequeue();
+    // A button the box does not have cannot be chosen.
+    return answer >= 0 && answer <= extraButtons.size() ? answer : 0;
+}
+
+bool ScriptedPlatform::askProceed(QWidget*, const QString& title, const QString& text,
+                                  const QString& proceedButton)
+{
+    record(Kind::Proceed, title, text, QString(), QString(), {proceedButton});
+    return proceedAnswers.isEmpty() || proceedAnswers.dequeue();
 }

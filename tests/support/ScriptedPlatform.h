@@ -27,7 +27,8 @@ public:
         Dialog,
         About,
         End,
-        Question
+        Question,
+        Proceed
     };
 
     struct Shown
@@ -40,6 +41,10 @@ public:
         QString suggestedPath;
         // The folder an open dialog started in (empty: the desktop's choice).
         QString startFolder;
+        // A message's detail line and its buttons after OK; the button a
+        // proceed question goes ahead with.
+        QString detail;
+        QStringList buttons;
     };
 
     ScriptedPlatform();  // installs itself
@@ -48,6 +53,11 @@ public:
     QList<Shown> shown;
     QQueue<QString> inputAnswers;        // empty text when none is planned
     QQueue<bool> questionAnswers;        // No when none is planned
+    // A message with buttons of its own: the index chosen (0: OK, i: the i-th
+    // extra button); OK when none is planned.
+    QQueue<int> buttonAnswers;
+    // A proceed question: go ahead (its default button) when none is planned.
+    QQueue<bool> proceedAnswers;
     QQueue<QStringList> fileAnswers;     // empty list when none is planned
     QQueue<QString> folderAnswers;       // empty text when none is planned
     QQueue<QString> fileAnswer;                   // one file; empty text when none is planned
@@ -83,10 +93,15 @@ public:
     bool runDialog(QDialog& dialog) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
     void endApplication() override;
+    int showMessageWithButtons(QWidget* owner, const QString& title, const QString& text,
+                               const QString& detail, const QStringList& extraButtons) override;
+    bool askProceed(QWidget* owner, const QString& title, const QString& text,
+                    const QString& proceedButton) override;
 
 private:
     void record(Kind kind, const QString& title, const QString& text,
-                const QString& filters = QString());
+                const QString& filters = QString(), const QString& detail = QString(),
+                const QStringList& buttons = QStringList());
 
     QList<QPair<Kind, QString>> m_failures;
 };
