@@ -3,6 +3,9 @@
 #include "app/LicenceText.h"
 #include "util/ApplicationInfo.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 // The build says in which form it has libqrencode (static, or the private shared library
 // of the Debian package) and QRCode's image libraries (static, or shared).
 #if !defined(VARNHOLT_QRENCODE_STATIC) || !defined(VARNHOLT_IMAGE_LIBRARIES_STATIC)
@@ -13,43 +16,91 @@ namespace {
 
 #if VARNHOLT_QRENCODE_STATIC
 constexpr char kQrencodeForm[] =
-    "linked statically into the encoder program QRCode, the window program and "
-    "varnholt-batch. Its complete source ships with Varnholt's (third_party/libqrencode), "
-    "so they can be rebuilt with a changed copy of the library.";
+    "It is linked statically into QRCode, Varnholt and varnholt-batch. Its complete source, "
+    "with the changes, is part of Varnholt's source (third_party/libqrencode), so anyone can "
+    "rebuild the programs with a changed copy of it.";
 #else
 constexpr char kQrencodeForm[] =
-    "used by QRCode, the window program and varnholt-batch as the private shared library "
-    "libvarnholt-qrencode.so.4 in the application folder's private/, which a changed build of the "
-    "library can "
-    "replace. Its complete source, as changed and built here, is installed with the "
-    "programs (the Debian package: /usr/share/doc/varnholt/libqrencode).";
+    "QRCode, Varnholt and varnholt-batch use it as a private shared library, "
+    "private/libvarnholt-qrencode.so.4 in the application folder, which a changed build of "
+    "it can replace. Its complete source, with the changes and a build file, is installed in "
+    "/usr/share/doc/varnholt/libqrencode.";
 #endif
 
 #if VARNHOLT_IMAGE_LIBRARIES_STATIC
 constexpr char kImageLibrariesForm[] =
-    "linked statically into QRCode, used as shared libraries by the other programs";
+    "linked statically into QRCode, a shared library of the other programs";
 #else
-constexpr char kImageLibrariesForm[] = "used as shared libraries";
+constexpr char kImageLibrariesForm[] = "a shared library";
 #endif
+
+// One library the programs link: its name, its licence and what it does here.
+struct Library
+{
+    const char* name;
+    const char* licence;
+    QString use;
+};
+
+QList<Library> libraries()
+{
+    const QString images = QLatin1String(kImageLibrariesForm);
+    return {
+        {"libqrencode 4.1.1", "LGPL 2.1 or later",
+         QStringLiteral("draws every QR symbol, with the changes its ORIGIN.md lists. ") +
+             QLatin1String(kQrencodeForm)},
+        {"Qt 6", "LGPL 3",
+         QStringLiteral("the windows, the pictures and the PDF sheets; shared libraries.")},
+        {"libjpeg-turbo", "IJG licence, BSD 3-clause, zlib licence",
+         QStringLiteral("writes and reads JPEG images; %1.").arg(images)},
+        {"libpng", "PNG Reference Library licence",
+         QStringLiteral("writes and reads PNG images; %1.").arg(images)},
+        {"zlib", "zlib licence",
+         QStringLiteral("compresses PNG images, for libpng; %1.").arg(images)},
+        {"ZXing-C++", "Apache 2.0",
+         QStringLiteral("reads every image back for the check; a shared library.")},
+        {"poppler", "GPL 2 or GPL 3",
+         QStringLiteral("renders the pages of PDF sheets for their check; a shared library of "
+                        "Varnholt and varnholt-batch. Through it these two programs as a whole "
+                        "are passed on under the GPL; Varnholt's own code stays under the MIT "
+                        "licence, which the GPL allows.")},
+        {"librsvg", "LGPL 2 or later",
+         QStringLiteral("draws SVG images for the check; a shared library.")},
+        {"cairo", "LGPL 2.1 or MPL 1.1",
+         QStringLiteral("what librsvg draws on; a shared library.")},
+        {"GLib and GObject", "LGPL 2.1 or later",
+         QStringLiteral("librsvg's base; shared libraries.")},
+        {"libcsv", "LGPL 2.1 or later", QStringLiteral("reads CSV tables; a shared library.")},
+        {"GNU C Library", "LGPL 2.1 or later",
+         QStringLiteral("the system's C library; shared, and linked statically into QRCode "
+                        "where its image libraries are.")},
+        {"libstdc++ and libgcc of GCC", "GPL 3 with the GCC Runtime Library Exception",
+         QStringLiteral("the C++ run-time; shared, and linked statically into QRCode.")},
+    };
+}
 
 } // namespace
 
+QString reflowParagraphs(const QString& text)
+{
+    static const QRegularExpression blankLines(QStringLiteral("\\n[ \\t]*\\n\\s*"));
+    QStringList paragraphs = text.trimmed().split(blankLines);
+    for (QString& paragraph : paragraphs)
+        paragraph = paragraph.split(u'\n').replaceInStrings(QRegularExpression(
+                        QStringLiteral("^\\s+|\\s+$")), QString()).join(u' ');
+    return paragraphs.join(QStringLiteral("\n\n")) + u'\n';
+}
+
 QString aboutText()
 {
-    const QString libraries =
-        QStringLiteral("- libqrencode 4.1.1 (LGPL 2.1 or later), with the changes its ORIGIN.md "
-                       "lists, %1\n"
-                       "- Qt 6 (LGPL 3), used as shared libraries.\n"
-                       "- libjpeg-turbo (IJG licence, BSD 3-clause, zlib licence), %2.\n"
-                       "- libpng (PNG Reference Library licence) and zlib (zlib licence), %2.\n"
-                       "- ZXing-C++ (Apache 2.0), which reads every image back, and librsvg "
-                       "(LGPL 2.1 or later), which draws SVG images for it; both used as shared "
-                       "libraries.\n\n")
-            .arg(QLatin1String(kQrencodeForm), QLatin1String(kImageLibrariesForm));
+    QString list;
+    for (const Library& library : libraries())
+        list += QStringLiteral("- %1 (%2): %3\n")
+                    .arg(QLatin1String(library.name), QLatin1String(library.licence), library.use);
     return kProductName +
            QStringLiteral(" " VARNHOLT_VERSION "\n"
                           "Makes many QR-code images in one run.\n\n"
                           "Varnholt is free software under the MIT licence (below).\n\n"
                           "It is built with:\n") +
-           libraries + QString::fromUtf8(kLicenceText);
+           list + u'\n' + reflowParagraphs(QString::fromUtf8(kLicenceText));
 }

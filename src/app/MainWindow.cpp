@@ -139,7 +139,7 @@ void MainWindow::createMenus()
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     addCommand(help, "actionHelp", tr("&Help"), QKeySequence::HelpContents,
-               &options::PushButton9_Click);
+               &options::helpMenu_Click);
     QAction* about = addCommand(help, "actionAbout", tr("&About Varnholt"), {}, nullptr);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 }

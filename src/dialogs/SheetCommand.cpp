@@ -224,8 +224,7 @@ void printSheet(WindowControls& form)
     if (stopped)
         return; // cancelled: nothing to say
 
-    const int perPage = options.layout.labelsPerPage();
-    const qsizetype pages = (texts.size() + perPage - 1) / perPage;
+    const qsizetype pages = pageCount(texts.size(), options.layout);
     guard.run(170, [&] {
         if (!failure.isEmpty())
             warn(notSavedMessage(failure));

@@ -1,5 +1,6 @@
 #include "dialogs/SheetDialog.h"
 
+#include "dialogs/SheetAdvice.h"
 #include "sheet/SheetPainter.h"
 #include "sheet/SheetSettings.h"
 
@@ -14,8 +15,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +31,11 @@ namespace {
 
 // The largest label size, margin or gap a field takes, in mm.
 constexpr double kMaxMm = 500;
+constexpr double kMmPerPoint = 25.4 / 72;
+// The preview is drawn at most this large, in pixels to the millimetre.
+constexpr double kMaxPreviewPixelsPerMm = 10;
+// How often the dialog looks whether the items' check is done.
+constexpr int kSurveyWatchMs = 20;
 
 QDoubleSpinBox* mmField(QWidget* parent, const QString& objectName)
 {
@@ -53,15 +63,26 @@ void selectData(QComboBox* list, const QVariant& value)
     list->setCurrentIndex(list->findData(value));
 }
 
-// The page of a plan drawn to fit the preview, with the outline of the page
-// and of every label: the labels show even where no code is drawn. The
-// outlines are the preview's alone; the sheet has only the cut guides.
-QPixmap previewPixmap(const SheetPlan& plan)
+QString counted(qsizetype count, const char* one, const char* many)
 {
-    const QSizeF page = pageSizeMm(plan.options.layout.page);
-    const double pixelsPerMm =
-        std::min((SheetDialog::kPreviewWidth - 2) / page.width(),
-                 (SheetDialog::kPreviewHeight - 2) / page.height());
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// "30 codes on 2 pages (21 labels a page)"
+QString pagesText(qsizetype items, const LabelLayout& layout)
+{
+    return QStringLiteral("%1 on %2 (%3 labels a page)")
+        .arg(counted(items, "code", "codes"),
+             counted(pageCount(items, layout), "page", "pages"))
+        .arg(layout.labelsPerPage());
+}
+
+// The first page of a plan drawn pixelsPerMm to the millimetre, with the
+// outline of the page and of every label: the labels show even where no code
+// is drawn. The outlines are the preview's alone; the sheet has only the cut
+// guides.
+QPixmap previewPixmap(const SheetPlan& plan, double pixelsPerMm)
+{
     QImage image = pageImage(plan, 0, pixelsPerMm);
     QPainter painter(&image);
     painter.setPen(QColor(170, 200, 235));
@@ -124,6 +145,9 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     m_longCaption->addItem(QStringLiteral("Wrap to two lines"), int(LongCaption::Wrap));
     m_cutGuides = new QCheckBox(QStringLiteral("Print &cut guides around the labels"), this);
     m_cutGuides->setObjectName(QStringLiteral("cutGuidesCheck"));
+    m_pages = new QLabel(this);
+    m_pages->setObjectName(QStringLiteral("pagesLabel"));
+    m_pages->setTextFormat(Qt::PlainText);
 
     auto* labels = new QGroupBox(QStringLiteral("Labels"), this);
     auto* labelFields = new QFormLayout(labels);
@@ -137,6 +161,7 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     labelFields->addRow(QStringLiteral("&Top margin:"), m_marginTop);
     labelFields->addRow(QStringLiteral("Gap &across:"), m_gapX);
     labelFields->addRow(QStringLiteral("Gap &down:"), m_gapY);
+    labelFields->addRow(QStringLiteral("Pages:"), m_pages);
 
     auto* code = new QGroupBox(QStringLiteral("Code and caption"), this);
     auto* codeFields = new QFormLayout(code);
@@ -146,12 +171,18 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     codeFields->addRow(QStringLiteral("Lo&ng captions:"), m_longCaption);
     codeFields->addRow(QString(), m_cutGuides);
 
-    m_preview = new QLabel(this);
+    m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("previewLabel"));
-    m_preview->setFixedSize(kPreviewWidth, kPreviewHeight);
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setTextFormat(Qt::PlainText);
     m_preview->setWordWrap(true);
+    m_previewArea = new QScrollArea(this);
+    m_previewArea->setObjectName(QStringLiteral("previewArea"));
+    m_previewArea->setFixedSize(kPreviewWidth, kPreviewHeight);
+    m_previewArea->setAlignment(Qt::AlignCenter);
+    m_previewArea->setWidget(m_preview);
+    m_wholePage = new QCheckBox(QStringLiteral("Show the &whole page"), this);
+    m_wholePage->setObjectName(QStringLiteral("wholePageCheck"));
 
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problemLabel"));
@@ -168,11 +199,17 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     choices->addStretch();
     auto* columns = new QHBoxLayout;
     columns->addLayout(choices);
-    columns->addWidget(m_preview, 0, Qt::AlignTop);
+    auto* preview = new QVBoxLayout;
+    preview->addWidget(m_previewArea);
+    preview->addWidget(m_wholePage);
+    preview->addStretch();
+    columns->addLayout(preview);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addWidget(m_problem);
     layout->addWidget(buttons);
+    // The dialog grows with a reason of several lines rather than squeeze the preview.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     showOptions(storedSheetOptions());
 
@@ -190,7 +227,65 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     connect(m_captionPoints, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
     connect(m_longCaption, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(m_cutGuides, &QCheckBox::toggled, this, [this] { refresh(); });
+    connect(m_wholePage, &QCheckBox::toggled, this, [this] { refresh(); });
+
+    m_pending = std::async(std::launch::async, [this, texts, request] {
+        return surveyItems(texts, request, &m_surveyStop);
+    });
+    m_surveyWatch = new QTimer(this);
+    m_surveyWatch->setInterval(kSurveyWatchMs);
+    connect(m_surveyWatch, &QTimer::timeout, this, [this] {
+        if (m_pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            surveyDone();
+    });
+    m_surveyWatch->start();
     refresh();
+}
+
+SheetDialog::~SheetDialog()
+{
+    m_surveyStop.requestStop();
+    if (m_pending.valid())
+        m_pending.wait();
+}
+
+double SheetDialog::previewPixelsPerMm(const SheetOptions& options, QSize view, bool wholePage)
+{
+    const QSizeF page = pageSizeMm(options.layout.page);
+    const double across = (view.width() - 2) / page.width();
+    if (wholePage)
+        return std::min(across, (view.height() - 2) / page.height());
+    // The caption's size counts even while there is none, so that the scale
+    // stays put when the caption is switched on and off.
+    const double readable = kReadableCaptionPixels / (options.captionPoints * kMmPerPoint);
+    return std::min(std::max(across, readable), kMaxPreviewPixelsPerMm);
+}
+
+void SheetDialog::surveyDone()
+{
+    m_surveyWatch->stop();
+    try {
+        m_survey = m_pending.get();
+    } catch (const std::exception& error) {
+        // Out of memory, or the like: the sheet's own planning will say so.
+        m_survey = ItemSurvey();
+        m_surveyFailure = QString::fromLocal8Bit(error.what());
+    }
+    refresh();
+}
+
+QString SheetDialog::itemsProblem(double side) const
+{
+    if (!m_survey)
+        return QStringLiteral("Checking the items…");
+    if (!m_surveyFailure.isEmpty())
+        return QStringLiteral("The items could not be checked: %1").arg(m_surveyFailure);
+    const QStringList faults = itemFaults(*m_survey, side);
+    if (faults.isEmpty())
+        return QString();
+    const QStringList advice = windowAdvice(m_texts, *m_survey, m_request, side);
+    return faults.join(u' ') +
+           (advice.isEmpty() ? QString() : QStringLiteral("\n") + advice.join(u' '));
 }
 
 SheetOptions SheetDialog::options() const
@@ -310,24 +405,40 @@ void SheetDialog::refresh()
     m_captionPoints->setEnabled(captioned);
     m_longCaption->setEnabled(captioned);
 
-    // A sheet without items meets every rule that does not depend on them:
-    // a layout that fits the page, room for the code asked for.
+    // The rules that do not depend on the items first: a layout that fits
+    // the page, room for the code asked for; then every item placed.
     QString problem;
+    double side = 0;
     try {
-        planSheet({}, {}, m_request, chosen);
+        side = codeSide(chosen);
     } catch (const SheetError& error) {
         problem = error.message();
     }
+    const bool layoutFits = problem.isEmpty();
+    if (layoutFits)
+        problem = itemsProblem(side);
     m_problem->setText(problem);
-    m_ok->setEnabled(problem.isEmpty());
+    // Room for three lines at least, so that the dialog does not jump as
+    // reasons come and go, and for all of a longer one.
+    m_problem->setMinimumHeight(
+        std::max(3 * m_problem->fontMetrics().lineSpacing(),
+                 m_problem->heightForWidth(std::max(m_problem->width(), kPreviewWidth))));
+    m_ok->setEnabled(layoutFits && itemsChecked() && problem.isEmpty());
+    m_pages->setText(layoutFits ? pagesText(m_texts.size(), chosen.layout) : QString());
 
+    const int frame = 2 * m_previewArea->frameWidth();
+    const QSize view(kPreviewWidth - frame - style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                     kPreviewHeight - frame);
     const qsizetype first = std::max(0, chosen.layout.labelsPerPage());
     try {
         const SheetPlan plan =
             planSheet(m_texts.mid(0, first), m_names.mid(0, first), m_request, chosen);
-        m_preview->setPixmap(previewPixmap(plan));
+        m_preview->setPixmap(
+            previewPixmap(plan, previewPixelsPerMm(chosen, view, m_wholePage->isChecked())));
+        m_preview->adjustSize();
     } catch (const SheetError& error) {
         m_preview->setText(error.message());
+        m_preview->resize(view);
     }
 }
 

@@ -5,14 +5,20 @@
 #include "encoder/request.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QStringList>
+
+#include <future>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
+class QTimer;
 
 namespace sheet {
 
@@ -21,7 +27,11 @@ namespace sheet {
 // preview of the first page of the items. Choosing a preset fills in its
 // numbers; editing a number turns the layout into Custom. OK is disabled, and
 // the reason shown, while the layout cannot be printed or leaves no room for
-// the code asked for. Starts from the stored choices.
+// the code asked for, and while any item cannot be placed on it (with what to
+// change in the main window). Every item's symbol is made once, on threads of
+// their own, when the dialog opens: OK waits for that check. The number of
+// pages shows beside the layout; the preview scrolls, drawn large enough for
+// its captions to be read, or the whole page. Starts from the stored choices.
 class SheetDialog final : public QDialog
 {
     Q_OBJECT
@@ -35,9 +45,21 @@ public:
     // The choices as the controls hold them.
     SheetOptions options() const;
 
-    // The size of the preview, in pixels; the page is scaled into it.
-    static constexpr int kPreviewWidth = 300;
-    static constexpr int kPreviewHeight = 390;
+    ~SheetDialog() override;
+
+    // Every item's symbol has been made, and OK follows what was found.
+    bool itemsChecked() const { return m_survey.has_value(); }
+
+    // The size of the preview's view, in pixels.
+    static constexpr int kPreviewWidth = 460;
+    static constexpr int kPreviewHeight = 560;
+    // The height a caption's letters are drawn at in the preview, at least, in pixels.
+    static constexpr double kReadableCaptionPixels = 12;
+
+    // The scale of the preview, in pixels to the millimetre: the whole page
+    // in a view of that size, or else the page's width at least, and large
+    // enough that a caption of the size chosen is drawn kReadableCaptionPixels high.
+    static double previewPixelsPerMm(const SheetOptions& options, QSize view, bool wholePage);
 
 private:
     // Shows the choices of a set of options in the controls.
@@ -48,13 +70,22 @@ private:
     void layoutChosen();
     void pageChosen();
     void numberEdited();
-    // Shows the reason the choices cannot be used, and the preview.
+    // Shows the reason the choices cannot be used, the page count and the preview.
     void refresh();
+    // Takes the items' check once it is done.
+    void surveyDone();
+    // Why the items cannot be placed with codes of side mm, with what to change.
+    QString itemsProblem(double side) const;
 
     QStringList m_texts;
     QStringList m_names;
     encoder::EncodeRequest m_request;
     bool m_filling = false; // the number fields are being set, not edited
+    SheetProgress m_surveyStop; // asks the check to stop when the dialog goes
+    std::future<ItemSurvey> m_pending;
+    std::optional<ItemSurvey> m_survey;
+    QString m_surveyFailure; // why the items could not be checked
+    QTimer* m_surveyWatch = nullptr;
 
     QComboBox* m_page = nullptr;
     QComboBox* m_layout = nullptr;
@@ -71,6 +102,9 @@ private:
     QDoubleSpinBox* m_captionPoints = nullptr;
     QComboBox* m_longCaption = nullptr;
     QCheckBox* m_cutGuides = nullptr;
+    QCheckBox* m_wholePage = nullptr;
+    QLabel* m_pages = nullptr;
+    QScrollArea* m_previewArea = nullptr;
     QLabel* m_preview = nullptr;
     QLabel* m_problem = nullptr;
     QPushButton* m_ok = nullptr;

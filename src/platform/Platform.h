@@ -43,6 +43,14 @@ public:
     // Opens a file with the desktop's associated program; the outcome is not
     // reported. The file may be enclosed in double quotes.
     virtual void openDocument(const QString& file) = 0;
+    // Opens a file as openDocument does, and says whether the desktop took
+    // it: false when it has no program set up to open files with, or refused,
+    // so that the caller can show the file itself.
+    virtual bool tryOpenDocument(const QString& file)
+    {
+        openDocument(file);
+        return true;
+    }
     // The user's desktop folder as the desktop names it (it need not exist),
     // or the empty text when it names none.
     virtual QString desktopFolder() = 0;

@@ -1,10 +1,12 @@
 #include "platform/QtPlatform.h"
 
+#include "platform/MessageText.h"
 
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
@@ -25,7 +27,31 @@ void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const
 {
     QMessageBox box(icon, title, displayText(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    fitMessageText(box, box.text(), owner);
     box.exec();
+}
+
+// The file may come enclosed in double quotes, as a shell takes it.
+QUrl documentUrl(const QString& file)
+{
+    QString path = file;
+    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+        path = path.mid(1, path.size() - 2);
+    return QUrl::fromLocalFile(path);
+}
+
+// Whether the desktop has a program to hand files to. On Linux Qt opens a
+// file with xdg-open (or a sandbox's portal); without it nothing opens, and
+// Qt says so on standard error only.
+bool desktopOpenerPresent()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const bool sandboxed =
+        QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP");
+    return sandboxed || !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
+#else
+    return true;
+#endif
 }
 
 } // namespace
@@ -52,6 +78,7 @@ bool QtPlatform::askYesNo(QWidget* owner, const QString& title, const QString& t
     QMessageBox box(QMessageBox::Question, title, displayText(text),
                     QMessageBox::Yes | QMessageBox::No, owner);
     box.setTextFormat(Qt::PlainText);
+    fitMessageText(box, box.text(), owner);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -88,11 +115,12 @@ QString QtPlatform::browseForFolder(QWidget* owner, const QString& title)
 
 void QtPlatform::openDocument(const QString& file)
 {
-    // The file may come enclosed in double quotes, as a shell takes it.
-    QString path = file;
-    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
-        path = path.mid(1, path.size() - 2);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    QDesktopServices::openUrl(documentUrl(file));
+}
+
+bool QtPlatform::tryOpenDocument(const QString& file)
+{
+    return desktopOpenerPresent() && QDesktopServices::openUrl(documentUrl(file));
 }
 
 QString QtPlatform::desktopFolder()

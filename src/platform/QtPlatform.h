@@ -22,6 +22,7 @@ public:
                          const QString& suggestedPath) override;
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& path) override;
+    bool tryOpenDocument(const QString& path) override;
     QString desktopFolder() override;
     bool runDialog(QDialog& dialog) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;

@@ -56,6 +56,12 @@ QRectF LabelLayout::labelRect(int index) const
                   labelWidth, labelHeight);
 }
 
+qsizetype pageCount(qsizetype count, const LabelLayout& layout)
+{
+    const int perPage = layout.labelsPerPage();
+    return perPage > 0 ? (count + perPage - 1) / perPage : 0;
+}
+
 const QList<LabelLayout>& presetLayouts()
 {
     // The sizes of widely sold label sheets; the margins centre the grid on

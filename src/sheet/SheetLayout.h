@@ -35,6 +35,9 @@ struct LabelLayout
     QRectF labelRect(int index) const;
 };
 
+// The pages a sheet of count labels takes: 0 for none.
+qsizetype pageCount(qsizetype count, const LabelLayout& layout);
+
 // The common label sheets, the first being the default.
 const QList<LabelLayout>& presetLayouts();
 // The preset of a name (any case); false when there is none.

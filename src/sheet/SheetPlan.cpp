@@ -84,8 +84,6 @@ namespace {
 struct Findings
 {
     std::vector<std::pair<qsizetype, QString>> unencodable; // position, reason
-    std::vector<qsizetype> tooSmall;
-    double smallest = 1e9; // mm, of every item made
     std::exception_ptr stopped;
 };
 
@@ -136,9 +134,84 @@ QString moduleSizeText(double mm, double limit)
     return QStringLiteral("just under %1").arg(limit);
 }
 
-SheetPlan planSheet(const QStringList& texts, const QStringList& names,
-                    const encoder::EncodeRequest& request, const SheetOptions& options,
-                    SheetProgress* progress)
+double ItemSurvey::smallestModule(double side) const
+{
+    return widest > 0 ? side / (widest + 2 * encoder::kQuietZoneModules) : 1e9;
+}
+
+ItemSurvey surveyItems(const QStringList& texts, const encoder::EncodeRequest& request,
+                       SheetProgress* progress)
+{
+    ItemSurvey survey;
+    survey.widths.assign(std::size_t(texts.size()), 0);
+    begin(progress, SheetStep::Planning, texts.size());
+
+    // Every symbol is made, on two threads, and none is kept. Each thread
+    // notes what it found on its own; the widths are one slot per item.
+    Findings found[2];
+    const auto make = [&](qsizetype first, qsizetype step, Findings& own) {
+        try {
+            for (qsizetype i = first; i < texts.size(); i += step) {
+                const batch::ItemModules made = batch::makeItemModules(request, texts[i]);
+                if (!made.made())
+                    own.unencodable.emplace_back(i + 1, made.reason);
+                else
+                    survey.widths[std::size_t(i)] = made.modules.width;
+                advance(progress);
+            }
+        } catch (const SheetStopped&) {
+            own.stopped = std::current_exception();
+        }
+    };
+    std::thread other(make, 1, 2, std::ref(found[1]));
+    make(0, 2, found[0]);
+    other.join();
+    for (const Findings& own : found)
+        if (own.stopped)
+            std::rethrow_exception(own.stopped);
+
+    survey.unencodable = found[0].unencodable;
+    survey.unencodable.insert(survey.unencodable.end(), found[1].unencodable.begin(),
+                              found[1].unencodable.end());
+    std::sort(survey.unencodable.begin(), survey.unencodable.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const int width : survey.widths)
+        survey.widest = std::max(survey.widest, width);
+    return survey;
+}
+
+QStringList itemFaults(const ItemSurvey& survey, double side)
+{
+    QStringList faults;
+    if (!survey.unencodable.empty()) {
+        std::vector<qsizetype> positions;
+        positions.reserve(survey.unencodable.size());
+        for (const auto& [position, reason] : survey.unencodable)
+            positions.push_back(position);
+        faults.append(QStringLiteral("%1 cannot be encoded (item %2: %3).")
+                          .arg(itemsText(positions))
+                          .arg(survey.unencodable.front().first)
+                          .arg(survey.unencodable.front().second));
+    }
+    std::vector<qsizetype> tooSmall;
+    for (std::size_t i = 0; i < survey.widths.size(); ++i) {
+        const int width = survey.widths[i];
+        if (width > 0 && side / (width + 2 * encoder::kQuietZoneModules) < kMinModuleMm)
+            tooSmall.push_back(qsizetype(i) + 1);
+    }
+    if (!tooSmall.empty()) {
+        faults.append(QStringLiteral("%1 would have modules of %2 mm on a %3 mm code, "
+                                     "below the %4 mm that prints and reads reliably: choose "
+                                     "larger labels, a smaller caption, or a lower version.")
+                          .arg(itemsText(tooSmall))
+                          .arg(moduleSizeText(survey.smallestModule(side)))
+                          .arg(side, 0, 'f', 1)
+                          .arg(kMinModuleMm));
+    }
+    return faults;
+}
+
+double codeSide(const SheetOptions& options)
 {
     const QString problem = layoutProblem(options.layout);
     if (!problem.isEmpty())
@@ -155,79 +228,26 @@ SheetPlan planSheet(const QStringList& texts, const QStringList& names,
                                         "does, with the caption.")
                              .arg(options.codeSide, 0, 'g', 4)
                              .arg(firstArea.width(), 0, 'f', 1));
-    const double side = options.codeSide > 0 ? options.codeSide : firstArea.width();
+    return options.codeSide > 0 ? options.codeSide : firstArea.width();
+}
 
+SheetPlan planSheet(const QStringList& texts, const QStringList& names,
+                    const encoder::EncodeRequest& request, const SheetOptions& options,
+                    SheetProgress* progress)
+{
     SheetPlan plan;
     plan.options = options;
     plan.request = request;
     plan.texts = texts;
     plan.names = names;
-    plan.side = side;
-    begin(progress, SheetStep::Planning, texts.size());
+    plan.side = codeSide(options);
 
-    // Every symbol is made, on two threads, to find the items that cannot be
-    // placed; none is kept. Each thread notes what it found on its own.
-    Findings found[2];
-    const auto make = [&](qsizetype first, qsizetype step, Findings& own) {
-        try {
-            for (qsizetype i = first; i < texts.size(); i += step) {
-                const batch::ItemModules made = batch::makeItemModules(request, texts[i]);
-                if (!made.made()) {
-                    own.unencodable.emplace_back(i + 1, made.reason);
-                } else {
-                    const double module =
-                        side / (made.modules.width + 2 * encoder::kQuietZoneModules);
-                    own.smallest = std::min(own.smallest, module);
-                    if (module < kMinModuleMm)
-                        own.tooSmall.push_back(i + 1);
-                }
-                advance(progress);
-            }
-        } catch (const SheetStopped&) {
-            own.stopped = std::current_exception();
-        }
-    };
-    std::thread other(make, 1, 2, std::ref(found[1]));
-    make(0, 2, found[0]);
-    other.join();
-    for (const Findings& own : found)
-        if (own.stopped)
-            std::rethrow_exception(own.stopped);
-
-    std::vector<std::pair<qsizetype, QString>> unencodable = found[0].unencodable;
-    unencodable.insert(unencodable.end(), found[1].unencodable.begin(),
-                       found[1].unencodable.end());
-    std::sort(unencodable.begin(), unencodable.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<qsizetype> tooSmall = found[0].tooSmall;
-    tooSmall.insert(tooSmall.end(), found[1].tooSmall.begin(), found[1].tooSmall.end());
-    std::sort(tooSmall.begin(), tooSmall.end());
-    plan.smallestModule = std::min(found[0].smallest, found[1].smallest);
-
-    QStringList faults;
-    if (!unencodable.empty()) {
-        std::vector<qsizetype> positions;
-        positions.reserve(unencodable.size());
-        for (const auto& [position, reason] : unencodable)
-            positions.push_back(position);
-        faults.append(QStringLiteral("%1 cannot be encoded (item %2: %3).")
-                          .arg(itemsText(positions))
-                          .arg(unencodable.front().first)
-                          .arg(unencodable.front().second));
-    }
-    if (!tooSmall.empty()) {
-        faults.append(QStringLiteral("%1 would have modules of %2 mm on a %3 mm code, "
-                                     "below the %4 mm that prints and reads reliably: choose "
-                                     "larger labels, a smaller caption, or a lower version.")
-                          .arg(itemsText(tooSmall))
-                          .arg(moduleSizeText(plan.smallestModule))
-                          .arg(side, 0, 'f', 1)
-                          .arg(kMinModuleMm));
-    }
+    const ItemSurvey survey = surveyItems(texts, request, progress);
+    plan.smallestModule = survey.smallestModule(plan.side);
+    const QStringList faults = itemFaults(survey, plan.side);
     if (!faults.isEmpty())
         throw SheetError(faults.join(u' '));
-    const int perPage = layout.labelsPerPage();
-    plan.pages = int((texts.size() + perPage - 1) / perPage);
+    plan.pages = int(pageCount(texts.size(), options.layout));
     return plan;
 }
 

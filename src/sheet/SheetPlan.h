@@ -92,6 +92,34 @@ private:
 // and caption. Its side is below 0 when nothing fits.
 QRectF codeArea(const SheetOptions& options, const QRectF& label);
 
+// What making every item's symbol found, whatever the layout: the items that
+// cannot be encoded, and each symbol's size.
+struct ItemSurvey
+{
+    std::vector<std::pair<qsizetype, QString>> unencodable; // position (from 1), reason
+    std::vector<int> widths; // modules across each item's symbol; 0 for one not made
+    int widest = 0;          // the most modules across any symbol made
+
+    // The module size of the code with the most modules, for codes of side mm.
+    double smallestModule(double side) const;
+};
+
+// Makes the symbol of every item with the request, on two threads, keeping
+// none. Counts every item on the progress given, and stops there
+// (SheetStopped) when asked.
+ItemSurvey surveyItems(const QStringList& texts, const encoder::EncodeRequest& request,
+                       SheetProgress* progress = nullptr);
+
+// Why the surveyed items cannot all be placed as codes of side mm: the items
+// that cannot be encoded, those whose modules would be smaller than
+// kMinModuleMm; a sentence each, none when every item can be placed.
+QStringList itemFaults(const ItemSurvey& survey, double side);
+
+// The side every code of a sheet gets, in mm, the quiet zone included. Throws
+// SheetError when the layout cannot be printed or leaves no room for the code
+// asked for.
+double codeSide(const SheetOptions& options);
+
 // Places every item (texts[i], with names[i] when given: the file name it
 // carries) on the sheet, its code made with the request's mode, version and
 // level by the encoder library. Throws SheetError, before anything is drawn,

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/ResolutionDialog.h"
 #include "items/ItemListModel.h"
+#include "options/Help.h"
 #include "report/SupportInfo.h"
 #include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
@@ -107,7 +108,8 @@ private slots:
         QMetaObject::invokeMethod(w.form->PushButton9, "click");
         const QStringList messages = w.env.platform.texts(Kind::Message);
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages.at(0), messages.at(1));
+        // The menu's help is the button's, and then what applies on Linux.
+        QCOMPARE(messages.at(0), messages.at(1) + QStringLiteral("\r\r") + options::linuxHelp());
         w.form->items->append(QStringLiteral("a"));
         w.trigger("actionStart");
         QCOMPARE(w.files(), QStringList{QStringLiteral("a.jpg")});

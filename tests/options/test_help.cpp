@@ -1,12 +1,21 @@
-// The Help message and the four "?" buttons that open the help pictures.
+// The Help message, Help ▸ Help with what applies on Linux, and the four "?"
+// buttons that open the help pictures with the desktop or, where it cannot,
+// in a window of the program's own.
 #include "TestEnvironment.h"
 
 #include "util/ApplicationInfo.h"
 #include "app/Form1.h"
+#include "options/Help.h"
+#include "platform/QtPlatform.h"
 #include "report/SupportInfo.h"
 #include "settings/SettingsStore.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Kind = ScriptedPlatform::Kind;
@@ -40,6 +49,11 @@ private slots:
     void questionButtonsOpenTheirPicture();
     void failingCallIsReported_data();
     void failingCallIsReported();
+    void helpMenuAddsWhatAppliesOnLinux();
+    void pictureWindowWhenTheDesktopCannotOpen_data();
+    void pictureWindowWhenTheDesktopCannotOpen();
+    void pictureWindowSaysWhenThePictureIsMissing();
+    void desktopWithoutAnOpenerCannotOpen();
 };
 
 void TestHelp::helpShowsTheMessage()
@@ -121,6 +135,8 @@ void TestHelp::questionButtonsOpenTheirPicture()
     QCOMPARE(env.platform.texts(Kind::OpenDocument), QStringList({expected, expected}));
     // A missing picture shows nothing of the program's own.
     QCOMPARE(env.platform.shown.size(), 2);
+    // The desktop opened it: no window of the program's own.
+    QVERIFY(form->findChildren<QDialog*>(QStringLiteral("HelpPictureWindow")).isEmpty());
 }
 
 void TestHelp::failingCallIsReported_data()
@@ -152,6 +168,115 @@ void TestHelp::failingCallIsReported()
     QCOMPARE(reportedStatement(reports.first()), 100);
     QVERIFY(reports.first().startsWith(QStringLiteral("No application is associated")));
     QCOMPARE(env.platform.shown.size(), 1); // the report and nothing else
+}
+
+void TestHelp::helpMenuAddsWhatAppliesOnLinux()
+{
+    TestEnvironment env;
+    auto form = env.makeForm();
+    showForm(*form);
+
+    options::helpMenu_Click(*form);
+
+    const QStringList messages = env.platform.texts(Kind::Message);
+    QCOMPARE(messages.size(), 1);
+    const QString text = messages.first();
+    // The help message as the Help button shows it, then the Linux section.
+    QVERIFY(text.startsWith(options::helpMessage() + QStringLiteral("\r\rOn Linux:\r")));
+    QVERIFY(!text.contains(u'\n'));
+    const QStringList lines = text.section(QStringLiteral("\r\r"), 3).split(u'\r');
+    QCOMPARE(lines.size(), 5);
+    QVERIFY2(lines[1].contains(env.settingsFile()), qPrintable(lines[1]));
+    QVERIFY(lines[1].contains(QStringLiteral("XDG_CONFIG_HOME")));
+    QVERIFY(lines[1].contains(QStringLiteral("VARNHOLT_SETTINGS_DIR")));
+    QVERIFY2(lines[2].contains(env.appDir()), qPrintable(lines[2]));
+    QVERIFY(lines[3].contains(QStringLiteral("QRCode")));
+    QVERIFY(lines[4].contains(QStringLiteral("varnholt-batch --help")));
+}
+
+void TestHelp::pictureWindowWhenTheDesktopCannotOpen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("topic");
+
+    QTest::newRow("Datatype or Mode") << "PushButton4" << "datatype.png" << "Datatype or Mode";
+    QTest::newRow("Version") << "PushButton8" << "version.png" << "Version";
+    QTest::newRow("Error Correction Level")
+        << "PushButton7" << "error correction.png" << "Error Correction Level";
+    QTest::newRow("Module Size") << "PushButton5" << "module size.png" << "Module Size";
+}
+
+void TestHelp::pictureWindowWhenTheDesktopCannotOpen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, picture);
+    QFETCH(QString, topic);
+    TestEnvironment env;
+    QVERIFY(QDir(env.appDir()).mkdir(QStringLiteral("png")));
+    env.copyFromBuiltApp(QStringLiteral("png/") + picture);
+    const QImage expected(env.appDir() + QStringLiteral("/png/") + picture);
+    QVERIFY(!expected.isNull());
+    env.platform.documentsOpen = false;
+    auto form = env.makeForm();
+    showForm(*form);
+
+    QTest::mouseClick(::button(*form, button), Qt::LeftButton);
+
+    // The desktop was asked first.
+    QCOMPARE(env.platform.texts(Kind::OpenDocument),
+             QStringList{u'"' + env.appDir() + QStringLiteral("/png/") + picture + u'"'});
+    const auto windows = form->findChildren<QDialog*>(QStringLiteral("HelpPictureWindow"));
+    QCOMPARE(windows.size(), 1);
+    QDialog* window = windows.first();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->isModal());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Varnholt - ") + topic);
+    auto* shown = window->findChild<QLabel*>(QStringLiteral("HelpPicture"));
+    QVERIFY(shown);
+    QCOMPARE(shown->pixmap().toImage().convertToFormat(expected.format()), expected);
+    QVERIFY(env.reports().isEmpty());
+
+    // Asked again: the same window, not a second one.
+    QTest::mouseClick(::button(*form, button), Qt::LeftButton);
+    QCOMPARE(form->findChildren<QDialog*>(QStringLiteral("HelpPictureWindow")).size(), 1);
+    QCOMPARE(env.platform.texts(Kind::OpenDocument).size(), 2);
+
+    // Closed, it goes.
+    window->close();
+    QTRY_VERIFY(form->findChildren<QDialog*>(QStringLiteral("HelpPictureWindow")).isEmpty());
+}
+
+void TestHelp::pictureWindowSaysWhenThePictureIsMissing()
+{
+    TestEnvironment env; // no png folder
+    env.platform.documentsOpen = false;
+    auto form = env.makeForm();
+    showForm(*form);
+
+    QTest::mouseClick(form->PushButton8, Qt::LeftButton);
+
+    auto* window = form->findChild<QDialog*>(QStringLiteral("HelpPictureWindow"));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    const QString text = window->findChild<QLabel*>(QStringLiteral("HelpPicture"))->text();
+    QVERIFY2(text.startsWith(QStringLiteral("The picture ") + env.appDir() +
+                             QStringLiteral("/png/version.png cannot be shown")),
+             qPrintable(text));
+    QVERIFY(env.reports().isEmpty());
+}
+
+void TestHelp::desktopWithoutAnOpenerCannotOpen()
+{
+    // With no xdg-open to hand the file to, the real platform says it cannot
+    // open it instead of only warning on standard error.
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    QtPlatform platform;
+    const bool opened = platform.tryOpenDocument(QStringLiteral("\"/tmp/picture.png\""));
+    qputenv("PATH", path);
+    QVERIFY(!opened);
 }
 
 QTEST_MAIN(TestHelp)

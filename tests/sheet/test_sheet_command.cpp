@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -111,6 +112,15 @@ Fill both(Fill first, Fill second)
     };
 }
 
+// Presses a button of the sheet dialog once it has checked the items, as a
+// user would find it.
+void click(QDialog& dialog, QDialogButtonBox::StandardButton button)
+{
+    auto& sheetDialog = static_cast<sheet::SheetDialog&>(dialog);
+    QVERIFY(QTest::qWaitFor([&] { return sheetDialog.itemsChecked(); }, 60000));
+    dialog.findChild<QDialogButtonBox*>()->button(button)->click();
+}
+
 // Fills in the dialog and presses one of its buttons; accepted only when OK
 // was enabled to be pressed.
 std::function<bool(QDialog&)> press(Fill fill, QDialogButtonBox::StandardButton button)
@@ -118,7 +128,7 @@ std::function<bool(QDialog&)> press(Fill fill, QDialogButtonBox::StandardButton 
     return [fill, button](QDialog& dialog) {
         if (fill)
             fill(dialog);
-        dialog.findChild<QDialogButtonBox*>()->button(button)->click();
+        click(dialog, button);
         return dialog.result() == QDialog::Accepted;
     };
 }
@@ -272,15 +282,6 @@ private slots:
         QTest::addColumn<QString>("chosen"); // in the output folder
         QTest::addColumn<QString>("reason"); // how the warning starts
 
-        QTest::newRow("letters with the Numeric encoding")
-            << QStringList{QStringLiteral("1234"), QStringLiteral("12AB"), QStringLiteral("5678")}
-            << "Numeric only"
-            << "M" << "sheet.pdf" << "Item 2 cannot be encoded";
-        QTest::newRow("a text no version holds at level H")
-            << QStringList{QStringLiteral("short"), QStringLiteral("also short"),
-                           QString(3000, u'x')}
-            << "Binary/byte"
-            << "H" << "sheet.pdf" << "Item 3 cannot be encoded";
         QTest::newRow("a folder that is not there")
             << QStringList{QStringLiteral("fine")} << "Binary/byte"
             << "M" << "gone/sheet.pdf" << "";
@@ -312,6 +313,71 @@ private slots:
                  qPrintable(warnings.first()));
         if (reason.isEmpty())
             QVERIFY2(warnings.first().contains(w.out.filePath(chosen)), qPrintable(warnings.first()));
+        QCOMPARE(w.files(), QStringList{QStringLiteral("sheet.pdf")});
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier sheet"));
+    }
+
+    // Items the window's options cannot encode stop at the sheet dialog: OK
+    // is off there with the reason and the main window's option to change,
+    // and no file is asked for or written.
+    void unencodableItemsStopAtTheDialog_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("datatype");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("reason"); // how the dialog's reason starts
+        QTest::addColumn<QString>("option"); // the main window's option it names
+
+        QTest::newRow("letters with the Numeric encoding")
+            << QStringList{QStringLiteral("1234"), QStringLiteral("12AB"), QStringLiteral("5678")}
+            << "Numeric only"
+            << "M" << "Item 2 cannot be encoded"
+            << "Choose \"Binary/byte\" under \"Datatype or Mode\" in the main window: "
+               "\"Numeric only\" does not hold every character of these items.";
+        QTest::newRow("a text no version holds at level H")
+            << QStringList{QStringLiteral("short"), QStringLiteral("also short"),
+                           QString(2500, u'x')}
+            << "Binary/byte"
+            << "H" << "Item 3 cannot be encoded"
+            << "Choose a lower \"Error Correction Level\" than \"H\" in the main window";
+    }
+    void unencodableItemsStopAtTheDialog()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, datatype);
+        QFETCH(QString, level);
+        QFETCH(QString, reason);
+        QFETCH(QString, option);
+        Window w(texts);
+        w.form->Combo1->setCurrentText(datatype);
+        w.form->Combo2->setCurrentText(level);
+        const QString earlier = w.out.filePath(QStringLiteral("sheet.pdf"));
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier sheet");
+        }
+        bool okEnabled = true;
+        QString problem;
+        w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
+            const bool accepted = press({}, QDialogButtonBox::Ok)(dialog);
+            okEnabled = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)
+                            ->isEnabled();
+            problem = child<QLabel>(dialog, "problemLabel")->text();
+            return accepted;
+        });
+        w.env.platform.saveAnswer.enqueue(earlier);
+        w.trigger();
+
+        QVERIFY(!okEnabled);
+        QVERIFY2(problem.startsWith(reason), qPrintable(problem));
+        QVERIFY2(problem.contains(option), qPrintable(problem));
+        QCOMPARE(w.env.platform.ofKind(Kind::Dialog).size(), 1);
+        QVERIFY(w.env.platform.ofKind(Kind::SaveFile).isEmpty());
+        QVERIFY(w.env.platform.ofKind(Kind::Warning).isEmpty());
+        QVERIFY(w.env.platform.ofKind(Kind::Message).isEmpty());
         QCOMPARE(w.files(), QStringList{QStringLiteral("sheet.pdf")});
         QFile file(earlier);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -445,7 +511,7 @@ private slots:
         });
         w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
             choosePreset(QStringLiteral("a4-5x13"))(dialog);
-            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            click(dialog, QDialogButtonBox::Ok);
             // The ticks count from the end of the dialogs.
             timer.start();
             clock.start();
@@ -571,7 +637,7 @@ private slots:
     {
         Window w(numbered(1000, QStringLiteral("SKU-%1-2026")));
         w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
-            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            click(dialog, QDialogButtonBox::Ok);
             QTimer::singleShot(0, [&] { w.trigger(); });
             return true;
         });

@@ -1,6 +1,7 @@
 // The Print Sheet dialog as a user meets it: presets fill in their numbers,
-// an edited number makes the layout Custom, a layout that does not fit turns
-// OK off and says why, and the preview follows the choices.
+// an edited number makes the layout Custom, a layout that does not fit or
+// items that cannot be placed turn OK off and say why, the page count and the
+// preview follow the choices.
 #include "SheetChoices.h"
 #include "TestTools.h"
 #include "TestEnvironment.h"
@@ -13,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -30,15 +32,17 @@ using Edit = std::function<void(QDialog&)>;
 Q_DECLARE_METATYPE(LabelLayout)
 Q_DECLARE_METATYPE(SheetOptions)
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(encoder::EncodeRequest)
 
 namespace {
 
-encoder::EncodeRequest request(encoder::Mode mode = encoder::Mode::Byte)
+encoder::EncodeRequest request(encoder::Mode mode = encoder::Mode::Byte,
+                               encoder::Level level = encoder::Level::M, int minVersion = 2)
 {
     encoder::EncodeRequest made;
     made.mode = mode;
-    made.minVersion = 2;
-    made.level = encoder::Level::M;
+    made.minVersion = minVersion;
+    made.level = level;
     return made;
 }
 
@@ -50,19 +54,31 @@ QStringList items(int count)
     return texts;
 }
 
-// A dialog over 30 items, as the window would show it.
+// A dialog over 30 items, as the window would show it, once it has checked
+// every item.
 struct Dialog
 {
     explicit Dialog(const QStringList& texts = items(30),
-                    encoder::Mode mode = encoder::Mode::Byte)
-        : dialog(texts, {}, request(mode))
+                    const encoder::EncodeRequest& made = request())
+        : dialog(texts, {}, made)
     {
+        QVERIFY(QTest::qWaitFor([this] { return dialog.itemsChecked(); }, 60000));
     }
     QComboBox* page() { return child<QComboBox>(dialog, "pageBox"); }
     QComboBox* layout() { return child<QComboBox>(dialog, "layoutBox"); }
     QComboBox* caption() { return child<QComboBox>(dialog, "captionBox"); }
     QLabel* preview() { return child<QLabel>(dialog, "previewLabel"); }
     QString problem() { return child<QLabel>(dialog, "problemLabel")->text(); }
+    QString pages() { return child<QLabel>(dialog, "pagesLabel")->text(); }
+    void choosePreset(const QString& name)
+    {
+        LabelLayout preset;
+        QVERIFY(sheet::presetLayout(name, &preset));
+        page()->setCurrentText(preset.page == sheet::PageSize::A4 ? QStringLiteral("A4")
+                                                                  : QStringLiteral("US Letter"));
+        layout()->setCurrentIndex(layout()->findText(preset.description));
+        QCOMPARE(layout()->currentText(), preset.description);
+    }
     bool okEnabled()
     {
         return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
@@ -287,16 +303,156 @@ private slots:
         QVERIFY(d.previewImage() != withText);
     }
 
-    void previewShowsWhyItemsCannotBePlaced()
+    // Items the window's options cannot make into codes that fit: OK is off
+    // before any file is asked for, the reason names the items and the main
+    // window's option to change; a layout where they fit turns OK on again.
+    void unplaceableItemsDisableOk_data()
     {
-        // Letters in numeric mode: the second item is refused.
-        Dialog d({QStringLiteral("12345"), QStringLiteral("12A45")}, encoder::Mode::Numeric);
-        QVERIFY(d.preview()->pixmap().isNull());
-        QVERIFY2(d.preview()->text().startsWith(QStringLiteral("Item 2 cannot be encoded")),
-                 qPrintable(d.preview()->text()));
-        // The items are the command's to refuse, with a message; the choices are fine.
-        QVERIFY(d.okEnabled());
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<encoder::EncodeRequest>("made");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("named"); // parts of the advice
+        QTest::addColumn<QString>("fits");      // a preset where they can be placed, or none
+
+        QTest::newRow("letters with Numeric only")
+            << QStringList{QStringLiteral("12345"), QStringLiteral("12A45"), QStringLiteral("9")}
+            << request(encoder::Mode::Numeric) << "a4-3x7" << "Item 2 cannot be encoded"
+            << QStringList{"Choose \"Binary/byte\" under \"Datatype or Mode\" in the main "
+                           "window: \"Numeric only\" does not hold"}
+            << "";
+        QTest::newRow("lower case with Alphanumeric")
+            << QStringList{QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("x")}
+            << request(encoder::Mode::AlphaNumeric) << "a4-3x7"
+            << "Items 1 and 3 cannot be encoded"
+            << QStringList{"\"Datatype or Mode\"", "\"Alphanumeric\""} << "";
+        // Version 40 holds 2,953 bytes at level L, 1,273 at H.
+        QTest::newRow("a text no version holds at level H")
+            << QStringList{QStringLiteral("short"), QString(2500, u'x')}
+            << request(encoder::Mode::Byte, encoder::Level::H) << "a4-3x7"
+            << "Item 2 cannot be encoded"
+            << QStringList{"Choose a lower \"Error Correction Level\" than \"H\" in the main "
+                           "window"}
+            << "";
+        QTest::newRow("a text no symbol holds: nothing to choose")
+            << QStringList{QString(3000, u'x'), QStringLiteral("short")}
+            << request(encoder::Mode::Byte, encoder::Level::L) << "a4-3x7"
+            << "Item 1 cannot be encoded" << QStringList{} << "";
+        QTest::newRow("Version 20 on small labels")
+            << items(3) << request(encoder::Mode::Byte, encoder::Level::M, 20) << "a4-5x13"
+            << "Items 1, 2 and 3 would have modules of"
+            << QStringList{"Choose a lower \"Version\" in the main window than 20"}
+            << "a4-3x7";
+    }
+    void unplaceableItemsDisableOk()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(encoder::EncodeRequest, made);
+        QFETCH(QString, preset);
+        QFETCH(QString, start);
+        QFETCH(QStringList, named);
+        QFETCH(QString, fits);
+        Dialog d(texts, made);
+        QVERIFY(d.dialog.itemsChecked());
+        d.choosePreset(preset);
+
+        QVERIFY(!d.okEnabled());
+        const QString problem = d.problem();
+        QVERIFY2(problem.startsWith(start), qPrintable(problem));
+        for (const QString& part : named)
+            QVERIFY2(problem.contains(part), qPrintable(problem));
+        // The first line is the refusal the sheet itself gives.
+        QString refusal;
+        try {
+            sheet::planSheet(texts, {}, made, d.dialog.options());
+        } catch (const sheet::SheetError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(problem.section(u'\n', 0, 0), refusal);
+        if (named.isEmpty())
+            QCOMPARE(problem, refusal); // no advice that would not help
+
+        if (fits.isEmpty())
+            return;
+        d.choosePreset(fits);
+        QVERIFY2(d.okEnabled(), qPrintable(d.problem()));
         QVERIFY(d.problem().isEmpty());
+    }
+
+    // OK waits until every item has been checked, not only the first page's.
+    void lastItemCountsBeforeOk()
+    {
+        QStringList texts;
+        for (int i = 1; i < 200; ++i)
+            texts.append(QString::number(1000 + i));
+        texts.append(QStringLiteral("not digits"));
+        Dialog d(texts, request(encoder::Mode::Numeric));
+        QVERIFY(!d.okEnabled());
+        QVERIFY2(d.problem().startsWith(QStringLiteral("Item 200 cannot be encoded")),
+                 qPrintable(d.problem()));
+        QVERIFY(!d.previewImage().isNull()); // the first page is fine
+    }
+
+    void pageCountFollowsTheLayout_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("rows"); // a custom number of rows, or 0
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("30 on 3 × 7") << 30 << "a4-3x7" << 0
+                                     << "30 codes on 2 pages (21 labels a page)";
+        QTest::newRow("21 on 3 × 7") << 21 << "a4-3x7" << 0
+                                     << "21 codes on 1 page (21 labels a page)";
+        QTest::newRow("66 on 5 × 13") << 66 << "a4-5x13" << 0
+                                      << "66 codes on 2 pages (65 labels a page)";
+        QTest::newRow("1 on Letter 2 × 5") << 1 << "letter-2x5" << 0
+                                           << "1 code on 1 page (10 labels a page)";
+        QTest::newRow("31 on 3 × 5 custom") << 31 << "a4-3x7" << 5
+                                            << "31 codes on 3 pages (15 labels a page)";
+        QTest::newRow("no room: no count") << 5 << "a4-3x7" << 8 << "";
+    }
+    void pageCountFollowsTheLayout()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, preset);
+        QFETCH(int, rows);
+        QFETCH(QString, expected);
+        Dialog d(items(count));
+        d.choosePreset(preset);
+        if (rows > 0)
+            child<QSpinBox>(d.dialog, "rowsSpin")->setValue(rows);
+        QCOMPARE(d.pages(), expected);
+        QCOMPARE(d.okEnabled(), !expected.isEmpty());
+    }
+
+    // The preview is drawn large enough for its captions to be read, in a
+    // view that scrolls; the whole page fits the view on request.
+    void previewCaptionsCanBeRead_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::newRow("8 pt") << 8.0;
+        QTest::newRow("6 pt") << 6.0;
+        QTest::newRow("20 pt") << 20.0;
+    }
+    void previewCaptionsCanBeRead()
+    {
+        QFETCH(double, points);
+        Dialog d;
+        child<QDoubleSpinBox>(d.dialog, "captionSizeSpin")->setValue(points);
+        auto* area = child<QScrollArea>(d.dialog, "previewArea");
+        const QImage large = d.previewImage();
+        const double pixelsPerMm = large.width() / 210.0;
+        QVERIFY2(points * 25.4 / 72 * pixelsPerMm >= SheetDialog::kReadableCaptionPixels - 0.5,
+                 qPrintable(QString::number(pixelsPerMm)));
+        // Larger than the old fixed preview of 300 × 390 pixels.
+        QVERIFY(large.width() > 300 && large.height() > 390);
+
+        child<QCheckBox>(d.dialog, "wholePageCheck")->setChecked(true);
+        const QImage whole = d.previewImage();
+        QVERIFY(whole.width() <= area->width());
+        QVERIFY(whole.height() <= area->height());
+        QVERIFY(large.height() > area->height()); // the readable page scrolls
+        QVERIFY(whole.width() <= large.width());
     }
 
     void startsFromTheStoredChoices_data()

@@ -115,6 +115,12 @@ void ScriptedPlatform::openDocument(const QString& file)
     record(Kind::OpenDocument, QString(), file);
 }
 
+bool ScriptedPlatform::tryOpenDocument(const QString& file)
+{
+    record(Kind::OpenDocument, QString(), file);
+    return documentsOpen;
+}
+
 QString ScriptedPlatform::desktopFolder()
 {
     return desktop;

@@ -67,6 +67,8 @@ public:
     // dialog's window title is recorded as the Shown title.
     QQueue<std::function<bool(QDialog&)>> dialogAnswers;
     QString desktop = QStringLiteral("/home/tester/Desktop");
+    // Whether the desktop opens the documents it is asked to (tryOpenDocument).
+    bool documentsOpen = true;
     bool ended = false;
 
     // The next call of this kind throws StatementFailure with the description.
@@ -89,6 +91,7 @@ public:
                          const QString& suggestedPath) override;
     QString browseForFolder(QWidget* owner, const QString& title) override;
     void openDocument(const QString& file) override;
+    bool tryOpenDocument(const QString& file) override;
     QString desktopFolder() override;
     bool runDialog(QDialog& dialog) override;
     void showAbout(QWidget* owner, const QString& title, const QString& text) override;
