@@ -11,6 +11,7 @@
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -44,9 +45,11 @@ void prepareLibrary()
     });
 }
 
+} // namespace
+
 // A private, writable view of the file with room after it: what is written
 // there is seen by poppler as the end of the file, and never reaches the disk.
-class Mapping
+class PdfPages::Mapping
 {
 public:
     ~Mapping()
@@ -116,8 +119,6 @@ private:
     std::size_t m_length = 0;
     bool m_copied = false;
 };
-
-} // namespace
 
 struct PdfPages::Document
 {
@@ -240,22 +241,23 @@ PdfPages::PdfPages(std::unique_ptr<Document> document) : m_document(std::move(do
 
 PdfPages::~PdfPages() = default;
 
-std::unique_ptr<PdfPages> PdfPages::openFile(const QString& path)
+std::unique_ptr<PdfPages> PdfPages::open(const std::function<bool(Mapping&)>& fill)
 {
     prepareLibrary();
     auto document = std::make_unique<Document>();
-    if (document->file.mapFile(path))
+    if (fill(document->file))
         document->load();
     return std::unique_ptr<PdfPages>(new PdfPages(std::move(document)));
 }
 
+std::unique_ptr<PdfPages> PdfPages::openFile(const QString& path)
+{
+    return open([&path](Mapping& file) { return file.mapFile(path); });
+}
+
 std::unique_ptr<PdfPages> PdfPages::openData(const QByteArray& bytes)
 {
-    prepareLibrary();
-    auto document = std::make_unique<Document>();
-    if (document->file.copyBytes(bytes))
-        document->load();
-    return std::unique_ptr<PdfPages>(new PdfPages(std::move(document)));
+    return open([&bytes](Mapping& file) { return file.copyBytes(bytes); });
 }
 
 bool PdfPages::isOk() const

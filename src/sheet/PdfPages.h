@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sheet {
@@ -50,7 +51,9 @@ public:
     bool rebuiltTable() const;
 
 private:
+    class Mapping;
     struct Document;
+    static std::unique_ptr<PdfPages> open(const std::function<bool(Mapping&)>& fill);
     explicit PdfPages(std::unique_ptr<Document> document);
     std::unique_ptr<Document> m_document;
 };

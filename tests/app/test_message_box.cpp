@@ -1,6 +1,7 @@
 // The real platform's message boxes with long texts: they wrap within the
 // main window's width (a word longer than a line breaks anywhere), keep every
 // character selectable, and a text taller than the screen scrolls.
+#include "TestTools.h"
 #include "platform/MessageText.h"
 #include "platform/QtPlatform.h"
 
@@ -20,25 +21,6 @@ namespace {
 
 // The width of the main window's client area.
 constexpr int kWindowWidth = 536;
-
-// Runs `act` on the modal dialog once it is up, then closes it, so that a
-// failing check cannot leave the test waiting on an open dialog.
-void whenModalShown(std::function<void(QWidget&)> act)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
-            dialog->reject();
-    });
-    poll->start();
-}
 
 // What a box showed.
 struct Seen

@@ -62,25 +62,6 @@ void typeOtherDpi(ResolutionDialog& dialog, const QString& value)
     QTest::keyClicks(edit, value);
 }
 
-// Runs `act` on the modal dialog once it is up, then makes sure it is closed,
-// so that a failing check cannot leave the test waiting on an open dialog.
-void whenModalShown(std::function<void(QWidget&)> act)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
-            dialog->reject();
-    });
-    poll->start();
-}
-
 QPushButton* standardButton(QWidget& dialog, QDialogButtonBox::StandardButton which)
 {
     auto* box = dialog.findChild<QDialogButtonBox*>();

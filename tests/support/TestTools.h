@@ -2,12 +2,17 @@
 
 // Small helpers several suites share.
 
+#include <QApplication>
 #include <QByteArray>
+#include <QDialog>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,4 +51,23 @@ inline pid_t endedProcess()
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return child;
+}
+
+// Runs `act` on the modal dialog once it is up, then makes sure it is closed,
+// so that a failing check cannot leave the test waiting on an open dialog.
+inline void whenModalShown(std::function<void(QWidget&)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+    });
+    poll->start();
 }
