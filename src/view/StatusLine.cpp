@@ -9,7 +9,7 @@ namespace {
 const QString kStatusName = QStringLiteral("statusLine");
 // The widest the line grows: it must leave the menus their room. The menu bar
 // lays its corner out once, so the line has this room from the start.
-constexpr int kWidestLine = 340;
+constexpr int kWidestLine = 220;
 
 QMenuBar* menuBarOf(QWidget* inWindow)
 {

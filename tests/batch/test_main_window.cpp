@@ -94,6 +94,15 @@ private slots:
         for (QAction* menu : w.window->menuBar()->actions())
             shown.append(menu->text());
         QCOMPARE(shown, menus);
+        // Every menu has its place in the bar, left of the status line: none
+        // is pushed into the bar's overflow button.
+        const QWidget* corner = w.window->menuBar()->cornerWidget();
+        QVERIFY(corner);
+        for (QAction* menu : w.window->menuBar()->actions()) {
+            const QRect place = w.window->menuBar()->actionGeometry(menu);
+            QVERIFY2(place.isValid(), qPrintable(menu->text()));
+            QVERIFY2(place.right() < corner->x(), qPrintable(menu->text()));
+        }
     }
 
     void menuCommandsAreTheButtons()
