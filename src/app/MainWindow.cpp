@@ -19,6 +19,8 @@
 #include "dialogs/SheetCommand.h"
 #include "dialogs/SeriesCommand.h"
 #include "dialogs/TableCommand.h"
+#include "dialogs/PreviewWindow.h"
+#include "view/PreviewSetting.h"
 #include "util/ApplicationInfo.h"
 #include "view/StatusLine.h"
 
@@ -52,6 +54,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     createMenus();
     watchList();
     followRuns();
+    // The preview is made again after every menu command.
+    m_preview->followMenus(*menuBar());
     // The client area keeps its size; the window grows by the menu bar and
     // cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -107,6 +111,8 @@ void MainWindow::createMenus()
     edit->addSeparator();
     addCommand(edit, "actionClearList", tr("&Clear List"), {}, &items::PushButton1_Click);
 
+    createViewMenu();
+
     QMenu* run = menuBar()->addMenu(tr("&Run"));
     addCommand(run, "actionStart", tr("&Start Creating"), QKeySequence(tr("Ctrl+R")),
                &batch::PushButton17_Click);
@@ -142,6 +148,24 @@ void MainWindow::createMenus()
                &options::helpMenu_Click);
     QAction* about = addCommand(help, "actionAbout", tr("&About Varnholt"), {}, nullptr);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::createViewMenu()
+{
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QAction* shown = addCommand(view, "actionPreview", tr("&Preview"), {}, nullptr);
+    shown->setCheckable(true);
+    m_preview = new preview::PreviewWindow(*m_form, this);
+    const bool wanted = preview::storedPreviewShown();
+    shown->setChecked(wanted);
+    m_preview->setWanted(wanted);
+    connect(shown, &QAction::toggled, this, [this](bool on) {
+        preview::storePreviewShown(on);
+        m_preview->setWanted(on);
+    });
+    // Closing the preview window unchecks its command; closing this window leaves it be.
+    connect(m_preview, &preview::PreviewWindow::closedByUser, shown,
+            [shown] { shown->setChecked(false); });
 }
 
 void MainWindow::watchList()

@@ -6,6 +6,9 @@ class Form1;
 class WindowControls;
 class QAction;
 class QActionGroup;
+namespace preview {
+class PreviewWindow;
+}
 
 // The top-level window: the menu bar above Form1, whose client area keeps
 // its size and every control in its place. The menus only add commands;
@@ -40,8 +43,11 @@ private:
     // File ▸ Open Recent as the stored list holds it now.
     void fillRecentMenu();
     void showAbout();
+    // View ▸ Preview: the tool window beside this one, remembered open or closed.
+    void createViewMenu();
 
     Form1* m_form = nullptr;
     QActionGroup* m_formats = nullptr;
     QMenu* m_recent = nullptr;
+    preview::PreviewWindow* m_preview = nullptr;
 };

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(w.window->windowTitle(), QStringLiteral("Varnholt"));
         QVERIFY(!(w.window->windowFlags() & Qt::WindowMaximizeButtonHint));
         const QStringList menus = {QStringLiteral("&File"), QStringLiteral("&Edit"),
-                                   QStringLiteral("&Run"),
+                                   QStringLiteral("&View"), QStringLiteral("&Run"),
                                    QStringLiteral("&Output"), QStringLiteral("&Help")};
         QStringList shown;
         for (QAction* menu : w.window->menuBar()->actions())
