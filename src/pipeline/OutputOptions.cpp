@@ -1,6 +1,8 @@
 #include "pipeline/OutputOptions.h"
 
 #include "settings/SettingsStore.h"
+#include "encoder/failure.h"
+#include "encoder/values.h"
 #include "util/StatementFailure.h"
 
 #include <QFile>
@@ -103,6 +105,38 @@ int storedResolution()
 void storeResolution(int dpi)
 {
     store(kResolutionKey, QString::number(dpi > 0 && dpi <= kMaxResolution ? dpi : 0));
+}
+
+QString storedPrintWidth()
+{
+    const QString word = storedWord(kPrintWidthKey);
+    if (word.isEmpty())
+        return QString();
+    try {
+        encoder::parseCodeWidth(word.toStdString());
+        return word;
+    } catch (const encoder::Failure&) {
+        return QString();
+    }
+}
+
+void storePrintWidth(const QString& millimetres)
+{
+    store(kPrintWidthKey, millimetres);
+}
+
+int storedQuietZone()
+{
+    try {
+        return encoder::parseQuietZone(storedWord(kQuietZoneKey).toStdString());
+    } catch (const encoder::Failure&) {
+        return encoder::kQuietZoneModules;
+    }
+}
+
+void storeQuietZone(int modules)
+{
+    store(kQuietZoneKey, QString::number(modules));
 }
 
 bool storedReadBackCheck()
