@@ -69,8 +69,8 @@ PrintFit fitPrintSize(long long widthMicrometres, int dpi, int symbolModules)
     fit.symbolModules = symbolModules;
     fit.dpi = dpi;
     // The largest whole number of dots with modules × dots × 25400 ≤ width × dpi.
-    fit.moduleDots = static_cast<int>(widthMicrometres * dpi /
-                                      (kMicrometresPerInch * static_cast<long long>(symbolModules)));
+    fit.moduleDots = static_cast<int>(
+        widthMicrometres * dpi / (kMicrometresPerInch * static_cast<long long>(symbolModules)));
     fit.codeDots = static_cast<long long>(symbolModules) * fit.moduleDots;
     fit.codeMicrometres = (fit.codeDots * kMicrometresPerInch * 2 + dpi) / (2LL * dpi);
     if (fit.moduleDots < kMinPrintDots)
@@ -110,8 +110,8 @@ std::string printFitRefusal(const PrintFit& fit, long long widthMicrometres)
         ceilDiv(static_cast<long long>(kMinPrintModuleMicrometres) * fit.dpi, kMicrometresPerInch);
     if (quarterMmDots > leastDots)
         leastDots = quarterMmDots;
-    const long long width = ceilDiv(
-        ceilDiv(leastDots * kMicrometresPerInch * fit.symbolModules, fit.dpi), 100) * 100;
+    const long long width =
+        ceilDiv(ceilDiv(leastDots * kMicrometresPerInch * fit.symbolModules, fit.dpi), 100) * 100;
     remedies.push_back("a width of at least " + millimetres(width) + " mm");
     if (const int dpi = smallestFittingDpi(fit, widthMicrometres))
         remedies.push_back("at least " + std::to_string(dpi) + " dpi");
@@ -138,12 +138,13 @@ std::string printFitLine(const PrintFit& fit, int version, int quietZone)
 {
     const long long allDots =
         static_cast<long long>(fit.symbolModules + 2 * quietZone) * fit.moduleDots;
-    const long long allMicrometres = (allDots * kMicrometresPerInch * 2 + fit.dpi) / (2LL * fit.dpi);
+    const long long allMicrometres =
+        (allDots * kMicrometresPerInch * 2 + fit.dpi) / (2LL * fit.dpi);
     return "Version " + std::to_string(version) + ": " + std::to_string(fit.symbolModules) +
            " modules of " + dots(fit.moduleDots) + " = " + dots(fit.codeDots) + " = " +
            millimetres(fit.codeMicrometres) + " mm at " + std::to_string(fit.dpi) +
-           " dpi (quiet zone " + std::to_string(quietZone) + " modules: " +
-           millimetres(allMicrometres) + " mm in all)";
+           " dpi (quiet zone " + std::to_string(quietZone) +
+           " modules: " + millimetres(allMicrometres) + " mm in all)";
 }
 
 std::string millimetres(long long micrometres)

@@ -22,10 +22,10 @@ struct PrintFit
         TooFewDots,     // a module would take fewer than kMinPrintDots dots
         ModuleTooSmall, // a module would print narrower than 0.25 mm
     };
-    int symbolModules = 0;        // modules across the symbol, without its quiet zone
+    int symbolModules = 0; // modules across the symbol, without its quiet zone
     int dpi = 0;
-    int moduleDots = 0;           // the largest whole number of dots that keeps the code within the width
-    long long codeDots = 0;       // symbolModules × moduleDots
+    int moduleDots = 0;     // the largest whole number of dots that keeps the code within the width
+    long long codeDots = 0; // symbolModules × moduleDots
     long long codeMicrometres = 0; // the code's printed width, rounded to the nearest micrometre
     Problem problem = Problem::None;
     bool fits() const { return problem == Problem::None; }

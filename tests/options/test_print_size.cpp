@@ -66,25 +66,25 @@ void TestPrintSize::dotChoice_data()
     // 300 dpi: 20 mm is 236.2 dots, 5.25 a module of version 7.
     QTest::newRow("300 dpi, version 7, 20 mm")
         << "20" << 300 << 7 << 5 << 225 << "19.1" << Problem::None << false;
-    QTest::newRow("300 dpi, 22.9 mm") << "22.9" << 300 << 7 << 6 << 270 << "22.9" << Problem::None
-                                      << false;
+    QTest::newRow("300 dpi, 22.9 mm")
+        << "22.9" << 300 << 7 << 6 << 270 << "22.9" << Problem::None << false;
     // Where rounding matters: 22.86 mm is exactly 270 dots, 22.85 mm a hair less.
     QTest::newRow("300 dpi, exactly 6 dots")
         << "22.86" << 300 << 7 << 6 << 270 << "22.9" << Problem::None << false;
     QTest::newRow("300 dpi, just under 6 dots")
         << "22.85" << 300 << 7 << 5 << 225 << "19.1" << Problem::None << false;
-    QTest::newRow("300 dpi, 1 dot") << "5" << 300 << 7 << 1 << 45 << "3.8"
-                                    << Problem::TooFewDots << false;
+    QTest::newRow("300 dpi, 1 dot")
+        << "5" << 300 << 7 << 1 << 45 << "3.8" << Problem::TooFewDots << false;
     // 2 dots at 300 dpi are 0.17 mm.
     QTest::newRow("300 dpi, 2 dots under 0.25 mm")
         << "8" << 300 << 7 << 2 << 90 << "7.6" << Problem::ModuleTooSmall << false;
     // 203 dpi (thermal label printers): 2 dots are 0.2502 mm, just enough.
-    QTest::newRow("203 dpi, version 2") << "20" << 203 << 2 << 6 << 150 << "18.8" << Problem::None
-                                        << false;
+    QTest::newRow("203 dpi, version 2")
+        << "20" << 203 << 2 << 6 << 150 << "18.8" << Problem::None << false;
     QTest::newRow("203 dpi, 4 dots, no warning")
         << "25" << 203 << 7 << 4 << 180 << "22.5" << Problem::None << false;
-    QTest::newRow("203 dpi, 3 dots warn") << "20" << 203 << 7 << 3 << 135 << "16.9"
-                                          << Problem::None << true;
+    QTest::newRow("203 dpi, 3 dots warn")
+        << "20" << 203 << 7 << 3 << 135 << "16.9" << Problem::None << true;
     QTest::newRow("203 dpi, 2 dots are 0.25 mm")
         << "20" << 203 << 10 << 2 << 114 << "14.3" << Problem::None << true;
     QTest::newRow("203 dpi, fewer than 2 dots")
@@ -100,8 +100,8 @@ void TestPrintSize::dotChoice_data()
         << "10" << 600 << 25 << 2 << 234 << "9.9" << Problem::ModuleTooSmall << false;
     QTest::newRow("1200 dpi, version 40")
         << "100" << 1200 << 40 << 26 << 4602 << "97.4" << Problem::None << false;
-    QTest::newRow("150 dpi, 3 dots warn") << "15" << 150 << 2 << 3 << 75 << "12.7"
-                                          << Problem::None << true;
+    QTest::newRow("150 dpi, 3 dots warn")
+        << "15" << 150 << 2 << 3 << 75 << "12.7" << Problem::None << true;
 }
 
 void TestPrintSize::dotChoice()
@@ -116,7 +116,8 @@ void TestPrintSize::dotChoice()
     QFETCH(bool, coarse);
 
     const long long asked = micrometres(width);
-    const encoder::PrintFit fit = encoder::fitPrintSize(asked, dpi, encoder::symbolModules(version));
+    const encoder::PrintFit fit =
+        encoder::fitPrintSize(asked, dpi, encoder::symbolModules(version));
     QCOMPARE(fit.moduleDots, dots);
     QCOMPARE(fit.codeDots, codeDots);
     QCOMPARE(QString::fromStdString(encoder::millimetres(fit.codeMicrometres)), codeMm);
@@ -176,48 +177,62 @@ void TestPrintSize::dialogText_data()
     QTest::addColumn<QString>("warning");
 
     QTest::newRow("version 7, 22.9 mm at 300 dpi")
-        << "7" << "22.9" << 300 << 4 << true
+        << "7"
+        << "22.9" << 300 << 4 << true
         << "Version 7: 45 modules of 6 dots = 270 dots = 22.9 mm at 300 dpi (quiet zone 4 "
            "modules: 26.9 mm in all)"
         << "";
-    QTest::newRow("quiet zone 10") << "7" << "22.9" << 300 << 10 << true
+    QTest::newRow("quiet zone 10") << "7"
+                                   << "22.9" << 300 << 10 << true
                                    << "Version 7: 45 modules of 6 dots = 270 dots = 22.9 mm at "
                                       "300 dpi (quiet zone 10 modules: 33.0 mm in all)"
                                    << "";
     QTest::newRow("203 dpi, coarse, quiet zone 2")
-        << "7" << "20" << 203 << 2 << true
+        << "7"
+        << "20" << 203 << 2 << true
         << "Version 7: 45 modules of 3 dots = 135 dots = 16.9 mm at 203 dpi (quiet zone 2 "
            "modules: 18.4 mm in all)"
         << "Modules of 3 dots at 203 dpi may print unevenly: printers under 300 dpi print codes "
            "best with modules of 4 dots or more (a larger width). A quiet zone of 2 modules is "
            "narrower than the 4 modules many readers need; print the code on a light label "
            "with room around it.";
-    QTest::newRow("no width") << "7" << "" << 300 << 4 << false
-                              << "No print size: type the code's width in millimetres." << "";
-    QTest::newRow("zero") << "7" << "0" << 300 << 4 << false
-                          << "No print size: the width \"0\" is not a width above 0 mm." << "";
-    QTest::newRow("negative") << "7" << "-20" << 300 << 4 << false
+    QTest::newRow("no width") << "7"
+                              << "" << 300 << 4 << false
+                              << "No print size: type the code's width in millimetres."
+                              << "";
+    QTest::newRow("zero") << "7"
+                          << "0" << 300 << 4 << false
+                          << "No print size: the width \"0\" is not a width above 0 mm."
+                          << "";
+    QTest::newRow("negative") << "7"
+                              << "-20" << 300 << 4 << false
                               << "No print size: the width \"-20\" is not a width above 0 mm."
                               << "";
     QTest::newRow("not a number")
-        << "7" << "20mm" << 300 << 4 << false
-        << "No print size: the width \"20mm\" is not a number of millimetres." << "";
+        << "7"
+        << "20mm" << 300 << 4 << false
+        << "No print size: the width \"20mm\" is not a number of millimetres."
+        << "";
     QTest::newRow("far too large")
-        << "7" << "300000" << 300 << 4 << false
+        << "7"
+        << "300000" << 300 << 4 << false
         << "No print size: the width \"300000\" mm makes the image wider than 10000 pixels at "
            "any resolution."
         << "";
     QTest::newRow("past 10000 pixels")
-        << "7" << "800" << 300 << 4 << false
+        << "7"
+        << "800" << 300 << 4 << false
         << "No print size: 800.0 mm at 300 dpi makes the image 11077 pixels wide, more than "
            "10000."
         << "";
     QTest::newRow("no resolution")
-        << "7" << "20" << 0 << 4 << false
+        << "7"
+        << "20" << 0 << 4 << false
         << "No print size: a width in millimetres needs the printer's resolution; choose one "
            "above."
         << "";
-    QTest::newRow("too small") << "7" << "5" << 300 << 4 << false
+    QTest::newRow("too small") << "7"
+                               << "5" << 300 << 4 << false
                                << "No print size: version 7 (45 modules) 5.0 mm wide at 300 dpi "
                                   "would have modules of 1 dot, fewer than 2; what would fit: a "
                                   "width of at least 11.5 mm."
