@@ -49,7 +49,8 @@ constexpr KnownOption kOptions[OptionCount] = {
     {"escape", "percent", false, "optional: in TEXT \"%25\" also stands for \"%\" (see below)"},
     {"format", "jpeg|png|svg", false, "optional: the kind of file written; jpeg when not given"},
     {"dpi", "N", false, "optional: resolution stated in the file, a whole number 1 to 10000"},
-    {"quietzone", "Q", false, "optional: light modules around the symbol, 0 to 16; 4 when not given"},
+    {"quietzone", "Q", false,
+     "optional: light modules around the symbol, 0 to 16; 4 when not given"},
     {"codemm", "MM", false,
      "optional: the symbol's width in millimetres at dpi N, which sets the module size"},
 };

@@ -37,8 +37,8 @@ std::vector<unsigned char> makeImage(const EncodeRequest& request)
     const Symbol symbol = checkedSymbol(request);
     // The text may have grown into a larger version than the one the size was checked for;
     // a print size is worked out for the symbol's own version.
-    const int moduleSize = request.codeMicrometres > 0 ? printModuleSize(request, symbol->width)
-                                                       : request.moduleSize;
+    const int moduleSize =
+        request.codeMicrometres > 0 ? printModuleSize(request, symbol->width) : request.moduleSize;
     checkImageWidth(symbol->width, moduleSize, request.quietZone);
     return formatInfo(request.format).write(*symbol, moduleSize, request.dpi, request.quietZone);
 }

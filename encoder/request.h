@@ -21,7 +21,7 @@ enum class Format { Jpeg, Png, Svg };
 constexpr int kMinVersion = 1;
 constexpr int kMaxVersion = 40;
 constexpr int kQuietZoneModules = 4; // blank modules around the symbol on every side
-constexpr int kMaxQuietZone = 16;     // the widest quiet zone a request may ask for
+constexpr int kMaxQuietZone = 16;    // the widest quiet zone a request may ask for
 constexpr int kMaxImageWidth = 10000;
 constexpr int kMaxDpi = 10000;
 // The most bytes of text any symbol holds: 7089 digits at version 40, level L.

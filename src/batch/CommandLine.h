@@ -43,7 +43,7 @@ struct EncoderRequest
     bool percentEscaped = false; // the data value escapes "%" too (needsPercentEscape)
     QString format{};            // the encoder's format= value; empty: JPEG, not passed
     int dpi = 0;                 // the resolution to state; 0: none, not passed
-    int quietZone = 4;           // light modules around the symbol; 4: the encoder's own, not passed
+    int quietZone = 4;           // light modules around the symbol; 4: not passed
     QString codeMm{};            // the code's width in mm at dpi; empty: none, not passed
 };
 

@@ -1,9 +1,10 @@
 #include "pipeline/OutputOptions.h"
 
 #include "settings/SettingsStore.h"
+#include "util/StatementFailure.h"
+
 #include "encoder/failure.h"
 #include "encoder/values.h"
-#include "util/StatementFailure.h"
 
 #include <QFile>
 #include <QHash>
