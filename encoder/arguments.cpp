@@ -23,6 +23,8 @@ enum Option {
     Escape,
     ImageFormat,
     Dpi,
+    QuietZone,
+    CodeWidth,
     OptionCount
 };
 
@@ -47,6 +49,10 @@ constexpr KnownOption kOptions[OptionCount] = {
     {"escape", "percent", false, "optional: in TEXT \"%25\" also stands for \"%\" (see below)"},
     {"format", "jpeg|png|svg", false, "optional: the kind of file written; jpeg when not given"},
     {"dpi", "N", false, "optional: resolution stated in the file, a whole number 1 to 10000"},
+    {"quietzone", "Q", false,
+     "optional: light modules around the symbol, 0 to 16; 4 when not given"},
+    {"codemm", "MM", false,
+     "optional: the symbol's width in millimetres at dpi N, which sets the module size"},
 };
 
 // The one value escape= takes.
@@ -186,9 +192,18 @@ Command parseCommandLine(int argc, const char* const* argv)
         request.format = parseFormat(*values[ImageFormat]);
     if (values[Dpi])
         request.dpi = parseDpi(*values[Dpi]);
+    if (values[QuietZone])
+        request.quietZone = parseQuietZone(*values[QuietZone]);
+    if (values[CodeWidth])
+        request.codeMicrometres = parseCodeWidth(*values[CodeWidth]);
 
     checkTextFitsMode(request.text, request.mode);
-    checkImageWidth(symbolModules(request.minVersion), request.moduleSize);
+    // With a print size the smallest version has the largest modules; a text that grows
+    // into a larger version is sized again for it.
+    if (request.codeMicrometres > 0)
+        printModuleSize(request, symbolModules(request.minVersion));
+    else
+        checkImageWidth(symbolModules(request.minVersion), request.moduleSize, request.quietZone);
     return command;
 }
 
@@ -197,8 +212,8 @@ void printUsage(std::FILE* out)
     std::fprintf(out, "Usage: %s\n       QRCode --help\n\n", synopsis().c_str());
     std::fputs("Writes one QR code of TEXT to an image file: black modules on white, each\n"
                "module S pixels square, with a quiet zone of 4 modules around the symbol.\n"
-               "Every argument but escape, format and dpi is required; each may be given\n"
-               "once, in any order.\n\n",
+               "Every argument but escape, format, dpi, quietzone and codemm is required;\n"
+               "each may be given once, in any order.\n\n",
                out);
     for (const KnownOption& option : kOptions) {
         const std::string pair = std::string(option.key) + "=" + option.value;
@@ -216,6 +231,11 @@ void printUsage(std::FILE* out)
                "SVG width and height are given in millimetres so that each module is S\n"
                "dots at N dpi; without dpi, JPEG and PNG state no resolution and the SVG\n"
                "is S pixels per module.\n",
+               out);
+    std::fputs("\nWith codemm, the module size is the largest whole number of dots (at dpi N,\n"
+               "which codemm needs) that keeps the symbol, without its quiet zone, at most\n"
+               "MM millimetres wide, worked out for the version the text takes; S is then\n"
+               "not used. Modules of fewer than 2 dots or under 0.25 mm are refused.\n",
                out);
     std::fputs("\nThe file appears complete or not at all. On any refusal or failure one line\n"
                "starting with \"QRCode: \" names the argument and the problem on standard error.\n"

@@ -10,14 +10,14 @@ const std::vector<ImageFormatInfo>& imageFormats()
 {
     static const std::vector<ImageFormatInfo> formats = {
         {Format::Jpeg, "jpeg", "JPEG", ".jpg", "image/jpeg",
-         [](const QRcode& symbol, int moduleSize, int dpi) {
-             const JpegImage image = renderJpeg(symbol, moduleSize, dpi);
+         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone) {
+             const JpegImage image = renderJpeg(symbol, moduleSize, dpi, quietZone);
              return std::vector<unsigned char>(image.data(), image.data() + image.size());
          }},
         {Format::Png, "png", "PNG", ".png", "image/png", renderPng},
         {Format::Svg, "svg", "SVG", ".svg", "image/svg+xml",
-         [](const QRcode& symbol, int moduleSize, int dpi) {
-             const std::string image = renderSvg(symbol, moduleSize, dpi);
+         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone) {
+             const std::string image = renderSvg(symbol, moduleSize, dpi, quietZone);
              return std::vector<unsigned char>(image.begin(), image.end());
          }},
     };

@@ -19,9 +19,10 @@ struct ImageFormatInfo
     const char* stored;    // the settings value and the menu's label: "JPEG"
     const char* extension; // of the file: ".jpg"
     const char* mimeType;  // "image/jpeg"
-    // Draws the symbol with its quiet zone, moduleSize pixels a module,
-    // stating dpi (0: none).
-    std::vector<unsigned char> (*write)(const QRcode& symbol, int moduleSize, int dpi);
+    // Draws the symbol with a quiet zone of quietZone modules, moduleSize pixels a
+    // module, stating dpi (0: none).
+    std::vector<unsigned char> (*write)(const QRcode& symbol, int moduleSize, int dpi,
+                                        int quietZone);
 };
 
 // Every format, the default (JPEG) first.

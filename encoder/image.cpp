@@ -35,9 +35,12 @@ Modules makeModules(const EncodeRequest& request)
 std::vector<unsigned char> makeImage(const EncodeRequest& request)
 {
     const Symbol symbol = checkedSymbol(request);
-    // The text may have grown into a larger version than the one the size was checked for.
-    checkImageWidth(symbol->width, request.moduleSize);
-    return formatInfo(request.format).write(*symbol, request.moduleSize, request.dpi);
+    // The text may have grown into a larger version than the one the size was checked for;
+    // a print size is worked out for the symbol's own version.
+    const int moduleSize =
+        request.codeMicrometres > 0 ? printModuleSize(request, symbol->width) : request.moduleSize;
+    checkImageWidth(symbol->width, moduleSize, request.quietZone);
+    return formatInfo(request.format).write(*symbol, moduleSize, request.dpi, request.quietZone);
 }
 
 } // namespace encoder

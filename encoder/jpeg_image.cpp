@@ -26,11 +26,11 @@ struct CompressorDeleter
 using Compressor = std::unique_ptr<void, CompressorDeleter>;
 
 // The pixels of the whole image, one byte each, row after row.
-std::vector<unsigned char> drawSymbol(const QRcode& symbol, int moduleSize, int side)
+std::vector<unsigned char> drawSymbol(const QRcode& symbol, int moduleSize, int side, int quietZone)
 {
     const auto pixelsPerSide = static_cast<std::size_t>(side);
     const auto moduleWidth = static_cast<std::size_t>(moduleSize);
-    const auto quietPixels = static_cast<std::size_t>(kQuietZoneModules) * moduleWidth;
+    const auto quietPixels = static_cast<std::size_t>(quietZone) * moduleWidth;
     std::vector<unsigned char> pixels(pixelsPerSide * pixelsPerSide, kLight);
 
     // Each module row is drawn once, then copied down for the remaining pixel rows.
@@ -78,10 +78,10 @@ void JpegImage::Deleter::operator()(unsigned char* data) const
     tjFree(data);
 }
 
-JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi)
+JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone)
 {
-    const int side = (symbol.width + 2 * kQuietZoneModules) * moduleSize;
-    const std::vector<unsigned char> pixels = drawSymbol(symbol, moduleSize, side);
+    const int side = (symbol.width + 2 * quietZone) * moduleSize;
+    const std::vector<unsigned char> pixels = drawSymbol(symbol, moduleSize, side, quietZone);
 
     const Compressor compressor(tjInitCompress());
     if (!compressor)

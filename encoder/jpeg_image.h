@@ -29,6 +29,6 @@ private:
 // and compresses it. A dpi above 0 is stated in the JFIF header as dots per inch; 0 leaves
 // the header as the library writes it (no unit, aspect ratio 1:1). Throws Failure when the
 // JPEG library fails.
-JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi);
+JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone);
 
 } // namespace encoder

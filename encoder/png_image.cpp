@@ -90,10 +90,10 @@ struct PackedRows
     std::size_t rowBytes = 0;
 };
 
-PackedRows packRows(const QRcode& symbol, int moduleSize)
+PackedRows packRows(const QRcode& symbol, int moduleSize, int quietZone)
 {
     PackedRows rows;
-    rows.side = (symbol.width + 2 * kQuietZoneModules) * moduleSize;
+    rows.side = (symbol.width + 2 * quietZone) * moduleSize;
     rows.rowBytes = (static_cast<std::size_t>(rows.side) + 7) / 8;
     rows.light.assign(rows.rowBytes, kLightByte);
     rows.modules.assign(rows.rowBytes * symbol.width, kLightByte);
@@ -104,7 +104,7 @@ PackedRows packRows(const QRcode& symbol, int moduleSize)
             // Bit 0 of each libqrencode module is set for a dark module.
             if (!(modules[x] & 1))
                 continue;
-            const int left = (kQuietZoneModules + x) * moduleSize;
+            const int left = (quietZone + x) * moduleSize;
             for (int pixel = left; pixel < left + moduleSize; ++pixel)
                 row[pixel >> 3] &= static_cast<unsigned char>(~(0x80u >> (pixel & 7)));
         }
@@ -121,7 +121,8 @@ png_uint_32 dotsPerMetre(int dpi)
 
 // The libpng calls. On an error libpng jumps back to the setjmp here and false is returned;
 // nothing in this function has a destructor for that jump to skip.
-bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int moduleSize, int dpi)
+bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int moduleSize, int dpi,
+                int quietZone)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -136,8 +137,8 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
     png_set_compression_mem_level(png, kCompressionMemLevel);
     png_write_info(png, info);
 
-    const int quietRows = kQuietZoneModules * moduleSize;
-    const int moduleRows = rows.side / moduleSize - 2 * kQuietZoneModules;
+    const int quietRows = quietZone * moduleSize;
+    const int moduleRows = rows.side / moduleSize - 2 * quietZone;
     for (int row = 0; row < quietRows; ++row)
         png_write_row(png, rows.light.data());
     for (int y = 0; y < moduleRows; ++y) {
@@ -153,16 +154,16 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
 
 } // namespace
 
-std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi)
+std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone)
 {
-    const PackedRows rows = packRows(symbol, moduleSize);
+    const PackedRows rows = packRows(symbol, moduleSize, quietZone);
     std::vector<unsigned char> out;
     ErrorReport report;
     const PngWriter writer(report);
     if (!writer.png() || !writer.info())
         throw Failure(ExitStatus::Internal, "output: cannot start the PNG writer");
     png_set_write_fn(writer.png(), &out, appendBytes, flushNothing);
-    if (!writeImage(writer.png(), writer.info(), rows, moduleSize, dpi))
+    if (!writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone))
         throw Failure(ExitStatus::Internal,
                       std::string("output: cannot make the PNG image: ") + report.message);
     return out;

@@ -10,6 +10,6 @@ namespace encoder {
 // Draws the symbol black on white with the quiet zone, each module moduleSize pixels square,
 // one bit per pixel. A dpi above 0 is stated in a pHYs chunk (dots per metre, rounded);
 // 0 states no resolution. Throws Failure when the PNG library fails.
-std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi);
+std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone);
 
 } // namespace encoder

@@ -21,6 +21,7 @@ enum class Format { Jpeg, Png, Svg };
 constexpr int kMinVersion = 1;
 constexpr int kMaxVersion = 40;
 constexpr int kQuietZoneModules = 4; // blank modules around the symbol on every side
+constexpr int kMaxQuietZone = 16;    // the widest quiet zone a request may ask for
 constexpr int kMaxImageWidth = 10000;
 constexpr int kMaxDpi = 10000;
 // The most bytes of text any symbol holds: 7089 digits at version 40, level L.
@@ -37,6 +38,11 @@ struct EncodeRequest
     std::string outputPath;
     Format format = Format::Jpeg;
     int dpi = 0; // resolution stated in the file, 1 to kMaxDpi; 0 states none
+    int quietZone = kQuietZoneModules; // light modules around the symbol, 0 to kMaxQuietZone
+    // The width of the symbol (without its quiet zone) in micrometres; with a dpi it sets
+    // the module size in whole dots per symbol (print_size.h) and moduleSize is not used.
+    // 0: none.
+    long long codeMicrometres = 0;
 };
 
 // Side of a symbol of the given version, in modules.

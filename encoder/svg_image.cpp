@@ -57,7 +57,7 @@ std::string outerLength(int pixels, int dpi)
 // Path data for the dark modules: each horizontal run of dark modules in a row is one
 // rectangle, "h w v1 h-w z". After "z" the pen is back at the rectangle's top left corner,
 // and the next rectangle starts with a move relative to it.
-std::string darkModulesPath(const QRcode& symbol)
+std::string darkModulesPath(const QRcode& symbol, int quietZone)
 {
     std::string d;
     int penX = 0;
@@ -73,8 +73,8 @@ std::string darkModulesPath(const QRcode& symbol)
             int runEnd = x + 1;
             while (runEnd < symbol.width && (modules[runEnd] & 1))
                 ++runEnd;
-            const int left = kQuietZoneModules + x;
-            const int top = kQuietZoneModules + y;
+            const int left = quietZone + x;
+            const int top = quietZone + y;
             PathPiece piece;
             piece.put(d.empty() ? 'M' : 'm');
             piece.put(left - penX);
@@ -96,9 +96,9 @@ std::string darkModulesPath(const QRcode& symbol)
 
 } // namespace
 
-std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi)
+std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone)
 {
-    const int side = symbol.width + 2 * kQuietZoneModules;
+    const int side = symbol.width + 2 * quietZone;
     const std::string length = outerLength(side * moduleSize, dpi);
     const std::string units = std::to_string(side);
 
@@ -107,7 +107,7 @@ std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi)
     svg += length + "\" height=\"" + length + "\" viewBox=\"0 0 " + units + ' ' + units +
            "\" shape-rendering=\"crispEdges\">\n";
     svg += "<rect width=\"" + units + "\" height=\"" + units + "\" fill=\"#fff\"/>\n";
-    svg += "<path fill=\"#000\" d=\"" + darkModulesPath(symbol) + "\"/>\n";
+    svg += "<path fill=\"#000\" d=\"" + darkModulesPath(symbol, quietZone) + "\"/>\n";
     svg += "</svg>\n";
     return svg;
 }

@@ -10,6 +10,6 @@ namespace encoder {
 // One user unit per module; the view box holds the symbol and its quiet zone. The outer size
 // makes each module moduleSize pixels, or, with a dpi above 0, moduleSize dots at that
 // resolution given in millimetres. Nothing of the encoded text goes into the file.
-std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi);
+std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone);
 
 } // namespace encoder

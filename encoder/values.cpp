@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "formats.h"
 #include "modes.h"
+#include "print_size.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +100,12 @@ std::optional<double> parseNumber(std::string_view text)
 
 void checkImageWidth(int modules, int moduleSize)
 {
-    const long long width = static_cast<long long>(modules + 2 * kQuietZoneModules) * moduleSize;
+    checkImageWidth(modules, moduleSize, kQuietZoneModules);
+}
+
+void checkImageWidth(int modules, int moduleSize, int quietZone)
+{
+    const long long width = static_cast<long long>(modules + 2 * quietZone) * moduleSize;
     if (width > kMaxImageWidth)
         throw Failure(ExitStatus::CannotEncode, "size",
                       "modules of " + std::to_string(moduleSize) + " pixels make the image " +
@@ -206,5 +212,56 @@ int parseModuleSize(std::string_view value)
     return static_cast<int>(*number + 0.5);
 }
 
+int parseQuietZone(std::string_view value)
+{
+    int modules = 0;
+    bool valid = !value.empty() && value.size() <= 2;
+    for (const char c : value) {
+        valid = valid && isDigitChar(c);
+        if (valid)
+            modules = modules * 10 + (c - '0');
+    }
+    if (!valid || modules > kMaxQuietZone)
+        throw refused("quietzone", quoted(value) + " is not a whole number of modules from 0 to " +
+                                       std::to_string(kMaxQuietZone));
+    return modules;
+}
+
+long long parseCodeWidth(std::string_view value)
+{
+    const std::optional<double> number = parseNumber(value);
+    if (!number)
+        throw refused("codemm", quoted(value) + " is not a number of millimetres");
+    // The widest code any resolution draws within the image limit: kMaxImageWidth dots at
+    // 1 dpi. Checked before the conversion so that it is always in range.
+    constexpr double kWidestMillimetres = kMaxImageWidth * 25.4;
+    if (*number > kWidestMillimetres)
+        throw refused("codemm", quoted(value) + " mm makes the image wider than " +
+                                    std::to_string(kMaxImageWidth) + " pixels at any resolution");
+    const long long micrometres = static_cast<long long>(*number * 1000 + 0.5);
+    if (!(*number > 0) || micrometres < 1)
+        throw refused("codemm", quoted(value) + " is not a width above 0 mm");
+    return micrometres;
+}
+
+int printModuleSize(const EncodeRequest& request, int symbolModules)
+{
+    if (request.dpi <= 0)
+        throw refused("codemm", "a width in millimetres needs the printer's resolution: give dpi "
+                                "as well");
+    const PrintFit fit = fitPrintSize(request.codeMicrometres, request.dpi, symbolModules);
+    if (!fit.fits())
+        throw Failure(ExitStatus::CannotEncode, "codemm",
+                      printFitRefusal(fit, request.codeMicrometres));
+    const long long width =
+        static_cast<long long>(symbolModules + 2 * request.quietZone) * fit.moduleDots;
+    if (width > kMaxImageWidth)
+        throw Failure(ExitStatus::CannotEncode, "codemm",
+                      millimetres(request.codeMicrometres) + " mm at " +
+                          std::to_string(request.dpi) + " dpi makes the image " +
+                          std::to_string(width) + " pixels wide, more than " +
+                          std::to_string(kMaxImageWidth));
+    return fit.moduleDots;
+}
 
 } // namespace encoder

@@ -35,5 +35,19 @@ void checkTextFitsMode(const std::string& text, Mode mode);
 // Refuses a module size that makes the image of a symbol with the given number of modules
 // wider than kMaxImageWidth.
 void checkImageWidth(int modules, int moduleSize);
+// The same with a quiet zone of quietZone modules.
+void checkImageWidth(int modules, int moduleSize, int quietZone);
+
+// The quiet zone in modules: a whole number from 0 to kMaxQuietZone (key "quietzone").
+int parseQuietZone(std::string_view value);
+
+// The code's width (key "codemm"): a number of millimetres above 0 by the numeric test,
+// returned in whole micrometres (rounded to the nearest).
+long long parseCodeWidth(std::string_view value);
+
+// The module size in dots of a request with a code width (print_size.h) for a symbol of
+// symbolModules modules. Throws Failure (key "codemm") when the request has no dpi, when the
+// modules would be too small to print, or when the image would be wider than kMaxImageWidth.
+int printModuleSize(const EncodeRequest& request, int symbolModules);
 
 } // namespace encoder

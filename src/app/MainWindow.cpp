@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/FileOpening.h"
 #include "app/Form1.h"
+#include "dialogs/QuietZoneDialog.h"
 #include "dialogs/ResolutionDialog.h"
 #include "batch/BatchRun.h"
 #include "items/ItemCommands.h"
@@ -15,6 +16,7 @@
 #include "table/TextFileImport.h"
 #include "options/Help.h"
 #include "pipeline/OutputOptions.h"
+#include "pipeline/PrintSize.h"
 #include "platform/Platform.h"
 #include "dialogs/SheetCommand.h"
 #include "dialogs/SeriesCommand.h"
@@ -134,8 +136,10 @@ void MainWindow::createMenus()
         connect(choice, &QAction::triggered, this,
                 [format = info.format] { options::storeImageFormat(format); });
     }
-    QAction* resolution = addCommand(output, "actionResolution", tr("&Resolution…"), {}, nullptr);
+    QAction* resolution = addCommand(output, "actionResolution", tr("&Print Size…"), {}, nullptr);
     connect(resolution, &QAction::triggered, this, &MainWindow::chooseResolution);
+    QAction* quietZone = addCommand(output, "actionQuietZone", tr("&Quiet Zone…"), {}, nullptr);
+    connect(quietZone, &QAction::triggered, this, &MainWindow::chooseQuietZone);
     output->addSeparator();
     QAction* check = addCommand(output, "actionCheckReadBack",
                                 tr("&Check Every Image Reads Back"), {}, nullptr);
@@ -222,11 +226,20 @@ void MainWindow::followRuns()
     // line goes back to the list's length.
     QAction* stop = action("actionStop");
     stop->setEnabled(false); // Stop has something to stop only while a run goes on
-    m_form->runStatusChanged = [this, stop](const batch::RunStatus& status) {
+    m_form->runStatusChanged = [this, stop, ran = false](const batch::RunStatus& status) mutable {
         const bool running = status.phase != batch::RunStatus::Phase::Idle;
         stop->setEnabled(running);
-        showStatus(this, running ? batch::runStatusText(status)
-                                 : items::listLength(m_form->items->count()));
+        QString idle = items::listLength(m_form->items->count());
+        // After a run sized by the print size, the line says so: the Module Size was not used.
+        const bool ended = ran && !running;
+        ran = running;
+        if (ended) {
+            const QString note =
+                options::printSizeNote(options::storedPrintWidth(), options::storedResolution());
+            if (!note.isEmpty())
+                idle += QStringLiteral("; ") + note;
+        }
+        showStatus(this, running ? batch::runStatusText(status) : idle);
     };
 }
 
@@ -235,8 +248,22 @@ void MainWindow::chooseResolution()
     // The dialog shows the printed size for the options as the controls hold them.
     options::ResolutionDialog dialog(options::storedResolution(), m_form->Combo3->currentText(),
                                      m_form->Text1->text(), this);
-    if (platform().runDialog(dialog))
+    dialog.setPrintSize(options::storedPrintWidth(), options::storedQuietZone());
+    if (platform().runDialog(dialog)) {
         options::storeResolution(dialog.dpi());
+        options::storePrintWidth(dialog.printWidth());
+        // The Module Size box keeps its value, but runs no longer use it.
+        const QString note = options::printSizeNote(dialog.printWidth(), dialog.dpi());
+        if (!note.isEmpty())
+            showStatus(this, note);
+    }
+}
+
+void MainWindow::chooseQuietZone()
+{
+    options::QuietZoneDialog dialog(options::storedQuietZone(), this);
+    if (platform().runDialog(dialog))
+        options::storeQuietZone(dialog.modules());
 }
 
 void MainWindow::showAbout()

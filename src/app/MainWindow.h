@@ -38,6 +38,7 @@ private:
     QAction* addCommand(QMenu* menu, const char* name, const QString& text,
                         const QKeySequence& shortcut, void (*command)(WindowControls&));
     void chooseResolution();
+    void chooseQuietZone();
     // The status line and the columns follow the list; files may be dropped on it.
     void watchList();
     // File ▸ Open Recent as the stored list holds it now.

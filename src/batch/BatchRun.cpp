@@ -263,6 +263,8 @@ void PushButton17_Click(WindowControls& form)
             // The format read above, which the temporary image's name follows.
             request.format = options::encoderFormatValue(format);
             request.dpi = options::storedResolution();
+            request.quietZone = options::storedQuietZone();
+            request.codeMm = options::storedPrintWidth();
         });
         EncoderCall call;
         guard.run(148, [&] { call = encoderCall(request); });

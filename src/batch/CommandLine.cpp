@@ -172,6 +172,10 @@ QString optionalArguments(const EncoderRequest& request)
         arguments += QStringLiteral(" format=") + optionValue(request.format);
     if (request.dpi > 0)
         arguments += QStringLiteral(" dpi=") + QString::number(request.dpi);
+    if (request.quietZone != 4)
+        arguments += QStringLiteral(" quietzone=") + QString::number(request.quietZone);
+    if (!request.codeMm.isEmpty())
+        arguments += QStringLiteral(" codemm=") + optionValue(request.codeMm);
     if (request.percentEscaped)
         arguments += QStringLiteral(" escape=percent");
     return arguments;

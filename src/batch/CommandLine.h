@@ -43,6 +43,8 @@ struct EncoderRequest
     bool percentEscaped = false; // the data value escapes "%" too (needsPercentEscape)
     QString format{};            // the encoder's format= value; empty: JPEG, not passed
     int dpi = 0;                 // the resolution to state; 0: none, not passed
+    int quietZone = 4;           // light modules around the symbol; 4: not passed
+    QString codeMm{};            // the code's width in mm at dpi; empty: none, not passed
 };
 
 // One encoder call: the program path as it is, and the line of its arguments.

@@ -213,6 +213,8 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         }
         return AllSaved;
     }
+    for (const QString& warning : options.warnings)
+        say(err, QStringLiteral("warning: ") + warning);
     if (!options.storeProblems.isEmpty())
         say(err, QStringLiteral("the window's stored choices could not all be read (%1); "
                                 "defaults are used")

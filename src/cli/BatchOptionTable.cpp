@@ -117,6 +117,7 @@ std::vector<BatchOption> makeTable()
          QString(),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.run.image.moduleSize = v;
+             reading.sizeGiven = true;
              return true;
          }},
         {QStringLiteral("--format"), QStringLiteral("FORMAT"),
@@ -140,6 +141,31 @@ std::vector<BatchOption> makeTable()
              if (dpi)
                  reading.options.run.image.dpi = *dpi;
              return dpi.has_value();
+         }},
+        {QStringLiteral("--code-mm"), QStringLiteral("W"),
+         QStringLiteral("size each code by its print size: the symbol (without its quiet zone) "
+                        "at most W mm wide at --dpi D, in whole dots per module, instead of "
+                        "--size; none sizes by --size") +
+             storedDefault(QStringLiteral("none")),
+         QStringLiteral("a width in millimetres above 0, or none"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             // The encoder judges the width once every argument is read.
+             reading.options.run.image.codeMm = v == QLatin1String("none") ? QString() : v;
+             reading.codeMmGiven = true;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--quiet-zone"), QStringLiteral("N"),
+         QStringLiteral("light modules around each code, %1 to %2; many readers need %3")
+                 .arg(0)
+                 .arg(encoder::kMaxQuietZone)
+                 .arg(encoder::kQuietZoneModules) +
+             storedDefault(QString::number(encoder::kQuietZoneModules)),
+         wholeNumberFrom(0, encoder::kMaxQuietZone),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> modules = wholeNumber(v, 0, encoder::kMaxQuietZone);
+             if (modules)
+                 reading.options.run.image.quietZone = *modules;
+             return modules.has_value();
          }},
         {QStringLiteral("--output"), QStringLiteral("DIR"),
          QStringLiteral("the folder the images go to (default: the folder the window stored; "

@@ -17,6 +17,8 @@ struct OptionsBeingRead
     std::optional<sheet::PageSize> page; // --page
     bool layoutGiven = false;
     bool captionGiven = false;
+    bool sizeGiven = false;   // --size: the module size, not a stored print size
+    bool codeMmGiven = false; // --code-mm
 };
 
 // One varnholt-batch option. The parser, the --help text and so the manual

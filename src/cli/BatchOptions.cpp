@@ -6,6 +6,7 @@
 #include "pipeline/NumericTest.h"
 #include "pipeline/OutputOptions.h"
 #include "pipeline/OutputPath.h"
+#include "pipeline/PrintSize.h"
 #include "settings/SettingsStore.h"
 #include "settings/WindowKeys.h"
 #include "sheet/SheetSettings.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr std::pair<const char*, const char*> kEncoderKeys[] = {
     {"encoding", "--mode"}, {"version", "--version"}, {"correctionlevel", "--level"},
     {"size", "--size"},     {"dpi", "--dpi"},
+    {"codemm", "--code-mm"}, {"quietzone", "--quiet-zone"},
 };
 // Reads a stored value; a store that cannot be read is noted once and
 // counts as holding nothing.
@@ -82,6 +84,8 @@ BatchOptions storedDefaults()
         image.moduleSize = size;
     image.format = options::storedImageFormat();
     image.dpi = options::storedResolution();
+    image.codeMm = options::storedPrintWidth();
+    image.quietZone = options::storedQuietZone();
     defaults.run.verify = options::storedReadBackCheck();
     const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();
@@ -135,6 +139,12 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         if (option->endsReading)
             return options;
     }
+    // A module size given sizes the codes, unless a print size is given too.
+    if (reading.sizeGiven && !reading.codeMmGiven)
+        options.run.image.codeMm.clear();
+    if (!options.run.image.codeMm.isEmpty() && options.run.image.dpi == 0)
+        return refuse(QStringLiteral("--code-mm %1 needs --dpi D, the printer's dots per inch")
+                          .arg(options.run.image.codeMm));
     // The version, level and size are judged by the encoder's own rules.
     try {
         batch::encoderRequestFor(options.run.image);
@@ -147,6 +157,11 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         }
         return refuse(QString::fromStdString(failure.what()));
     }
+    if (const QString warning = options::printSizeWarning(options.run.image); !warning.isEmpty())
+        options.warnings.append(QStringLiteral("--code-mm: ") + warning);
+    if (const QString warning = options::quietZoneWarning(options.run.image.quietZone);
+        !warning.isEmpty())
+        options.warnings.append(QStringLiteral("--quiet-zone: ") + warning);
     const std::optional<sheet::PageSize>& page = reading.page;
     const bool layoutGiven = reading.layoutGiven;
     if (page && (!layoutGiven || *page != options.sheetOptions.layout.page)) {
@@ -249,9 +264,10 @@ QString usageText()
         "Items that cannot be placed (a text the symbol cannot hold, modules under\n"
         "0.25 mm) are reported and nothing is written. A FILE without an extension\n"
         "gets .pdf; it must not be one of the inputs. Ctrl+C stops the sheet at once and\n"
-        "leaves an earlier file of that name as it was. --format, --size, --dpi and\n"
-        "--jobs do not change a sheet; its code side, caption size, long captions, cut\n"
-        "guides and custom layouts are chosen in the window. Layouts (--layout):\n");
+        "leaves an earlier file of that name as it was. --format, --size, --dpi,\n"
+        "--code-mm, --quiet-zone and --jobs do not change a sheet (it keeps 4 modules\n"
+        "around each code); its code side, caption size, long captions, cut guides and\n"
+        "custom layouts are chosen in the window. Layouts (--layout):\n");
     for (const sheet::LabelLayout& layout : sheet::presetLayouts())
         text += QStringLiteral("  %1 %2\n").arg(layout.name, -20).arg(layout.description);
     text += QStringLiteral(

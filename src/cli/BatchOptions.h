@@ -34,6 +34,7 @@ struct BatchOptions
     QString sheet;
     sheet::SheetOptions sheetOptions;
     QStringList storeProblems;   // stored values that could not be read
+    QStringList warnings;        // said on standard error before the run (a coarse print size)
 };
 
 // True when the arguments ask for a print sheet, which needs fonts and so a

@@ -1,12 +1,16 @@
 #include "dialogs/ResolutionDialog.h"
 
+#include "options/PrintSizeText.h"
 #include "options/Resolution.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -29,7 +33,7 @@ ResolutionDialog::ResolutionDialog(int currentDpi, const QString& versionText,
     : QDialog(parent), m_versionText(versionText), m_moduleSizeText(moduleSizeText)
 {
     setObjectName(QStringLiteral("ResolutionDialog"));
-    setWindowTitle(QStringLiteral("Resolution"));
+    setWindowTitle(QStringLiteral("Print Size"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Print images at:"), this));
@@ -58,6 +62,18 @@ ResolutionDialog::ResolutionDialog(int currentDpi, const QString& versionText,
     otherRow->addStretch();
     layout->addLayout(otherRow);
 
+    auto* printRow = new QHBoxLayout;
+    m_printSize = new QCheckBox(QStringLiteral("Print size: code width"), this);
+    m_printSize->setObjectName(QStringLiteral("PrintSizeChoice"));
+    m_printWidth = new QLineEdit(this);
+    m_printWidth->setObjectName(QStringLiteral("PrintWidth"));
+    m_printWidth->setMaximumWidth(fontMetrics().horizontalAdvance(u'0') * 10);
+    printRow->addWidget(m_printSize);
+    printRow->addWidget(m_printWidth);
+    printRow->addWidget(new QLabel(QStringLiteral("mm (without the quiet zone)"), this));
+    printRow->addStretch();
+    layout->addLayout(printRow);
+
     m_printedSize = new QLabel(this);
     m_printedSize->setObjectName(QStringLiteral("PrintedSize"));
     m_printedSize->setTextFormat(Qt::PlainText);
@@ -72,6 +88,7 @@ ResolutionDialog::ResolutionDialog(int currentDpi, const QString& versionText,
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
     // Wide enough for the size line to take two lines at most.
     m_printedSize->setMinimumWidth(fontMetrics().horizontalAdvance(u'x') * 56);
 
@@ -86,6 +103,12 @@ ResolutionDialog::ResolutionDialog(int currentDpi, const QString& versionText,
     }
 
     connect(m_choices, &QButtonGroup::idToggled, this, [this] { update(); });
+    connect(m_printSize, &QCheckBox::toggled, this, [this] { update(); });
+    // Typing a width means "Print size".
+    connect(m_printWidth, &QLineEdit::textEdited, this, [this] {
+        m_printSize->setChecked(true);
+        update();
+    });
     // Typing a value means "Other", whichever choice was selected.
     connect(m_otherDpi, &QSpinBox::valueChanged, this, [this] {
         m_other->setChecked(true);
@@ -100,9 +123,32 @@ int ResolutionDialog::dpi() const
     return id == kOtherId ? m_otherDpi->value() : id;
 }
 
+void ResolutionDialog::setPrintSize(const QString& widthMm, int quietZone)
+{
+    m_quietZone = quietZone;
+    m_printWidth->setText(widthMm);
+    m_printSize->setChecked(!widthMm.isEmpty());
+    update();
+}
+
+QString ResolutionDialog::printWidth() const
+{
+    return m_printSize->isChecked() ? m_printWidth->text().trimmed() : QString();
+}
+
 void ResolutionDialog::update()
 {
     const int chosen = dpi();
+    if (m_printSize->isChecked()) {
+        const PrintSizeView view =
+            printSizeView(m_versionText, m_printWidth->text(), chosen, m_quietZone);
+        m_printedSize->setText(view.line);
+        m_warning->setText(view.warning);
+        m_warning->setVisible(!view.warning.isEmpty());
+        m_ok->setEnabled(view.usable);
+        return;
+    }
+    m_ok->setEnabled(true);
     m_printedSize->setText(printedSizeText(m_versionText, m_moduleSizeText, chosen));
     const QString warning = moduleTooSmallWarning(m_moduleSizeText, chosen);
     m_warning->setText(warning);

@@ -6,7 +6,10 @@
 #include <QString>
 
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -16,6 +19,11 @@ namespace options {
 // other from 1 to 10000 dots per inch. Shows the printed size of an image of
 // the given version and module size for the choice as it changes, and warns
 // when modules would print too small to read. Changes nothing else.
+//
+// With "Print size" on, images are sized by the code's width in millimetres at
+// the chosen resolution instead of by the module size: the dialog shows the
+// modules' whole dots and the printed size as they change, and keeps OK
+// disabled while the width cannot be printed (saying why).
 class ResolutionDialog final : public QDialog
 {
     Q_OBJECT
@@ -32,6 +40,12 @@ public:
     // The chosen resolution in dots per inch, 0 for none.
     int dpi() const;
 
+    // Starts the print size at a stored width (empty: off) and tells the quiet
+    // zone the size line counts in.
+    void setPrintSize(const QString& widthMm, int quietZone);
+    // The code's width in millimetres as typed; empty when "Print size" is off.
+    QString printWidth() const;
+
 private:
     void update();
 
@@ -42,6 +56,10 @@ private:
     QSpinBox* m_otherDpi;
     QLabel* m_printedSize;
     QLabel* m_warning;
+    QCheckBox* m_printSize;
+    QLineEdit* m_printWidth;
+    QPushButton* m_ok;
+    int m_quietZone = encoder::kQuietZoneModules;
 };
 
 } // namespace options

@@ -76,7 +76,16 @@ encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
     request.format = options.format;
     if (options.dpi != 0)
         request.dpi = encoder::parseDpi(std::to_string(options.dpi));
-    encoder::checkImageWidth(encoder::symbolModules(request.minVersion), request.moduleSize);
+    request.quietZone = encoder::parseQuietZone(std::to_string(options.quietZone));
+    if (!options.codeMm.isEmpty()) {
+        request.codeMicrometres = encoder::parseCodeWidth(options.codeMm.toStdString());
+        // The smallest version has the largest modules; each item's own version is
+        // sized again when its image is made.
+        encoder::printModuleSize(request, encoder::symbolModules(request.minVersion));
+        return request;
+    }
+    encoder::checkImageWidth(encoder::symbolModules(request.minVersion), request.moduleSize,
+                             request.quietZone);
     return request;
 }
 

@@ -21,6 +21,9 @@ struct ImageOptions
     QString moduleSize = QStringLiteral("4"); // as typed
     options::ImageFormat format = options::ImageFormat::Jpeg;
     int dpi = 0; // 0: none stated
+    // The code's width in millimetres at dpi, as typed; empty: sized by moduleSize.
+    QString codeMm = {};
+    int quietZone = encoder::kQuietZoneModules;
 };
 
 // The encoder's word for the window's datatype text; a text that matches no
@@ -56,7 +59,9 @@ struct ItemModules
 ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString& itemText);
 
 // The read-back check of an image made in memory: empty when it reads back as the
-// text, else the message saying what was found instead.
+// text, else the message saying what was found instead. An image whose quiet zone
+// is narrower than readers need is read as it would sit on a light label: the
+// reader pads it with its light background first.
 QString checkItemImage(const QByteArray& image, options::ImageFormat format,
                        const QString& itemText);
 // The same check of an image file the encoder program wrote.

@@ -3,6 +3,9 @@
 #include "settings/SettingsStore.h"
 #include "util/StatementFailure.h"
 
+#include "encoder/failure.h"
+#include "encoder/values.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -103,6 +106,38 @@ int storedResolution()
 void storeResolution(int dpi)
 {
     store(kResolutionKey, QString::number(dpi > 0 && dpi <= kMaxResolution ? dpi : 0));
+}
+
+QString storedPrintWidth()
+{
+    const QString word = storedWord(kPrintWidthKey);
+    if (word.isEmpty())
+        return QString();
+    try {
+        encoder::parseCodeWidth(word.toStdString());
+        return word;
+    } catch (const encoder::Failure&) {
+        return QString();
+    }
+}
+
+void storePrintWidth(const QString& millimetres)
+{
+    store(kPrintWidthKey, millimetres);
+}
+
+int storedQuietZone()
+{
+    try {
+        return encoder::parseQuietZone(storedWord(kQuietZoneKey).toStdString());
+    } catch (const encoder::Failure&) {
+        return encoder::kQuietZoneModules;
+    }
+}
+
+void storeQuietZone(int modules)
+{
+    store(kQuietZoneKey, QString::number(modules));
 }
 
 bool storedReadBackCheck()

@@ -16,6 +16,10 @@ using ImageFormat = encoder::Format;
 inline const QString kImageFormatKey = QStringLiteral("ImageFormat");
 inline const QString kResolutionKey = QStringLiteral("Resolution");
 inline const QString kReadBackKey = QStringLiteral("CheckReadBack");
+// The print size: the code's width in millimetres as typed ("20", "22.5"; empty:
+// none), and the quiet zone in modules as digits.
+inline const QString kPrintWidthKey = QStringLiteral("PrintWidthMm");
+inline const QString kQuietZoneKey = QStringLiteral("QuietZone");
 
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = encoder::kMaxDpi;
@@ -32,6 +36,16 @@ void storeImageFormat(ImageFormat format);
 // Dots per inch stated in every image; 0 when none is stated (the default).
 int storedResolution();
 void storeResolution(int dpi);
+
+// The code's width in millimetres, as the encoder's codemm= takes it; empty when
+// images are sized by the Module Size (the default) or the stored text is no
+// usable width.
+QString storedPrintWidth();
+void storePrintWidth(const QString& millimetres);
+
+// The quiet zone in modules, 0 to 16; 4 by default.
+int storedQuietZone();
+void storeQuietZone(int modules);
 
 // Whether every image is read back before it is saved: on unless turned off
 // ("0"; "1" is on).

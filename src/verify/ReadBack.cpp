@@ -125,13 +125,44 @@ const ZXing::DecodeHints& searchHints()
     return hints;
 }
 
+// The picture's gray pixels on a light margin a quarter of its longer side wide
+// (at least 8 pixels): the light label an image with a narrow quiet zone sits on.
+// Every drawn module takes a whole number of pixels, so the margin is at least
+// four modules of any symbol the picture holds.
+std::vector<unsigned char> onLightMargin(const ZXing::ImageView& view, int* width, int* height)
+{
+    const int margin = std::max(8, std::max(view.width(), view.height()) / 4);
+    *width = view.width() + 2 * margin;
+    *height = view.height() + 2 * margin;
+    std::vector<unsigned char> gray(std::size_t(*width) * std::size_t(*height), 0xFF);
+    const int green = ZXing::GreenIndex(view.format());
+    for (int y = 0; y < view.height(); ++y) {
+        unsigned char* row = gray.data() + std::size_t(y + margin) * std::size_t(*width) + margin;
+        for (int x = 0; x < view.width(); ++x)
+            row[x] = view.data(x, y)[green];
+    }
+    return gray;
+}
+
 // Compares the raw data bytes of the symbol, not a text decoded through a guessed
-// character set, so any UTF-8 text compares exactly.
+// character set, so any UTF-8 text compares exactly. A picture in which no symbol
+// is found is read once more on a light margin, as a code with a narrow quiet zone
+// is read on its label.
 ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected)
 {
     ReadBack result;
-    for (const ZXing::DecodeHints* hints : {&pureHints(), &searchHints()}) {
-        const ZXing::Result symbol = ZXing::ReadBarcode(view, *hints);
+    int paddedWidth = 0;
+    int paddedHeight = 0;
+    std::vector<unsigned char> padded;
+    // Pure, then searched; then both again on the margin.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt == 2)
+            padded = onLightMargin(view, &paddedWidth, &paddedHeight);
+        const ZXing::Result symbol = ZXing::ReadBarcode(
+            attempt < 2 ? view
+                        : ZXing::ImageView(padded.data(), paddedWidth, paddedHeight,
+                                           ZXing::ImageFormat::Lum),
+            attempt % 2 == 0 ? pureHints() : searchHints());
         if (!symbol.isValid())
             continue;
         const ZXing::ByteArray& bytes = symbol.bytes();

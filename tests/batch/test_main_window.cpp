@@ -5,15 +5,19 @@
 #include "WindowFixture.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
+#include "dialogs/QuietZoneDialog.h"
 #include "dialogs/ResolutionDialog.h"
 #include "items/ItemListModel.h"
 #include "options/Help.h"
 #include "report/SupportInfo.h"
 #include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
+#include "view/StatusLine.h"
 #include "util/ApplicationInfo.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -262,6 +266,81 @@ private slots:
         w.trigger("actionResolution");
         QCOMPARE(seen.last().currentDpi, 300);
         QCOMPARE(options::storedResolution(), 0);
+    }
+
+    void printSizeAndQuietZoneGoToTheEncoder()
+    {
+        Window w;
+        w.form->Text1->setText(QStringLiteral("3"));
+        // Output ▸ Print Size…: 300 dpi and a code 20 mm wide.
+        QString shown;
+        w.env.platform.dialogAnswers.enqueue([&shown](QDialog& modal) {
+            auto* dialog = qobject_cast<options::ResolutionDialog*>(&modal);
+            if (!dialog)
+                return false;
+            dialog->findChild<QRadioButton*>(QStringLiteral("Resolution300"))->setChecked(true);
+            auto* width = dialog->findChild<QLineEdit*>(QStringLiteral("PrintWidth"));
+            width->setText(QStringLiteral("20"));
+            dialog->findChild<QCheckBox*>(QStringLiteral("PrintSizeChoice"))->setChecked(true);
+            shown = dialog->findChild<QLabel*>(QStringLiteral("PrintedSize"))->text();
+            return true;
+        });
+        w.trigger("actionResolution");
+        QVERIFY2(shown.startsWith(QStringLiteral("Version 7: 45 modules of 5 dots = 225 dots")),
+                 qPrintable(shown));
+        QCOMPARE(stored(options::kPrintWidthKey), QStringLiteral("20"));
+        QCOMPARE(stored(options::kResolutionKey), QStringLiteral("300"));
+        // The Module Size box keeps its value; the status line says it is not used.
+        QCOMPARE(w.form->Text1->text(), QStringLiteral("3"));
+        QVERIFY2(statusText(w.window.get()).contains(QStringLiteral("Module Size is not used")),
+                 qPrintable(statusText(w.window.get())));
+
+        // Output ▸ Quiet Zone…: 2 modules.
+        w.env.platform.dialogAnswers.enqueue([](QDialog& modal) {
+            auto* dialog = qobject_cast<options::QuietZoneDialog*>(&modal);
+            if (!dialog)
+                return false;
+            dialog->findChild<QSpinBox*>(QStringLiteral("QuietZoneModules"))->setValue(2);
+            return true;
+        });
+        w.trigger("actionQuietZone");
+        QCOMPARE(options::storedQuietZone(), 2);
+
+        w.form->items->append(QStringLiteral("a"));
+        w.trigger("actionStart");
+        const QStringList args = w.fakes.recordedCalls().first();
+        // The seven as ever, the module size among them; the new keys after them.
+        QCOMPARE(args.at(5), QStringLiteral("size=3"));
+        QCOMPARE(args.mid(7), (QStringList{QStringLiteral("dpi=300"), QStringLiteral("quietzone=2"),
+                                           QStringLiteral("codemm=20")}));
+        // After the run the status line says the print size was used.
+        QVERIFY2(statusText(w.window.get()).contains(QStringLiteral("20 mm wide at 300 dpi")),
+                 qPrintable(statusText(w.window.get())));
+
+        // Turning the print size off and the quiet zone back to 4 gives the
+        // seven-argument call again (with the resolution still stated).
+        w.env.platform.dialogAnswers.enqueue([](QDialog& modal) {
+            auto* dialog = qobject_cast<options::ResolutionDialog*>(&modal);
+            if (!dialog)
+                return false;
+            // The dialog opens with what is stored.
+            if (dialog->printWidth() != QLatin1String("20"))
+                return false;
+            dialog->findChild<QCheckBox*>(QStringLiteral("PrintSizeChoice"))->setChecked(false);
+            return true;
+        });
+        w.trigger("actionResolution");
+        QCOMPARE(options::storedPrintWidth(), QString());
+        w.env.platform.dialogAnswers.enqueue([](QDialog& modal) {
+            auto* dialog = qobject_cast<options::QuietZoneDialog*>(&modal);
+            if (!dialog || dialog->modules() != 2)
+                return false;
+            dialog->findChild<QSpinBox*>(QStringLiteral("QuietZoneModules"))->setValue(4);
+            return true;
+        });
+        w.trigger("actionQuietZone");
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().mid(7), QStringList{QStringLiteral("dpi=300")});
     }
 
     void stopEndsTheRunAfterTheItemInProgress_data()

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QRegularExpression>
 #include <QProcess>
@@ -398,6 +399,8 @@ private slots:
     void storedChoicesAreDefaults();
     void reportAndFailedItems_data();
     void reportAndFailedItems();
+    void printSizeAndQuietZone_data();
+    void printSizeAndQuietZone();
     void sameFilesAsWindow_data();
     void sameFilesAsWindow();
     void jobsDoNotChangeFiles();
@@ -483,6 +486,42 @@ void TestBatchCommand::exitStatuses_data()
                             << bad + "--jobs: \"0\"" << 0 << false;
     QTest::newRow("dpi too high") << QStringList{"--dpi", "10001", "{items}"} << true << 2
                                   << bad + "--dpi: \"10001\"" << 0 << false;
+    // A print size and a quiet zone are refused before any work, one clear line each.
+    QTest::newRow("code width 0") << QStringList{"--code-mm", "0", "--dpi", "300", "{items}"}
+                                  << true << 2 << bad + "--code-mm: \"0\" is not a width above 0 mm"
+                                  << 0 << false;
+    QTest::newRow("code width negative")
+        << QStringList{"--code-mm=-20", "--dpi", "300", "{items}"} << true << 2
+        << bad + "--code-mm: \"-20\" is not a width above 0 mm" << 0 << false;
+    QTest::newRow("code width not a number")
+        << QStringList{"--code-mm", "wide", "--dpi", "300", "{items}"} << true << 2
+        << bad + "--code-mm: \"wide\" is not a number of millimetres" << 0 << false;
+    QTest::newRow("code width past 10000 pixels")
+        << QStringList{"--code-mm", "400", "--dpi", "600", "{items}"} << true << 2
+        << bad + "--code-mm: 400.0 mm at 600 dpi makes the image 11077 pixels wide" << 0 << false;
+    QTest::newRow("code width without dpi")
+        << QStringList{"--code-mm", "20", "{items}"} << true << 2
+        << bad + "--code-mm 20 needs --dpi D, the printer's dots per inch" << 0 << false;
+    QTest::newRow("code width: modules of 1 dot")
+        << QStringList{"--code-mm", "5", "--dpi", "300", "{items}"} << true << 2
+        << bad + "--code-mm: version 7 (45 modules) 5.0 mm wide at 300 dpi would have modules "
+                 "of 1 dot, fewer than 2; what would fit: a width of at least 11.5 mm"
+        << 0 << false;
+    QTest::newRow("code width: modules under 0.25 mm")
+        << QStringList{"--code-mm", "11.4", "--dpi", "600", "{items}"} << true << 2
+        << bad + "--code-mm: version 7 (45 modules) 11.4 mm wide at 600 dpi would have modules "
+                 "of 5 dots (0.21 mm), under 0.25 mm"
+        << 0 << false;
+    QTest::newRow("quiet zone 17") << QStringList{"--quiet-zone", "17", "{items}"} << true << 2
+                                   << bad + "--quiet-zone: \"17\" is not a whole number from 0 "
+                                            "to 16"
+                                   << 0 << false;
+    QTest::newRow("quiet zone -1") << QStringList{"--quiet-zone=-1", "{items}"} << true << 2
+                                   << bad + "--quiet-zone: \"-1\"" << 0 << false;
+    // A resolution alone states it, as ever.
+    QTest::newRow("dpi without a code width")
+        << QStringList{"--dpi", "300", "{items}"} << true << 0
+        << bad + "2 items: 2 saved, 0 failed" << 2 << false;
     QTest::newRow("unknown option") << QStringList{"--colour", "red", "{items}"} << true << 2
                                     << bad + "unknown option \"--colour\"" << 0 << false;
     QTest::newRow("missing value") << QStringList{"{items}", "--jobs"} << true << 2
@@ -843,6 +882,83 @@ void TestBatchCommand::reportAndFailedItems()
     QCOMPARE(outcome.errLines().size(), 2);
 }
 
+void TestBatchCommand::printSizeAndQuietZone_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Choices>("choices"); // stored by the window
+    QTest::addColumn<int>("side");        // of the PNG image, in pixels
+    QTest::addColumn<int>("dotsPerMetre"); // 0: none stated
+    QTest::addColumn<QString>("warning");  // on standard error; empty: none
+
+    const QString warning = QStringLiteral("varnholt-batch: warning: ");
+    // Version 7 (45 modules): 20 mm at 300 dpi is 5 dots a module.
+    QTest::newRow("20 mm at 300 dpi")
+        << QStringList{"--code-mm", "20", "--dpi", "300"} << Choices() << 53 * 5 << 11811
+        << QString();
+    QTest::newRow("stored by the window")
+        << QStringList() << Choices{{"PrintWidthMm", "20"}, {"Resolution", "300"}} << 53 * 5
+        << 11811 << QString();
+    // --size alone sizes by the module size, whatever print size was stored.
+    QTest::newRow("--size over a stored print size")
+        << QStringList{"--size", "3"}
+        << Choices{{"PrintWidthMm", "20"}, {"Resolution", "300"}} << 53 * 3 << 11811 << QString();
+    QTest::newRow("none over a stored print size")
+        << QStringList{"--code-mm", "none"}
+        << Choices{{"PrintWidthMm", "20"}, {"Resolution", "300"}} << 53 * 4 << 11811 << QString();
+    QTest::newRow("203 dpi, 3 dots warn")
+        << QStringList{"--code-mm", "20", "--dpi", "203"} << Choices() << 53 * 3 << 7992
+        << warning + "--code-mm: modules of 3 dots at 203 dpi may print unevenly: printers under "
+                     "300 dpi print codes best with modules of 4 dots or more (a larger width)";
+    QTest::newRow("600 dpi") << QStringList{"--code-mm", "20", "--dpi", "600"} << Choices()
+                             << 53 * 10 << 23622 << QString();
+    QTest::newRow("quiet zone 10") << QStringList{"--quiet-zone", "10"} << Choices()
+                                   << 65 * 4 << 0 << QString();
+    QTest::newRow("quiet zone 0")
+        << QStringList{"--quiet-zone", "0"} << Choices() << 45 * 4 << 0
+        << warning + "--quiet-zone: a quiet zone of 0 modules is narrower than the 4 modules many "
+                     "readers need; print the code on a light label with room around it";
+    QTest::newRow("quiet zone 2 stored, 600 dpi")
+        << QStringList{"--code-mm", "20", "--dpi", "600"} << Choices{{"QuietZone", "2"}}
+        << 49 * 10 << 23622
+        << warning + "--quiet-zone: a quiet zone of 2 modules is narrower than the 4 modules many "
+                     "readers need; print the code on a light label with room around it";
+}
+
+// The images are as large as asked, state the resolution, read back, and a
+// warning is one line before the run's own.
+void TestBatchCommand::printSizeAndQuietZone()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Choices, choices);
+    QFETCH(int, side);
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QString, warning);
+
+    Workspace space;
+    space.plant(choices);
+    const Outcome outcome = space.run(QStringList{"--output", space.out(), "--format", "png",
+                                                  "--version", "7", "--level", "M"} +
+                                      arguments + QStringList{space.file("items.txt", "one\n")});
+    QCOMPARE(outcome.exitCode, 0);
+    QStringList expectedErr;
+    if (!warning.isEmpty())
+        expectedErr.append(warning);
+    expectedErr.append(QStringLiteral("varnholt-batch: 1 item: 1 saved, 0 failed"));
+    QCOMPARE(outcome.errLines(), expectedErr);
+
+    QFile file(space.out() + QStringLiteral("/one.png"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    const QImage image = QImage::fromData(png, "PNG");
+    QCOMPARE(image.width(), side);
+    QCOMPARE(image.height(), side);
+    QCOMPARE(png.contains("pHYs"), dotsPerMetre > 0);
+    if (dotsPerMetre > 0)
+        QCOMPARE(image.dotsPerMeterX(), dotsPerMetre);
+    QCOMPARE(verify::readBackBytes(png, verify::ImageFormat::Png, "one").outcome,
+             verify::ReadBack::Outcome::Match);
+}
+
 void TestBatchCommand::sameFilesAsWindow_data()
 {
     QTest::addColumn<Choices>("choices");
@@ -855,6 +971,19 @@ void TestBatchCommand::sameFilesAsWindow_data()
     QTest::newRow("SVG") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "L"},      {"Combo3", "2"},       {"Text1", "5"},
         {"ImageFormat", "SVG"},    {"Resolution", "96"}, {"CheckReadBack", "0"}};
+    // Sized by the print size (each item's own version), with other quiet zones.
+    QTest::newRow("PNG 20 mm at 300 dpi, quiet zone 2")
+        << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},          {"Combo3", "2"},
+                   {"Text1", "4"},            {"ImageFormat", "PNG"},   {"Resolution", "300"},
+                   {"PrintWidthMm", "20"},    {"QuietZone", "2"},       {"CheckReadBack", "1"}};
+    QTest::newRow("JPEG 25.5 mm at 203 dpi, quiet zone 10")
+        << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "Q"},          {"Combo3", "2"},
+                   {"Text1", "9"},            {"ImageFormat", "JPEG"},  {"Resolution", "203"},
+                   {"PrintWidthMm", "25.5"},  {"QuietZone", "10"},      {"CheckReadBack", "1"}};
+    QTest::newRow("SVG 30 mm at 600 dpi, no quiet zone")
+        << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "H"},          {"Combo3", "3"},
+                   {"Text1", "2"},            {"ImageFormat", "SVG"},   {"Resolution", "600"},
+                   {"PrintWidthMm", "30"},    {"QuietZone", "0"},       {"CheckReadBack", "1"}};
 }
 
 void TestBatchCommand::sameFilesAsWindow()

@@ -105,7 +105,9 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("header=") + (options.header ? yesNo(*options.header) : QString()),
                QStringLiteral("sheet=") + options.sheet,
                QStringLiteral("layout=") + options.sheetOptions.layout.name,
-               QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption)};
+               QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption),
+               QStringLiteral("codeMm=") + options.run.image.codeMm,
+               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone)};
 }
 
 } // namespace
@@ -288,6 +290,8 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--size", {file, {"--size", "3"}, {"size=3"}}},
         {"--format", {file, {"--format", "svg"}, {"format=SVG"}}},
         {"--dpi", {file, {"--dpi", "0"}, {"dpi=0"}}},
+        {"--code-mm", {QStringList{"--dpi", "300"} + file, {"--code-mm", "20"}, {"codeMm=20"}}},
+        {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
@@ -397,7 +401,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     }
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
-                                   "--layout", "--caption", "--verify"}));
+                                   "--code-mm", "--quiet-zone", "--layout", "--caption",
+                                   "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)

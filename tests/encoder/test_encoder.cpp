@@ -15,6 +15,7 @@
 #include "NumericCases.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -397,6 +398,10 @@ private slots:
     void svgStructure();
     void refusals_data();
     void refusals();
+    void printSize_data();
+    void printSize();
+    void quietZones_data();
+    void quietZones();
     void help_data();
     void help();
     void replacesExistingFile();
@@ -1122,6 +1127,28 @@ void TestEncoder::refusals_data()
                                   << int(BadArgument);
     QTest::newRow("repeated dpi, other values")
         << (good + QStringList{"dpi=300", "format=svg", "dpi=600"}) << "dpi" << int(BadArgument);
+
+    for (const QString& modules : QStringList{"17", "-1", "", "4.0", "abc", " 4", "100"})
+        QTest::addRow("quietzone \"%s\"", qPrintable(modules))
+            << (good + QStringList{"quietzone=" + modules}) << "quietzone" << int(BadArgument);
+    for (const QString& width : QStringList{"0", "-20", "abc", "", "0.0001", "20mm"})
+        QTest::addRow("codemm \"%s\"", qPrintable(width))
+            << (good + QStringList{"dpi=300", "codemm=" + width}) << "codemm" << int(BadArgument);
+    QTest::newRow("codemm without dpi")
+        << (good + QStringList{"codemm=20"}) << "codemm" << int(BadArgument);
+    QTest::newRow("codemm: modules of 1 dot")
+        << (good + QStringList{"dpi=300", "codemm=5"}) << "fewer than 2" << int(CannotEncode);
+    QTest::newRow("codemm: modules under 0.25 mm")
+        << (good + QStringList{"dpi=600", "codemm=11.4"}) << "under 0.25 mm" << int(CannotEncode);
+    QTest::newRow("codemm: image wider than 10000")
+        << (good + QStringList{"dpi=600", "codemm=400"}) << "codemm" << int(CannotEncode);
+    QTest::newRow("codemm: far too wide at any resolution")
+        << (good + QStringList{"dpi=1", "codemm=1e9"}) << "codemm" << int(BadArgument);
+    // Version 1 fits 20 mm at 300 dpi; the text grows into a version whose modules would be
+    // 2 dots, under 0.25 mm.
+    QTest::newRow("codemm: grown symbol too small")
+        << (data(repeated(kLetters, 1000), "Byte", "L") + QStringList{"dpi=300", "codemm=20"})
+        << "under 0.25 mm" << int(CannotEncode);
 }
 
 // Every refusal: a non-zero status, one line on stderr naming the argument, and the folder
@@ -1150,6 +1177,148 @@ void TestEncoder::refusals()
     QVERIFY2(run.err.contains(named.toUtf8()), run.err.constData());
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(folderEntries(folder.path()), before);
+}
+
+void TestEncoder::printSize_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("width"); // codemm=
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("version"); // version=, the smallest
+    QTest::addColumn<int>("length");  // of the text
+    QTest::addColumn<int>("grownVersion");
+    QTest::addColumn<int>("dots"); // per module
+
+    // 20 mm at 300 dpi is 236.2 dots: 45 modules of 5 dots (225).
+    QTest::newRow("png, 20 mm at 300 dpi") << "png" << "20" << 300 << "M" << 7 << 5 << 7 << 5;
+    QTest::newRow("jpeg, 20 mm at 300 dpi") << "jpeg" << "20" << 300 << "M" << 7 << 5 << 7 << 5;
+    // 22.86 mm is exactly 270 dots: 6 a module; 22.85 mm is a hair less: 5.
+    QTest::newRow("png, exactly 6 dots") << "png" << "22.86" << 300 << "M" << 7 << 5 << 7 << 6;
+    QTest::newRow("png, just under 6 dots") << "png" << "22.85" << 300 << "M" << 7 << 5 << 7 << 5;
+    QTest::newRow("png, 203 dpi") << "png" << "25" << 203 << "Q" << 2 << 5 << 2 << 7;
+    QTest::newRow("jpeg, 600 dpi") << "jpeg" << "15" << 600 << "H" << 4 << 5 << 4 << 10;
+    // 60 letters at level H take version 7 (45 modules) from version 1: 20 mm at 300 dpi
+    // gives 5 dots a module, not the 11 of version 1.
+    QTest::newRow("png, text grows the version")
+        << "png" << "20" << 300 << "H" << 1 << 60 << 7 << 5;
+}
+
+// A print size makes the symbol exactly modules × dots pixels wide, for the version the text
+// takes, with the 4-module quiet zone around it, states the resolution and reads back.
+void TestEncoder::printSize()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, width);
+    QFETCH(int, dpi);
+    QFETCH(QString, level);
+    QFETCH(int, version);
+    QFETCH(int, length);
+    QFETCH(int, grownVersion);
+    QFETCH(int, dots);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("image." + format);
+    const QByteArray text = repeated(kLetters, length);
+    // The module size given is not used.
+    QStringList arguments = withImageKeys(
+        encodeArguments(QString::fromLatin1(text), "Byte", QString::number(version), level, "9",
+                        output),
+        format, dpi);
+    arguments << "codemm=" + width;
+    const EncoderRun run = runEncoder(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+
+    const int modules = symbolModules(grownVersion);
+    const std::optional<int> side = rasterWidth(output);
+    QVERIFY(side);
+    QCOMPARE(*side, (modules + 2 * kQuietZone) * dots);
+    // The symbol alone is at most the width asked for.
+    QVERIFY(modules * dots * 25.4 / dpi <= width.toDouble() + 1e-9);
+    const QByteArray bytes = readFile(output);
+    if (format == "png") {
+        const std::optional<PngHeader> header = readPngHeader(bytes);
+        QVERIFY(header && header->hasPhys);
+        QCOMPARE(header->physUnit, 1);
+        QCOMPARE(header->physX, quint32(std::lround(dpi / 0.0254)));
+    } else {
+        const std::optional<JfifDensity> density = readJfifDensity(bytes);
+        QVERIFY(density);
+        QCOMPARE(density->units, 1);
+        QCOMPARE(density->x, dpi);
+    }
+    // The first dark pixel of the top left finder pattern sits right after the quiet zone.
+    const QImage image = grayPixels(output);
+    const int edge = kQuietZone * dots;
+    QVERIFY(image.pixelColor(edge - 1, edge - 1).value() > 128);
+    QVERIFY(image.pixelColor(edge, edge).value() < 128);
+    QVERIFY(image.pixelColor(edge + modules * dots - 1, edge).value() < 128);
+    QVERIFY(image.pixelColor(edge + modules * dots, edge).value() > 128);
+    const std::optional<QByteArray> decoded = decodeImage(output);
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, text);
+}
+
+void TestEncoder::quietZones_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("quietZone");
+    for (const char* format : {"jpeg", "png", "svg"}) {
+        for (const int modules : {0, 2, 4, 10, 16})
+            QTest::addRow("%s, %d modules", format, modules) << QString(format) << modules;
+    }
+}
+
+// Every format draws the quiet zone asked for: light all round, the symbol right after it,
+// and zbarimg reads every one as it is, with no margin added (even with no quiet zone).
+void TestEncoder::quietZones()
+{
+    QFETCH(QString, format);
+    QFETCH(int, quietZone);
+
+    constexpr int kSize = 3;
+    constexpr int kVersion = 3;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("image." + format);
+    QStringList arguments = withImageKeys(
+        encodeArguments("quiet zone", "Byte", QString::number(kVersion), "M",
+                        QString::number(kSize), output),
+        format == "jpeg" ? QString() : format, 0);
+    if (quietZone != kQuietZone)
+        arguments << "quietzone=" + QString::number(quietZone);
+    const EncoderRun run = runEncoder(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+
+    const QString raster = rasterFile(output, format, 0);
+    QVERIFY(!raster.isEmpty());
+    const QImage image = grayPixels(raster);
+    const int modules = symbolModules(kVersion);
+    const int side = (modules + 2 * quietZone) * kSize;
+    QCOMPARE(image.width(), side);
+    QCOMPARE(image.height(), side);
+    if (format == "svg")
+        QCOMPARE(svgViewBoxSide(readFile(output)), std::optional<int>(modules + 2 * quietZone));
+    const int edge = quietZone * kSize;
+    // The finder patterns' outer corners are dark, and everything outside them light.
+    for (const QPoint corner : {QPoint(edge, edge), QPoint(side - edge - 1, edge),
+                                QPoint(edge, side - edge - 1)})
+        QVERIFY(image.pixelColor(corner).value() < 128);
+    for (int at = 0; quietZone > 0 && at < side; ++at) {
+        for (const QPoint light : {QPoint(at, 0), QPoint(at, side - 1), QPoint(0, at),
+                                   QPoint(side - 1, at), QPoint(at, edge - 1), QPoint(edge - 1, at)})
+            QVERIFY2(image.pixelColor(light).value() > 128,
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(light.x()).arg(light.y())));
+    }
+
+    const std::optional<QByteArray> decoded = decodeImage(raster);
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QByteArray("quiet zone"));
 }
 
 void TestEncoder::help_data()

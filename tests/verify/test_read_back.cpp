@@ -2,6 +2,7 @@
 // qrencode command (an independent producer of PNG and SVG), and against damaged, blank,
 // foreign and missing files.
 #include "batch/CommandLine.h"
+#include "pipeline/ItemImage.h"
 #include "util/DisplayText.h"
 #include "verify/ReadBack.h"
 
@@ -163,6 +164,8 @@ private slots:
     void messages_data();
     void messages();
     void concurrentReads();
+    void quietZones_data();
+    void quietZones();
 
 private:
     // Makes an image of `symbol` with the producer and returns its path; the empty text when
@@ -568,4 +571,45 @@ void TestReadBack::concurrentReads()
 }
 
 QTEST_GUILESS_MAIN(TestReadBack)
+void TestReadBack::quietZones_data()
+{
+    QTest::addColumn<ImageFormat>("format");
+    QTest::addColumn<int>("quietZone");
+    QTest::addColumn<QString>("moduleSize");
+    QTest::addColumn<QString>("codeMm"); // with 300 dpi; empty: none
+    for (const ImageFormat format : {ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::Svg}) {
+        for (const int modules : {0, 1, 2, 4, 10}) {
+            for (const char* size : {"1", "4"})
+                QTest::addRow("%s, %d modules, %s px", qPrintable(suffix(format)), modules, size)
+                    << format << modules << QString(size) << QString();
+        }
+        QTest::addRow("%s, no quiet zone, 20 mm at 300 dpi", qPrintable(suffix(format)))
+            << format << 0 << QStringLiteral("4") << QStringLiteral("20");
+    }
+}
+
+// The check proves a code of any quiet zone, the narrow ones read on a light
+// margin as on a label, whichever way its size was chosen.
+void TestReadBack::quietZones()
+{
+    QFETCH(ImageFormat, format);
+    QFETCH(int, quietZone);
+    QFETCH(QString, moduleSize);
+    QFETCH(QString, codeMm);
+
+    batch::ImageOptions options;
+    options.format = format;
+    options.moduleSize = moduleSize;
+    options.quietZone = quietZone;
+    if (!codeMm.isEmpty()) {
+        options.codeMm = codeMm;
+        options.dpi = 300;
+    }
+    const batch::ItemImage image = batch::makeItemImage(batch::encoderRequestFor(options), kExpected);
+    QVERIFY2(image.made(), qPrintable(image.reason));
+    QCOMPARE(batch::checkItemImage(image.bytes, format, kExpected), QString());
+    // And a symbol of other text is still told apart.
+    QVERIFY(!batch::checkItemImage(image.bytes, format, kOther).isEmpty());
+}
+
 #include "test_read_back.moc"
