@@ -45,6 +45,8 @@ batch::ImageOptions runOptions(const WindowControls& form)
     batch::ImageOptions options = batch::windowImageOptions(form, QString());
     options.format = options::storedImageFormat();
     options.dpi = options::storedResolution();
+    options.quietZone = options::storedQuietZone();
+    options.codeMm = options::storedPrintWidth();
     return options;
 }
 

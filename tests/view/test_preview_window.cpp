@@ -7,6 +7,7 @@
 #include "dialogs/PreviewWindow.h"
 #include "dialogs/ResolutionDialog.h"
 #include "items/ItemListModel.h"
+#include "pipeline/OutputOptions.h"
 #include "verify/ReadBack.h"
 #include "view/PreviewSetting.h"
 
@@ -214,6 +215,22 @@ private slots:
         }
         QTRY_COMPARE(w.info(), info);
         QVERIFY(!w.preview()->busy());
+        QVERIFY(w.shows(text));
+    }
+
+    // The stored quiet zone and print size are the run's too: the preview
+    // draws them.
+    void previewUsesTheStoredPrintChoices()
+    {
+        Window w;
+        const QString text = QStringLiteral("options");
+        w.form->items->append(text);
+        w.showWithPreview();
+        QTRY_COMPARE(w.info(), kVersion7);
+        options::storeQuietZone(2);
+        w.trigger("actionFormatJpeg"); // any menu command refreshes the preview
+        QTRY_COMPARE(w.info(), QStringLiteral("JPEG, version 7 (45 × 45 modules), 196 × 196 px, "
+                                              "no printed size without a resolution"));
         QVERIFY(w.shows(text));
     }
 
