@@ -9,6 +9,9 @@ if(VARNHOLT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Link only the libraries a program uses, as Debian's GCC does by default, so
+  # that the sanitizer build's programs need the same libraries as the plain ones.
+  add_link_options(-Wl,--as-needed)
   # Quicker to build than the build type's -O2 -g; reports still name file and line.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options(-O1 -gline-tables-only)

@@ -61,10 +61,13 @@ void fitMessageText(QMessageBox& box, const QString& text, QWidget* owner)
     view->viewport()->setAutoFillBackground(false);
     view->document()->setDocumentMargin(0);
     view->setPlainText(text);
-    if (!grid->replaceWidget(label, view)) {
+    // The layout item that held the label is handed back to be deleted.
+    QLayoutItem* replaced = grid->replaceWidget(label, view);
+    if (!replaced) {
         delete view;
         return;
     }
+    delete replaced;
     label->hide();
 
     // What the box needs beside its text: margins, icon and spacing.
