@@ -14,8 +14,9 @@ QString windowUsageText()
         "  --help               show this text\n"
         "  --version            show the version\n\n"
         "Qt's own options, such as \"-platform NAME\" and \"-style NAME\", are taken too.\n"
-        "The choices are kept in ~/.config/Ostrevin.ini (group Varnholt); the\n"
-        "environment variable VARNHOLT_SETTINGS_DIR names another folder for it.\n");
+        "The choices are kept in $XDG_CONFIG_HOME/Ostrevin.ini (group Varnholt),\n"
+        "~/.config/Ostrevin.ini when XDG_CONFIG_HOME is not set; the environment\n"
+        "variable VARNHOLT_SETTINGS_DIR names another folder for it.\n");
 }
 
 std::optional<int> answerInformationOption(int argc, const char* const* argv)
