@@ -134,6 +134,22 @@ std::function<bool(QDialog&)> press(Fill fill, QDialogButtonBox::StandardButton 
 }
 
 // The real window with items, its output folder an empty temporary folder.
+// What an earlier sheet at a target holds, which a refused or cancelled sheet
+// must leave as it was.
+const QByteArray kEarlierSheet = QByteArrayLiteral("earlier sheet");
+
+bool plantEarlierSheet(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(kEarlierSheet) == kEarlierSheet.size();
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 struct Window : WindowFixture
 {
     explicit Window(const QStringList& texts, const QStringList& names = {})
@@ -298,11 +314,7 @@ private slots:
         w.form->Combo2->setCurrentText(level);
         // An earlier sheet of that name stays as it was.
         const QString earlier = w.out.filePath(QStringLiteral("sheet.pdf"));
-        {
-            QFile file(earlier);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("earlier sheet");
-        }
+        QVERIFY(plantEarlierSheet(earlier));
         w.print({}, w.out.filePath(chosen));
 
         QVERIFY(w.env.platform.ofKind(Kind::Message).isEmpty());
@@ -314,9 +326,7 @@ private slots:
         if (reason.isEmpty())
             QVERIFY2(warnings.first().contains(w.out.filePath(chosen)), qPrintable(warnings.first()));
         QCOMPARE(w.files(), QStringList{QStringLiteral("sheet.pdf")});
-        QFile file(earlier);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("earlier sheet"));
+        QCOMPARE(contentsOf(earlier), kEarlierSheet);
     }
 
     // Items the window's options cannot encode stop at the sheet dialog: OK
@@ -354,11 +364,7 @@ private slots:
         w.form->Combo1->setCurrentText(datatype);
         w.form->Combo2->setCurrentText(level);
         const QString earlier = w.out.filePath(QStringLiteral("sheet.pdf"));
-        {
-            QFile file(earlier);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("earlier sheet");
-        }
+        QVERIFY(plantEarlierSheet(earlier));
         bool okEnabled = true;
         QString problem;
         w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
@@ -379,9 +385,7 @@ private slots:
         QVERIFY(w.env.platform.ofKind(Kind::Warning).isEmpty());
         QVERIFY(w.env.platform.ofKind(Kind::Message).isEmpty());
         QCOMPARE(w.files(), QStringList{QStringLiteral("sheet.pdf")});
-        QFile file(earlier);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("earlier sheet"));
+        QCOMPARE(contentsOf(earlier), kEarlierSheet);
     }
 
     void cancellingWritesNothing_data()
@@ -560,11 +564,7 @@ private slots:
         QFETCH(QString, written);
         Window w({QStringLiteral("one"), QStringLiteral("two")});
         const QString earlier = w.out.filePath(QStringLiteral("labels.pdf"));
-        {
-            QFile file(earlier);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("earlier sheet");
-        }
+        QVERIFY(plantEarlierSheet(earlier));
         for (const bool answer : answers)
             w.env.platform.questionAnswers.enqueue(answer);
         w.print({}, w.out.filePath(chosen));
@@ -597,11 +597,7 @@ private slots:
     {
         Window w(numbered(3000, QStringLiteral("SKU-%1-2026")));
         const QString path = w.out.filePath(QStringLiteral("skus.pdf"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("earlier sheet");
-        }
+        QVERIFY(plantEarlierSheet(path));
         QString shownText;
         QTimer poll;
         poll.setInterval(5);
@@ -624,9 +620,7 @@ private slots:
         QVERIFY(w.env.platform.ofKind(Kind::Message).isEmpty());
         QVERIFY(w.env.platform.ofKind(Kind::Warning).isEmpty());
         QCOMPARE(w.files(), QStringList{QStringLiteral("skus.pdf")});
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("earlier sheet"));
+        QCOMPARE(contentsOf(path), kEarlierSheet);
         QVERIFY(!w.window->findChild<QProgressDialog*>(QStringLiteral("sheetProgress")));
         QVERIFY(w.form->windowPointer() != WindowPointer::Hourglass);
     }
