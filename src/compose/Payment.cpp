@@ -43,40 +43,42 @@ int mod97(const QString& text)
     return remainder;
 }
 
+// The value without spaces, in capitals, when it has the form and its
+// check digits (the third and fourth characters) hold by mod 97 as IBAN and
+// ISO 11649 read them; empty with the reason otherwise.
+QString checkedMod97(const QString& value, const QRegularExpression& form, const QString& formText,
+                     QString* reason)
+{
+    const QString compacted = compact(value);
+    if (!form.match(compacted).hasMatch()) {
+        *reason = QStringLiteral("\"%1\" is not %2").arg(value, formText);
+        return QString();
+    }
+    if (mod97(compacted.mid(4) + compacted.left(4)) != 1) {
+        *reason = QStringLiteral("%1 fails its check digits: a character is wrong").arg(compacted);
+        return QString();
+    }
+    return compacted;
+}
+
 } // namespace
 
 QString checkedIban(const QString& value, QString* reason)
 {
-    const QString iban = compact(value);
     static const QRegularExpression form(QStringLiteral("^[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}$"));
-    if (!form.match(iban).hasMatch()) {
-        *reason = QStringLiteral("\"%1\" is not an IBAN: two letters, two check digits and up "
-                                 "to 30 letters and digits")
-                      .arg(value);
-        return QString();
-    }
-    if (mod97(iban.mid(4) + iban.left(4)) != 1) {
-        *reason = QStringLiteral("%1 fails its check digits: a character is wrong").arg(iban);
-        return QString();
-    }
-    return iban;
+    return checkedMod97(value, form,
+                        QStringLiteral("an IBAN: two letters, two check digits and up to 30 "
+                                       "letters and digits"),
+                        reason);
 }
 
 QString checkedCreditorReference(const QString& value, QString* reason)
 {
-    const QString reference = compact(value);
     static const QRegularExpression form(QStringLiteral("^RF[0-9]{2}[A-Z0-9]{1,21}$"));
-    if (!form.match(reference).hasMatch()) {
-        *reason = QStringLiteral("\"%1\" is not a creditor reference (ISO 11649): RF, two "
-                                 "check digits and up to 21 letters and digits")
-                      .arg(value);
-        return QString();
-    }
-    if (mod97(reference.mid(4) + reference.left(4)) != 1) {
-        *reason = QStringLiteral("%1 fails its check digits: a character is wrong").arg(reference);
-        return QString();
-    }
-    return reference;
+    return checkedMod97(value, form,
+                        QStringLiteral("a creditor reference (ISO 11649): RF, two check digits "
+                                       "and up to 21 letters and digits"),
+                        reason);
 }
 
 Built buildEpc(const QStringList& v)

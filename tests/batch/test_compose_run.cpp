@@ -28,32 +28,7 @@ using Kind = ScriptedPlatform::Kind;
 
 namespace {
 
-struct Window : WindowFixture
-{
-    Window()
-        : WindowFixture([](const TestEnvironment& env) {
-              env.copyFromBuiltApp(QStringLiteral("QRCode"));
-              writeOwnSetting(options::kImageFormatKey, QStringLiteral("PNG"));
-          })
-    {
-        fillOptionsIfEmpty(*form);
-    }
-    QString table(const QByteArray& bytes) const
-    {
-        const QString path = tables.filePath(QStringLiteral("t.csv"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the table");
-        return path;
-    }
-    void load(const QString& path, std::function<bool(QDialog&)> answer)
-    {
-        env.platform.fileAnswer.enqueue(path);
-        env.platform.dialogAnswers.enqueue(std::move(answer));
-        trigger("actionLoadTable");
-    }
-    QTemporaryDir tables;
-};
+using Window = TableWindow;
 
 // The composed preview's rows as "row|text|name".
 QStringList composedRows(QDialog& dialog)
