@@ -152,18 +152,27 @@ ComposedContent composeTable(const QString& path, const table::TableFormat& form
                              const Composer& composer)
 {
     table::csv::CsvReader reader(path);
-    const items::TextEncoding encoding = settledEncoding(reader, format);
-    ComposedContent content;
-    ComposedRows rows(composer, format.header, encoding, [&](QString&& text, QString&& name) {
-        content.texts.append(std::move(text));
-        content.names.append(std::move(name));
-    });
-    reader.read(delimiterByte(format.delimiter), rows, table::csv::Rules::Strict);
-    if (const QString refusal = rows.refusal(); !refusal.isEmpty())
-        throw TableError(refusal);
-    content.rowsWithoutText = rows.rowsWithoutText();
-    content.blankRows = rows.blankRows();
-    return content;
+    // Decoded as UTF-8 as it is read, which is what a file with a byte-order
+    // mark, or of valid UTF-8 throughout, turns out to be; a file found to be
+    // otherwise is read again in the encoding its whole reading settled.
+    items::TextEncoding encoding = items::TextEncoding::Utf8;
+    for (;;) {
+        ComposedContent content;
+        ComposedRows rows(composer, format.header, encoding, [&](QString&& text, QString&& name) {
+            content.texts.append(std::move(text));
+            content.names.append(std::move(name));
+        });
+        reader.read(delimiterByte(format.delimiter), rows, table::csv::Rules::Strict);
+        if (reader.fieldEncoding() != encoding) {
+            encoding = reader.fieldEncoding();
+            continue;
+        }
+        if (const QString refusal = rows.refusal(); !refusal.isEmpty())
+            throw TableError(refusal);
+        content.rowsWithoutText = rows.rowsWithoutText();
+        content.blankRows = rows.blankRows();
+        return content;
+    }
 }
 
 struct ComposedItems::Private

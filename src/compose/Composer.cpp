@@ -98,7 +98,8 @@ QString Composer::compose(const QStringList& cells, qsizetype row, QString& text
     }
     if (text.isEmpty())
         return QStringLiteral("the text is empty");
-    if (m_fit) {
+    // A UTF-16 unit takes at most 3 bytes of UTF-8: a short text needs no count.
+    if (m_fit && text.size() * 3 > m_capacity) {
         const QByteArray bytes = text.toUtf8();
         if (!encoder::textFits(*m_fit, bytes.toStdString())) {
             const encoder::Mode mode = m_fit->mode;
