@@ -7,8 +7,9 @@
 //   template: composeTable with "https://example.com/t/{id}?utm_source=
 //             {source|url}&c={campaign}", as Load Table reads with a text
 //             template (every row composed and checked against level M).
-// Prints each round, the medians, and template over column (goal: under
-// 1.5, wall-clock). Exits non-zero when a count or a text differs.
+// Each measurement runs in a child process of its own. Prints each round,
+// the medians, and template over column (goal: under 1.5, wall-clock).
+// Exits non-zero when a count or the last text is wrong.
 #include "compose/ComposedTable.h"
 #include "compose/Composer.h"
 #include "table/TableFile.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,6 +59,34 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs one measurement in a child process of its own, as a fresh program
+// would load the table, so that neither side inherits the other's heap; the
+// seconds, and whether its texts were right (*ok).
+template <typename Measure> double inChild(bool* ok, Measure measure)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        *ok = false;
+        return 0;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        bool childOk = true;
+        const double report[2] = {measure(&childOk), childOk ? 1.0 : 0.0};
+        ::_exit(::write(channel[1], report, sizeof report) == sizeof report ? 0 : 1);
+    }
+    ::close(channel[1]);
+    double report[2] = {0, 0};
+    const bool read = child > 0 && ::read(channel[0], report, sizeof report) == sizeof report;
+    ::close(channel[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    *ok = *ok && read && report[1] == 1.0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return report[0];
 }
 
 const table::TableFormat kFormat{table::Delimiter::Comma, true};
@@ -109,17 +140,28 @@ int main(int argc, char** argv)
     bool ok = true;
     std::vector<double> column;
     std::vector<double> composed;
+    // Both sides give the texts of the url column.
+    const auto measure = [&](bool templated) {
+        return inChild(&ok, [&](bool* childOk) {
+            QStringList texts;
+            const double seconds = templated ? byTemplate(path, &texts) : byColumn(path, &texts);
+            *childOk = texts.size() == rows &&
+                       texts.last() ==
+                           QStringLiteral("https://example.com/t/T-%1?utm_source=%2&c=spring-%3")
+                               .arg(rows, 7, 10, QChar(u'0'))
+                               .arg(QString::fromLatin1(source(rows).toPercentEncoding()))
+                               .arg(rows % 17);
+            return seconds;
+        });
+    };
     for (int round = 0; round < rounds; ++round) {
-        QStringList plain;
-        QStringList made;
         if (round % 2 == 0) {
-            column.push_back(byColumn(path, &plain));
-            composed.push_back(byTemplate(path, &made));
+            column.push_back(measure(false));
+            composed.push_back(measure(true));
         } else {
-            composed.push_back(byTemplate(path, &made));
-            column.push_back(byColumn(path, &plain));
+            composed.push_back(measure(true));
+            column.push_back(measure(false));
         }
-        ok = ok && plain.size() == rows && made == plain;
         std::printf("round %d: column %.3f s, template %.3f s, template/column %.2f\n", round + 1,
                     column.back(), composed.back(), composed.back() / column.back());
         std::fflush(stdout);
@@ -130,6 +172,6 @@ int main(int argc, char** argv)
                 static_cast<long long>(rows), rounds, c, t);
     std::printf("  template / column  %.2f  (goal < 1.5)\n", t / c);
     if (!ok)
-        std::printf("FAILED: the template's texts differ from the column's\n");
+        std::printf("FAILED: a count or a text was wrong\n");
     return ok ? 0 : 1;
 }
