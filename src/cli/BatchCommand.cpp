@@ -1,5 +1,7 @@
 #include "cli/BatchCommand.h"
 
+#include "compose/Composer.h"
+#include "compose/Template.h"
 #include "pipeline/HeadlessRun.h"
 #include "pipeline/ImageCopy.h"
 #include "cli/BatchOptions.h"
@@ -99,6 +101,54 @@ bool isAnInput(const QString& path, const BatchOptions& options)
     return false;
 }
 
+// Whether the items are composed from several columns rather than taken
+// from one.
+bool composed(const BatchOptions& options)
+{
+    return !options.textTemplate.isEmpty() || !options.content.isEmpty() ||
+           !options.nameTemplate.isEmpty();
+}
+
+// Opens --table for --text-template, --content or --name-template: the
+// templates read against the header, the level and every row checked.
+bool openComposed(const BatchOptions& options, const table::TableFormat& format,
+                  const compose::ColumnNames& columns, int textColumn, int nameColumn,
+                  InputItems& input, QString* problem)
+{
+    compose::ComposeChoice choice;
+    choice.commandLine = true;
+    choice.textColumn = textColumn;
+    if (!options.textTemplate.isEmpty()) {
+        choice.text = compose::ComposeChoice::Text::Template;
+        choice.textTemplate = compose::commandLineTemplate(options.textTemplate);
+    } else if (!options.content.isEmpty()) {
+        choice.text = compose::ComposeChoice::Text::Content;
+        choice.kind = options.content;
+        for (const auto& [field, text] : options.fields)
+            choice.fields.append({field, compose::commandLineTemplate(text)});
+    }
+    if (nameColumn >= 0) {
+        choice.name = compose::ComposeChoice::Name::Column;
+        choice.nameColumn = nameColumn;
+    } else if (!options.nameTemplate.isEmpty()) {
+        choice.name = compose::ComposeChoice::Name::Template;
+        choice.nameTemplate = compose::commandLineTemplate(options.nameTemplate);
+    }
+    try {
+        compose::Composer composer(choice, columns);
+        const encoder::EncodeRequest request = batch::encoderRequestFor(options.run.image);
+        if (const QString refused = composer.levelProblem(request.level); !refused.isEmpty()) {
+            *problem = QStringLiteral("--content %1: %2").arg(options.content, refused);
+            return false;
+        }
+        composer.checkFit(request);
+        return input.openComposed(options.table, format, composer, problem);
+    } catch (const table::TableError& error) {
+        *problem = error.message();
+        return false;
+    }
+}
+
 // Opens --table: the layout detected where it was not given, the columns
 // found by number or header name.
 bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
@@ -113,7 +163,10 @@ bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
         const QStringList header =
             format.header && !first.rows.isEmpty() ? first.rows.first() : QStringList();
         const bool guessed = !options.header.has_value();
-        const int textColumn = table::resolveColumn(options.textColumn, header, problem, guessed);
+        const int textColumn =
+            options.textColumn.isEmpty()
+                ? 0
+                : table::resolveColumn(options.textColumn, header, problem, guessed);
         if (textColumn < 0) {
             *problem = QStringLiteral("--text-column: ") + *problem;
             return false;
@@ -126,7 +179,10 @@ bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
                 return false;
             }
         }
-        return input.openTable(options.table, format, textColumn, nameColumn, problem);
+        if (!composed(options))
+            return input.openTable(options.table, format, textColumn, nameColumn, problem);
+        return openComposed(options, format, {header, guessed}, textColumn, nameColumn, input,
+                            problem);
     } catch (const table::TableError& error) {
         *problem = error.message();
         return false;
@@ -228,7 +284,9 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
     const bool opened = options.table.isEmpty() ? input.open(options.inputs, &problem)
                                                 : openTable(options, input, &problem);
     if (!opened) {
-        say(err, problem);
+        // A table's failing rows, one line each.
+        for (const QString& line : problem.split(u'\n'))
+            say(err, line);
         return SetupError;
     }
     // The sheet replaces its file and the report is emptied when it opens:

@@ -1,5 +1,6 @@
 #include "cli/BatchOptionTable.h"
 
+#include "compose/Content.h"
 #include "pipeline/ItemImage.h"
 #include "pipeline/OutputPath.h"
 #include "settings/WindowKeys.h"
@@ -215,6 +216,41 @@ std::vector<BatchOption> makeTable()
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.nameColumn = v;
              return !v.isEmpty();
+         }},
+        {QStringLiteral("--text-template"), QStringLiteral("T"),
+         QStringLiteral("instead of --text-column: each row's text made from its cells, "
+                        "{Column}, {Column|url} (percent-encoded), {row}, {{ and }}; \\n "
+                        "is a line break"),
+         QStringLiteral("a template"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.textTemplate = v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--name-template"), QStringLiteral("T"),
+         QStringLiteral("instead of --name-column: each row's file name made from its cells"),
+         QStringLiteral("a template"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.nameTemplate = v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--content"), QStringLiteral("KIND"),
+         QStringLiteral("instead of --text-column: each row's text built as KIND from its "
+                        "--field values, escaped and checked (kinds and fields below)"),
+         compose::contentKindWords().replace(QStringLiteral(", gs1"), QStringLiteral(" or gs1")),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.content = v;
+             return compose::findContentKind(v) != nullptr;
+         }},
+        {QStringLiteral("--field"), QStringLiteral("NAME=T"),
+         QStringLiteral("a field of --content: its value from the template T (repeat for each "
+                        "field)"),
+         QStringLiteral("NAME=TEMPLATE"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const qsizetype equals = v.indexOf(u'=');
+             if (equals <= 0)
+                 return false;
+             reading.options.fields.append({v.left(equals), v.mid(equals + 1)});
+             return true;
          }},
         {QStringLiteral("--delimiter"), QStringLiteral("D"),
          QStringLiteral("the table's field separator: , ; or tab (default: detected)"),

@@ -2,6 +2,8 @@
 
 #include "cli/BatchOptionTable.h"
 
+#include "compose/Content.h"
+
 #include "pipeline/ItemImage.h"
 #include "pipeline/NumericTest.h"
 #include "pipeline/OutputOptions.h"
@@ -200,14 +202,29 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
             options.delimiter || options.header)
             return refuse(QStringLiteral("--text-column, --name-column, --delimiter and "
                                          "--header belong to --table FILE"));
+        if (!options.textTemplate.isEmpty() || !options.nameTemplate.isEmpty() ||
+            !options.content.isEmpty() || !options.fields.isEmpty())
+            return refuse(QStringLiteral("--text-template, --name-template, --content and "
+                                         "--field belong to --table FILE"));
         if (options.inputs.isEmpty())
             options.inputs.append(QStringLiteral("-"));
     } else {
         if (!options.inputs.isEmpty())
             return refuse(QStringLiteral("--table FILE reads the items from the table: give no "
                                          "other input file"));
-        if (options.textColumn.isEmpty())
-            return refuse(QStringLiteral("--table FILE needs --text-column C"));
+        const int textSources = int(!options.textColumn.isEmpty()) +
+                                int(!options.textTemplate.isEmpty()) +
+                                int(!options.content.isEmpty());
+        if (textSources == 0)
+            return refuse(QStringLiteral("--table FILE needs --text-column C, --text-template T "
+                                         "or --content KIND"));
+        if (textSources > 1)
+            return refuse(QStringLiteral("give one of --text-column, --text-template and "
+                                         "--content"));
+        if (!options.nameColumn.isEmpty() && !options.nameTemplate.isEmpty())
+            return refuse(QStringLiteral("give --name-column or --name-template, not both"));
+        if (!options.fields.isEmpty() && options.content.isEmpty())
+            return refuse(QStringLiteral("--field belongs to --content KIND"));
     }
     return options;
 }
@@ -243,6 +260,8 @@ QString usageText()
     QString text = QStringLiteral(
         "Usage: varnholt-batch [OPTIONS] [FILE...]\n"
         "       varnholt-batch [OPTIONS] --table FILE --text-column C [--name-column C]\n"
+        "       varnholt-batch [OPTIONS] --table FILE --text-template T [--name-template T]\n"
+        "       varnholt-batch [OPTIONS] --table FILE --content KIND --field NAME=T...\n"
         "       varnholt-batch [OPTIONS] --sheet FILE.pdf [--layout NAME] [FILE...]\n\n"
         "Makes one QR code image per non-empty line of the files (standard input when\n"
         "no file or \"-\" is given), or per table row with a text, exactly as the\n"
@@ -258,6 +277,17 @@ QString usageText()
         const QString start = QStringLiteral("  %1 ").arg(pair, -(kHelpColumn - 3));
         text += wrapped(option.help, start, kHelpColumn, 79) + u'\n';
     }
+    text += QStringLiteral(
+        "\nWith --text-template or --content, every row of the table is composed and\n"
+        "checked before any image is made: a row whose text is empty, too long for the\n"
+        "level, or whose field fails its check is named with the reason, and nothing\n"
+        "is made. A field not given is empty. Content kinds (--content) and their\n"
+        "fields (--field NAME=T):\n");
+    for (const compose::ContentKind& kind : compose::contentKinds())
+        text += wrapped(kind.fieldNames().join(QStringLiteral(", ")),
+                        QStringLiteral("  %1 ").arg(kind.word + u':', -(kHelpColumn - 3)),
+                        kHelpColumn, 79) +
+                u'\n';
     text += QStringLiteral(
         "\nWith --sheet no image is written: every code goes on label pages of one PDF,\n"
         "checked by reading each code back from the rendered pages when --verify is on.\n"

@@ -5,6 +5,8 @@
 #include "table/TableFile.h"
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <optional>
@@ -28,6 +30,13 @@ struct BatchOptions
     QString table;
     QString textColumn;
     QString nameColumn;
+    // Items composed from several columns: a text template, or a content
+    // kind with its fields (name, template); a name template. Templates as
+    // given (\n not yet read as a line break).
+    QString textTemplate;
+    QString nameTemplate;
+    QString content;
+    QList<QPair<QString, QString>> fields;
     std::optional<table::Delimiter> delimiter;
     std::optional<bool> header;
     // A print sheet instead of images: the PDF's path and its layout.

@@ -101,6 +101,15 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("table=") + options.table,
                QStringLiteral("textColumn=") + options.textColumn,
                QStringLiteral("nameColumn=") + options.nameColumn,
+               QStringLiteral("textTemplate=") + options.textTemplate,
+               QStringLiteral("nameTemplate=") + options.nameTemplate,
+               QStringLiteral("content=") + options.content,
+               QStringLiteral("fields=") + [&] {
+                   QStringList fields;
+                   for (const auto& [name, text] : options.fields)
+                       fields.append(name + u'=' + text);
+                   return fields.join(u' ');
+               }(),
                QStringLiteral("delimiter=") + delimiter(),
                QStringLiteral("header=") + (options.header ? yesNo(*options.header) : QString()),
                QStringLiteral("sheet=") + options.sheet,
@@ -299,6 +308,19 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--text-column", {table, {"--text-column", "2"}, {"textColumn=2"}}},
         {"--name-column", {table, {"--name-column", "3"}, {"nameColumn=3"}}},
         {"--delimiter", {table, {"--delimiter", "tab"}, {"delimiter=tab"}}},
+        {"--text-template",
+         {QStringList{"--table", "a.csv", "--text-template", "{1}"},
+          {"--text-template", "{2}"},
+          {"textTemplate={2}"}}},
+        {"--name-template", {table, {"--name-template", "n-{1}"}, {"nameTemplate=n-{1}"}}},
+        {"--content",
+         {QStringList{"--table", "a.csv", "--content", "tel"},
+          {"--content", "geo"},
+          {"content=geo"}}},
+        {"--field",
+         {QStringList{"--table", "a.csv", "--content", "tel"},
+          {"--field", "number={1}"},
+          {"fields=number={1}"}}},
         {"--sheet", {sheet, {"--sheet", "b"}, {"sheet=b.pdf"}}},
         {"--page", {sheet, {"--page", "letter"}, {"layout=letter-3x10"}}},
         {"--layout", {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7"}}},
