@@ -1161,10 +1161,12 @@ void TestBatchCommand::captionsRender()
     constexpr int kSide = 574;
     QVERIFY2(std::abs(image.width() - kSide) <= 1, qPrintable(QString::number(image.width())));
     QVERIFY2(image.height() > kSide + 40, qPrintable(QString::number(image.height())));
+    // What is drawn at all: an emoji is mostly light colours.
+    constexpr int kDrawn = 230;
     QRect ink;
     for (int y = kSide + 1; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
+            if (qGray(image.pixel(x, y)) < kDrawn)
                 ink |= QRect(x, y, 1, 1);
     // The same text drawn plainly at 12 pt at 300 dpi: 50 pixels.
     QFont font(QStringLiteral("Liberation Sans"));
@@ -1180,7 +1182,7 @@ void TestBatchCommand::captionsRender()
     QRect reference;
     for (int y = 0; y < plain.height(); ++y)
         for (int x = 0; x < plain.width(); ++x)
-            if (qGray(plain.pixel(x, y)) < 128)
+            if (qGray(plain.pixel(x, y)) < kDrawn)
                 reference |= QRect(x, y, 1, 1);
     QVERIFY(!ink.isEmpty());
     QVERIFY2(std::abs(ink.center().x() - kSide / 2) <= 25,

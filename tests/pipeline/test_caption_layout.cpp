@@ -260,14 +260,18 @@ void TestCaptionLayout::bandRefusals_data()
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("dpi");
     QTest::addColumn<int>("codeWidth");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("code narrower than a character")
-        << 72 << 300 << 40 << "The caption does not fit under the code even shortened: the "
+        << 72 << 300 << 40 << "WWW" << "The caption does not fit under the code even shortened: the "
                               "code is 40 pixels wide, narrower than one character of 72-point "
                               "text. Choose a smaller caption size or a larger code.";
-    QTest::newRow("image too tall") << 72 << 10000 << 9000
-                                    << "The caption makes the image";
+    QTest::newRow("a second line with no room for its ellipsis")
+        << 72 << 10000 << 9900 << "WWW" << "The caption does not fit under the code";
+    QTest::newRow("image too tall") << 72 << 10000 << 9000 << "i"
+                                    << "The caption makes the image 26600 pixels tall, more "
+                                       "than 10000. Choose a smaller caption size.";
 }
 
 void TestCaptionLayout::bandRefusals()
@@ -275,9 +279,10 @@ void TestCaptionLayout::bandRefusals()
     QFETCH(int, points);
     QFETCH(int, dpi);
     QFETCH(int, codeWidth);
+    QFETCH(QString, text);
     QFETCH(QString, reason);
     const captions::CaptionBandResult made =
-        captions::captionBand(QStringLiteral("WWW"), points, dpi, codeWidth + 100, codeWidth, true);
+        captions::captionBand(text, points, dpi, codeWidth + 100, codeWidth, true);
     QVERIFY2(made.reason.startsWith(reason), qPrintable(made.reason));
     QVERIFY(made.band.empty());
 }
