@@ -247,7 +247,7 @@ void printUsage(std::FILE* out)
                out);
     std::fputs("\nWith caption, FILE holds a caption band the Varnholt application laid out\n"
                "(its text, size and pixels): the image grows by the band's height, drawn\n"
-               "under the quiet zone (JPEG, and PNG then 8-bit grayscale) or written as\n"
+               "under the quiet zone (JPEG, and PNG then 4-bit grayscale) or written as\n"
                "text elements (SVG). The band must be as wide as the image.\n",
                out);
     std::fputs("\nThe file appears complete or not at all. On any refusal or failure one line\n"

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace encoder {
 
@@ -161,8 +162,13 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
     return true;
 }
 
-// The rows of a captioned image, one byte a pixel: the light quiet zone row, one row per
-// module row of the symbol, and the caption band's rows.
+// A captioned image has 16 shades of gray: enough for the edges of its letters, and half
+// the bytes of 8-bit pixels for deflate, most of a captioned image's time.
+constexpr int kGrayBits = 4;
+constexpr unsigned char kGrayLight = (1u << kGrayBits) - 1;
+
+// The rows of a captioned image, one byte a pixel of 0 to kGrayLight (libpng packs them):
+// the light quiet zone row, one row per module row of the symbol, and the caption band's rows.
 struct GrayRows
 {
     int side = 0;
@@ -176,8 +182,8 @@ GrayRows grayRows(const QRcode& symbol, int moduleSize, int quietZone, const Cap
     GrayRows rows;
     rows.side = (symbol.width + 2 * quietZone) * moduleSize;
     const auto side = static_cast<std::size_t>(rows.side);
-    rows.light.assign(side, kLightByte);
-    rows.modules.assign(side * symbol.width, kLightByte);
+    rows.light.assign(side, kGrayLight);
+    rows.modules.assign(side * symbol.width, kGrayLight);
     for (int y = 0; y < symbol.width; ++y) {
         unsigned char* row = rows.modules.data() + side * y;
         const unsigned char* modules = symbol.data + static_cast<std::size_t>(y) * symbol.width;
@@ -189,16 +195,24 @@ GrayRows grayRows(const QRcode& symbol, int moduleSize, int quietZone, const Cap
     }
     rows.caption.resize(caption.coverage.size());
     drawCaptionRows(caption, rows.caption.data());
+    // 255 / kGrayLight = 17: each shade rounded to the nearest of the 16.
+    for (unsigned char& gray : rows.caption)
+        gray = static_cast<unsigned char>((gray + 8) / 17);
     return rows;
 }
 
-// writeImage for a captioned image, 8 bits a pixel.
+// writeImage for a captioned image, kGrayBits a pixel.
 bool writeGrayImage(png_structp png, png_infop info, const GrayRows& rows, int moduleSize,
                     int dpi, int quietZone, int captionHeight)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    startImage(png, info, rows.side, rows.side + captionHeight, 8, dpi);
+    // Each module row repeats moduleSize times: the Up filter makes the repeats zeros,
+    // which run-length matching takes at once.
+    png_set_compression_strategy(png, Z_RLE);
+    startImage(png, info, rows.side, rows.side + captionHeight, kGrayBits, dpi);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_packing(png);
     const auto side = static_cast<std::size_t>(rows.side);
     const int quietRows = quietZone * moduleSize;
     const int moduleRows = rows.side / moduleSize - 2 * quietZone;

@@ -489,7 +489,7 @@ int runMillion(Setup& setup, std::size_t lines)
     const std::vector<char*> environment = pointers(environmentStrings);
     const Clock::time_point start = Clock::now();
     const int status = waitFor(
-        startProgram(batchCommand(setup.programs.batch, false, 0, folder, textsFile),
+        startProgram(batchCommand(setup.programs.batch, false, 0, false, folder, textsFile),
                      environment.data()),
         &batch.peakKilobytes);
     const double seconds = secondsSince(start);

@@ -66,6 +66,16 @@ QRect referenceInk(const QString& text, int pixelSize)
     return box;
 }
 
+// The encoder's request for images of the format at the dpi and module size.
+encoder::EncodeRequest requestFor(encoder::Format format, int dpi, int moduleSize)
+{
+    batch::ImageOptions options;
+    options.format = format;
+    options.dpi = dpi;
+    options.moduleSize = QString::number(moduleSize);
+    return batch::encoderRequestFor(options);
+}
+
 QString joined(const QStringList& lines)
 {
     return lines.join(u' ');
@@ -310,17 +320,13 @@ void TestCaptionLayout::imagesWithCaption()
 {
     QFETCH(int, format);
     QFETCH(QString, text);
-    batch::ImageOptions options;
-    options.format = encoder::Format(format);
-    options.dpi = 300;
-    options.moduleSize = QStringLiteral("10");
-    const encoder::EncodeRequest request = batch::encoderRequestFor(options);
+    const encoder::EncodeRequest request = requestFor(encoder::Format(format), 300, 10);
     const batch::ItemImage plain = batch::makeItemImage(request, text);
     const batch::ItemImage captioned = batch::makeItemImage(request, text, {text, 10});
     QVERIFY2(captioned.made(), qPrintable(captioned.reason));
     QVERIFY(captioned.bytes != plain.bytes);
-    QCOMPARE(batch::checkItemImage(captioned.bytes, options.format, text), QString());
-    if (options.format == encoder::Format::Svg)
+    QCOMPARE(batch::checkItemImage(captioned.bytes, request.format, text), QString());
+    if (request.format == encoder::Format::Svg)
         return;
     const QImage image = QImage::fromData(captioned.bytes);
     const QImage without = QImage::fromData(plain.bytes);
@@ -335,7 +341,7 @@ void TestCaptionLayout::imagesWithCaption()
     QVERIFY(ink > 50);
     // The code and its quiet zone are drawn as without a caption (a JPEG's
     // last blocks take in the band's first rows).
-    if (options.format == encoder::Format::Png)
+    if (request.format == encoder::Format::Png)
         QCOMPARE(image.copy(0, 0, without.width(), without.height()).convertToFormat(QImage::Format_Grayscale8),
              without.convertToFormat(QImage::Format_Grayscale8));
 }
@@ -344,10 +350,7 @@ void TestCaptionLayout::imagesWithCaption()
 // generic one, below the square of the code, and the image taller by the band.
 void TestCaptionLayout::svgCaptionIsText()
 {
-    batch::ImageOptions options;
-    options.format = encoder::Format::Svg;
-    options.moduleSize = QStringLiteral("4");
-    const encoder::EncodeRequest request = batch::encoderRequestFor(options);
+    const encoder::EncodeRequest request = requestFor(encoder::Format::Svg, 0, 4);
     const QString text = QStringLiteral("a<b & \"c\" שלום");
     const batch::ItemImage image = batch::makeItemImage(request, text, {text, 10});
     QVERIFY2(image.made(), qPrintable(image.reason));
@@ -376,11 +379,7 @@ void TestCaptionLayout::captionFileGivesTheSameBytes_data()
 void TestCaptionLayout::captionFileGivesTheSameBytes()
 {
     QFETCH(int, format);
-    batch::ImageOptions options;
-    options.format = encoder::Format(format);
-    options.dpi = 203;
-    options.moduleSize = QStringLiteral("5");
-    const encoder::EncodeRequest request = batch::encoderRequestFor(options);
+    const encoder::EncodeRequest request = requestFor(encoder::Format(format), 203, 5);
     const QString text = QStringLiteral("Lot 42 – Köln 🙂 שלום, a caption long enough to wrap");
     const batch::ItemCaption caption{text, 9};
     const batch::ItemBand band = batch::makeItemBand(request, text, caption);
