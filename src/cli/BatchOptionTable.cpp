@@ -2,6 +2,7 @@
 
 #include "compose/Content.h"
 #include "pipeline/ItemImage.h"
+#include "pipeline/OutputOptions.h"
 #include "pipeline/OutputPath.h"
 #include "settings/WindowKeys.h"
 #include "sheet/SheetLayout.h"
@@ -291,12 +292,30 @@ std::vector<BatchOption> makeTable()
              return sheet::presetLayout(v, &reading.options.sheetOptions.layout);
          }},
         {QStringLiteral("--caption"), QStringLiteral("WHAT"),
-         QStringLiteral("under each code on the sheet: none, text or name (its file name)") +
-             storedDefault(sheet::captionName(sheetDefaults.caption)),
+         QStringLiteral("the text under each code, inside each image or on the labels of "
+                        "--sheet: none, text or name (its file name); a sheet starts from %1")
+                 .arg(sheet::captionName(sheetDefaults.caption)) +
+             storedDefault(captions::captionName(image.caption)),
          QStringLiteral("none, text or name"),
          [](OptionsBeingRead& reading, const QString& v) {
-             reading.captionGiven = true;
-             return sheet::captionFromName(v, &reading.options.sheetOptions.caption);
+             return captions::captionFromName(v, &reading.caption.emplace());
+         }},
+        {QStringLiteral("--caption-size"), QStringLiteral("PT"),
+         QStringLiteral("the caption's size inside each image in points, %1 to %2, at --dpi "
+                        "(%3 dpi when none is stated)")
+                 .arg(captions::kMinPoints)
+                 .arg(captions::kMaxPoints)
+                 .arg(captions::kFallbackDpi) +
+             storedDefault(QString::number(image.captionPoints)),
+         QStringLiteral("a whole number of points from %1 to %2")
+             .arg(captions::kMinPoints)
+             .arg(captions::kMaxPoints),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> points = options::captionPointsFrom(v);
+             if (points)
+                 reading.options.run.image.captionPoints = *points;
+             reading.captionSizeGiven = true;
+             return points.has_value() && v == v.trimmed();
          }},
         {QStringLiteral("--verify"), QString(),
          QStringLiteral("read every image (or every code of a sheet) back before it is saved") +

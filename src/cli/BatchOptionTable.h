@@ -16,7 +16,8 @@ struct OptionsBeingRead
     BatchOptions options;
     std::optional<sheet::PageSize> page; // --page
     bool layoutGiven = false;
-    bool captionGiven = false;
+    std::optional<captions::Caption> caption; // --caption: the sheet's with --sheet, else the images'
+    bool captionSizeGiven = false;
     bool sizeGiven = false;   // --size: the module size, not a stored print size
     bool codeMmGiven = false; // --code-mm
 };

@@ -88,6 +88,8 @@ BatchOptions storedDefaults()
     image.dpi = options::storedResolution();
     image.codeMm = options::storedPrintWidth();
     image.quietZone = options::storedQuietZone();
+    image.caption = options::storedImageCaption();
+    image.captionPoints = options::storedCaptionPoints();
     defaults.run.verify = options::storedReadBackCheck();
     const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();
@@ -185,8 +187,15 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         if (!options.report.isEmpty())
             return refuse(QStringLiteral("--report belongs to a run that writes images, not to "
                                          "--sheet"));
-    } else if (page || layoutGiven || reading.captionGiven) {
-        return refuse(QStringLiteral("--page, --layout and --caption belong to --sheet FILE.pdf"));
+        if (reading.captionSizeGiven)
+            return refuse(QStringLiteral("--caption-size belongs to a run that writes images; "
+                                         "a sheet's caption size is chosen in the window"));
+        if (reading.caption)
+            options.sheetOptions.caption = *reading.caption;
+    } else if (page || layoutGiven) {
+        return refuse(QStringLiteral("--page and --layout belong to --sheet FILE.pdf"));
+    } else if (reading.caption) {
+        options.run.image.caption = *reading.caption;
     }
     if (!options.outputGiven && options.sheet.isEmpty()) {
         // A folder may be stored in a file that could not be read.
@@ -327,6 +336,25 @@ bool asksForSheet(int argc, char** argv)
             return true;
     }
     return false;
+}
+
+bool needsFonts(int argc, char** argv)
+{
+    if (asksForSheet(argc, argv))
+        return true;
+    std::optional<QByteArray> caption;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "--caption" && i + 1 < argc)
+            caption = QByteArray(argv[++i]);
+        else if (argument.startsWith("--caption="))
+            caption = argument.mid(int(qstrlen("--caption=")));
+    }
+    if (caption)
+        return caption->compare("none", Qt::CaseInsensitive) != 0;
+    return options::storedImageCaption() != captions::Caption::None;
 }
 
 } // namespace cli

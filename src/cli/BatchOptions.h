@@ -49,6 +49,9 @@ struct BatchOptions
 // True when the arguments ask for a print sheet, which needs fonts and so a
 // GUI application (without a display: the offscreen platform).
 bool asksForSheet(int argc, char** argv);
+// True when the command draws text: a print sheet, or images with a caption
+// (given by --caption, or stored by the window and not turned off).
+bool needsFonts(int argc, char** argv);
 
 // The window's stored choices as the command's defaults: a value that cannot
 // be read or used counts as the window's own default. No output folder is

@@ -2,8 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -57,33 +55,6 @@ QVector<QRectF> moduleRects(const encoder::Modules& modules)
     return rects;
 }
 
-// The caption's lines: one, elided with "…" when too wide, or up to two,
-// broken at word boundaries where possible, the second elided.
-QStringList captionLines(const QString& caption, const QFont& font, double width,
-                         LongCaption longCaption)
-{
-    const QFontMetricsF metrics(font);
-    // A line break inside the text is a space on a label.
-    QString text = caption;
-    text.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
-    if (longCaption == LongCaption::Elide || metrics.horizontalAdvance(text) <= width)
-        return {metrics.elidedText(text, Qt::ElideRight, width)};
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    layout.endLayout();
-    const int split = first.isValid() ? first.textLength() : int(text.size());
-    const QString rest = text.mid(split).trimmed();
-    QStringList lines{text.left(split).trimmed()};
-    if (!rest.isEmpty())
-        lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-    return lines;
-}
-
 } // namespace
 
 void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsPerMm)
@@ -102,11 +73,9 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         }
     }
 
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
     // In device units, so that the size is the same on every device.
-    font.setPixelSize(std::max(1, int(options.captionPoints * kMmPerPoint * unitsPerMm + 0.5)));
-    painter.setFont(font);
+    const QFont font =
+        captions::captionFont(int(options.captionPoints * kMmPerPoint * unitsPerMm + 0.5));
     const QFontMetricsF metrics(font);
 
     const int perPage = options.layout.labelsPerPage();
@@ -133,13 +102,11 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         const QRectF area(code.captionArea.topLeft() * unitsPerMm,
                           code.captionArea.size() * unitsPerMm);
         painter.setPen(Qt::black);
-        double baseline = area.top() + metrics.ascent();
-        for (const QString& line : captionLines(code.caption, font, area.width(),
-                                                options.longCaption)) {
-            const double x = area.left() + (area.width() - metrics.horizontalAdvance(line)) / 2;
-            painter.drawText(QPointF(x, baseline), line);
-            baseline += area.height() / (options.longCaption == LongCaption::Wrap ? 2 : 1);
-        }
+        captions::drawCaptionLines(painter,
+                         captions::captionLines(code.caption, font, area.width(),
+                                                options.longCaption),
+                         font, area.left(), area.width(), area.top() + metrics.ascent(),
+                         area.height() / (options.longCaption == LongCaption::Wrap ? 2 : 1));
     }
     painter.restore();
 }

@@ -45,30 +45,6 @@ QString itemsText(const std::vector<qsizetype>& positions)
 
 } // namespace
 
-QString captionName(Caption caption)
-{
-    switch (caption) {
-    case Caption::None:
-        return QStringLiteral("none");
-    case Caption::Name:
-        return QStringLiteral("name");
-    case Caption::Text:
-        break;
-    }
-    return QStringLiteral("text");
-}
-
-bool captionFromName(const QString& name, Caption* caption)
-{
-    for (const Caption candidate : {Caption::None, Caption::Text, Caption::Name}) {
-        if (name.compare(captionName(candidate), Qt::CaseInsensitive) == 0) {
-            *caption = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
 QRectF codeArea(const SheetOptions& options, const QRectF& label)
 {
     const double padding = std::min(kLabelPadding, std::min(label.width(), label.height()) / 10);

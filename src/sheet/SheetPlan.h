@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/CaptionLayout.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetProgress.h"
 
@@ -15,13 +16,12 @@
 
 namespace sheet {
 
-// What the label under each code shows.
-enum class Caption { None, Text, Name };
-QString captionName(Caption caption); // "none", "text", "name"
-bool captionFromName(const QString& name, Caption* caption);
-
-// What is done with a caption wider than its label.
-enum class LongCaption { Elide, Wrap }; // "…" at the end, or two lines
+// What the label under each code shows, and what is done with a caption
+// wider than its label: the captions of images and sheets are one.
+using captions::Caption;
+using captions::captionFromName;
+using captions::captionName;
+using captions::LongCaption;
 
 // How a sheet is laid out, beyond the codes' own encoding options.
 struct SheetOptions

@@ -57,6 +57,9 @@ QStringList summary(const cli::BatchOptions& options)
             QStringLiteral("jobs=%1").arg(options.run.jobs),
             QStringLiteral("report=") + options.report,
             QStringLiteral("quiet=") + yesNo(options.quiet),
+            QStringLiteral("imageCaption=") + captions::captionName(image.caption),
+            QStringLiteral("captionPoints=") + QString::number(image.captionPoints),
+            QStringLiteral("sheetCaption=") + sheet::captionName(options.sheetOptions.caption),
             QStringLiteral("inputs=") + options.inputs.join(u'|')};
 }
 
@@ -114,7 +117,6 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("header=") + (options.header ? yesNo(*options.header) : QString()),
                QStringLiteral("sheet=") + options.sheet,
                QStringLiteral("layout=") + options.sheetOptions.layout.name,
-               QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption),
                QStringLiteral("codeMm=") + options.run.image.codeMm,
                QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone)};
 }
@@ -182,6 +184,12 @@ void TestBatchOptions::accepted_data()
     QTest::newRow("--version is the symbol's, beside --program-version")
         << QStringList{"--version", "9", "--program-version"}
         << QStringList{"version=9", "programVersion=true"};
+    QTest::newRow("--caption and its size are the images' without --sheet")
+        << QStringList{"--caption", "text", "--caption-size=72", "f"}
+        << QStringList{"imageCaption=text", "captionPoints=72", "inputs=f"};
+    QTest::newRow("--caption is the sheet's with --sheet")
+        << QStringList{"--sheet", "s.pdf", "--caption", "NAME", "f"}
+        << QStringList{"sheetCaption=name", "inputs=f"};
     QTest::newRow("~ in the folder is the home folder")
         << QStringList{"--output", "~/images"}
         << QStringList{QStringLiteral("folder=") + QDir::homePath() + QStringLiteral("/images"),
@@ -324,7 +332,8 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--sheet", {sheet, {"--sheet", "b"}, {"sheet=b.pdf"}}},
         {"--page", {sheet, {"--page", "letter"}, {"layout=letter-3x10"}}},
         {"--layout", {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7"}}},
-        {"--caption", {sheet, {"--caption", "none"}, {"caption=none"}}},
+        {"--caption", {file, {"--caption", "name"}, {"imageCaption=name"}}},
+        {"--caption-size", {file, {"--caption-size", "12"}, {"captionPoints=12"}}},
         {"--verify", {file, {"--verify"}, {"verify=true"}}},
         {"--no-verify", {QStringList{"--verify"} + file, {"--no-verify"}, {"verify=false"}}},
         {"--header", {table, {"--header"}, {"header=true"}}},
@@ -402,8 +411,7 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
         if (!match.hasMatch())
             continue;
         const QString value = match.captured(1);
-        const bool forSheet = option.name == QLatin1String("--layout") ||
-                              option.name == QLatin1String("--caption");
+        const bool forSheet = option.name == QLatin1String("--layout");
         const QStringList context = forSheet ? QStringList{"--sheet", "a.pdf", "--output", "/x", "f"}
                                              : QStringList{"--output", "/x", "f"};
         QStringList given = {option.name};
@@ -424,7 +432,7 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
                                    "--code-mm", "--quiet-zone", "--layout", "--caption",
-                                   "--verify"}));
+                                   "--caption-size", "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)
