@@ -224,7 +224,7 @@ void printSheet(WindowControls& form)
     if (stopped)
         return; // cancelled: nothing to say
 
-    const qsizetype pages = pageCount(texts.size(), options.layout);
+    const qsizetype pages = sheetPageCount(texts.size(), options);
     guard.run(170, [&] {
         if (!failure.isEmpty())
             warn(notSavedMessage(failure));

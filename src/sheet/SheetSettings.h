@@ -14,7 +14,12 @@ inline const QString kSheetCaptionKey = QStringLiteral("SheetCaption");     // "
 inline const QString kSheetCaptionSizeKey = QStringLiteral("SheetCaptionSize"); // points
 inline const QString kSheetLongCaptionKey = QStringLiteral("SheetLongCaption"); // "elide", "wrap"
 inline const QString kSheetCutGuidesKey = QStringLiteral("SheetCutGuides");     // "1" or "0"
+inline const QString kSheetStartAtKey = QStringLiteral("SheetStartAt"); // the first label used, from 1
+inline const QString kSheetCopiesKey = QStringLiteral("SheetCopies");   // each code's copies, 1 to 100
 
+// The stored sheet choices; the quiet zone and print size are the images'
+// (Output ▸ Quiet Zone, Print Size), which sheets follow too. A start label
+// beyond the stored layout's labels counts as 1.
 SheetOptions storedSheetOptions();
 void storeSheetOptions(const SheetOptions& options);
 

@@ -3,6 +3,7 @@
 // problem for each kind of bad argument.
 #include "cli/BatchOptionTable.h"
 #include "cli/BatchOptions.h"
+#include "sheet/SheetSettings.h"
 #include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
 
@@ -105,6 +106,12 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("header=") + (options.header ? yesNo(*options.header) : QString()),
                QStringLiteral("sheet=") + options.sheet,
                QStringLiteral("layout=") + options.sheetOptions.layout.name,
+               QStringLiteral("grid=") + sheet::customLayoutText(options.sheetOptions.layout),
+               QStringLiteral("startAt=") + QString::number(options.sheetOptions.startAt),
+               QStringLiteral("copies=") + QString::number(options.sheetOptions.copies),
+               QStringLiteral("cutGuides=") + yesNo(options.sheetOptions.cutGuides),
+               QStringLiteral("listLayouts=") + yesNo(options.listLayouts),
+               QStringLiteral("layoutWords=") + options.layoutWords,
                QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption),
                QStringLiteral("codeMm=") + options.run.image.codeMm,
                QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone)};
@@ -283,6 +290,7 @@ void TestBatchOptions::everyTableRowListedAndTaken()
     const QStringList file{"f"};
     const QStringList table{"--table", "a.csv", "--text-column", "1"};
     const QStringList sheet{"--sheet", "a.pdf", "f"};
+    const QStringList custom{"--sheet", "a.pdf", "--layout", "custom", "f"};
     const QHash<QString, Case> cases = {
         {"--mode", {file, {"--mode", "numeric"}, {"mode=Numeric"}}},
         {"--version", {file, {"--version", "5"}, {"version=5"}}},
@@ -300,8 +308,23 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--name-column", {table, {"--name-column", "3"}, {"nameColumn=3"}}},
         {"--delimiter", {table, {"--delimiter", "tab"}, {"delimiter=tab"}}},
         {"--sheet", {sheet, {"--sheet", "b"}, {"sheet=b.pdf"}}},
-        {"--page", {sheet, {"--page", "letter"}, {"layout=letter-3x10"}}},
-        {"--layout", {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7"}}},
+        {"--page",
+         {sheet,
+          {"--page", "letter"},
+          {"layout=letter-3x10", "grid=letter,3,10,66.675,25.4,4.7625,12.7,3.175,0"}}},
+        {"--layout",
+         {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7", "grid=a4,2,7,99.1,38.1,4.65,15.15,2.5,0"}}},
+        {"--columns", {custom, {"--columns", "2"}, {"grid=a4,2,7,63.5,38.1,7.25,15.15,2.5,0"}}},
+        {"--rows", {custom, {"--rows", "5"}, {"grid=a4,3,5,63.5,38.1,7.25,15.15,2.5,0"}}},
+        {"--label-size",
+         {custom, {"--label-size", "60x30"}, {"grid=a4,3,7,60,30,7.25,15.15,2.5,0"}}},
+        {"--margins", {custom, {"--margins", "5x10"}, {"grid=a4,3,7,63.5,38.1,5,10,2.5,0"}}},
+        {"--gaps", {custom, {"--gaps", "1×2"}, {"grid=a4,3,7,63.5,38.1,7.25,15.15,1,2"}}},
+        {"--start-at", {sheet, {"--start-at", "8"}, {"startAt=8"}}},
+        {"--copies", {sheet, {"--copies", "100"}, {"copies=100"}}},
+        {"--cut-guides", {sheet, {"--cut-guides"}, {"cutGuides=true"}}},
+        {"--list-layouts",
+         {file, {"--list-layouts", "avery"}, {"listLayouts=true", "layoutWords=avery"}}},
         {"--caption", {sheet, {"--caption", "none"}, {"caption=none"}}},
         {"--verify", {file, {"--verify"}, {"verify=true"}}},
         {"--no-verify", {QStringList{"--verify"} + file, {"--no-verify"}, {"verify=false"}}},
@@ -381,7 +404,9 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
             continue;
         const QString value = match.captured(1);
         const bool forSheet = option.name == QLatin1String("--layout") ||
-                              option.name == QLatin1String("--caption");
+                              option.name == QLatin1String("--caption") ||
+                              option.name == QLatin1String("--start-at") ||
+                              option.name == QLatin1String("--copies");
         const QStringList context = forSheet ? QStringList{"--sheet", "a.pdf", "--output", "/x", "f"}
                                              : QStringList{"--output", "/x", "f"};
         QStringList given = {option.name};
@@ -401,8 +426,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     }
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
-                                   "--code-mm", "--quiet-zone", "--layout", "--caption",
-                                   "--verify"}));
+                                   "--code-mm", "--quiet-zone", "--layout", "--start-at",
+                                   "--copies", "--caption", "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)
