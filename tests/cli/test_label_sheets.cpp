@@ -34,7 +34,7 @@ struct Grid
 // What a label of a page holds: the text its code reads as, or nothing.
 struct Expected
 {
-    QStringList slots; // one per label of the sheet, in order; empty: a blank label
+    QStringList contents; // one per label of the sheet, in order; empty: a blank label
     Grid grid;
 };
 
@@ -50,13 +50,13 @@ QStringList numbered(int count)
 // text takes `copies` labels, to the end of the last page.
 QStringList slotsFor(const QStringList& texts, int startAt, int copies, int perPage)
 {
-    QStringList slots(startAt - 1);
+    QStringList contents(startAt - 1);
     for (const QString& text : texts)
         for (int c = 0; c < copies; ++c)
-            slots.append(text);
-    while (slots.size() % perPage != 0)
-        slots.append(QString());
-    return slots;
+            contents.append(text);
+    while (contents.size() % perPage != 0)
+        contents.append(QString());
+    return contents;
 }
 
 } // namespace
@@ -125,7 +125,7 @@ void TestLabelSheets::everyCodeInItsLabel()
     QStringList pages =
         QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
     const int perPage = expected.grid.count();
-    QCOMPARE(pages.size(), expected.slots.size() / perPage);
+    QCOMPARE(pages.size(), expected.contents.size() / perPage);
 
     const double pixelsPerMm = kDpi / 25.4;
     const QString crop = dir.filePath(QStringLiteral("label.png"));
@@ -140,7 +140,7 @@ void TestLabelSheets::everyCodeInItsLabel()
                                QPoint(int(mm.right() * pixelsPerMm) - 1,
                                       int(mm.bottom() * pixelsPerMm) - 1));
             const QImage cut = image.copy(pixels).convertToFormat(QImage::Format_Grayscale8);
-            const QString& text = expected.slots[page * perPage + label];
+            const QString& text = expected.contents[page * perPage + label];
             const QString where = QStringLiteral("page %1, label %2").arg(page + 1).arg(label + 1);
             if (text.isEmpty()) {
                 // A label before the start, or after the last code: untouched.
