@@ -173,8 +173,10 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     if (reading.custom) {
         // The numbers not given are those of the layout the window stored
         // (the first grid of a label product), on the page given or its own.
+        const sheet::PageSize ownPage =
+            layout.page == sheet::PageSize::Letter ? layout.page : sheet::PageSize::A4;
         sheet::LabelLayout custom = sheet::customLayout(
-            page ? *page : (layout.page == sheet::PageSize::Letter ? layout.page : sheet::PageSize::A4),
+            page.value_or(ownPage),
             reading.columns.value_or(layout.columns), reading.rows.value_or(layout.rows),
             reading.labelSize ? reading.labelSize->first : layout.labelWidth,
             reading.labelSize ? reading.labelSize->second : layout.labelHeight,

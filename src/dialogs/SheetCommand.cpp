@@ -230,7 +230,8 @@ void printSheet(WindowControls& form)
             warn(notSavedMessage(failure));
         else
             tell(QStringLiteral("The sheet was saved: %1 with %2.\r\n%3")
-                     .arg(counted(pages, "page", "pages"), counted(texts.size(), "code", "codes"),
+                     .arg(counted(pages, "page", "pages"),
+                          counted(texts.size() * options.copies, "code", "codes"),
                           QDir::toNativeSeparators(target)));
     });
 }

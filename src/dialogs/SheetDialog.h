@@ -25,8 +25,9 @@ namespace sheet {
 
 // Print Sheet: the page, the label layout (a preset of the page, a label
 // product of the page found by the search box's words, or Custom with its
-// numbers), the label the first code goes on and each code's copies, the code's side, the caption and the cut guides, with a
-// preview of the first page of the items. Choosing a preset fills in its
+// numbers), the label the first code goes on and each code's copies, the
+// code's side, the caption and the cut guides, with a preview of the first
+// page of the items. Choosing a preset fills in its
 // numbers; editing a number turns the layout into Custom. OK is disabled, and
 // the reason shown, while the layout cannot be printed or leaves no room for
 // the code asked for, and while any item cannot be placed on it (with what to

@@ -21,8 +21,8 @@ constexpr double kMmPerPoint = 25.4 / 72;
 // cm or pc); points when there is no unit. Nothing for any other text.
 std::optional<double> lengthMm(QStringView text)
 {
-    static const QRegularExpression length(
-        QStringLiteral("^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)\\s*(pt|in|mm|cm|pc)?\\s*$"));
+    static const QRegularExpression length(QStringLiteral(
+        "^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)\\s*(pt|in|mm|cm|pc)?\\s*$"));
     const QRegularExpressionMatch match = length.match(text.toString());
     if (!match.hasMatch())
         return std::nullopt;
@@ -48,8 +48,9 @@ struct Paper
 // The two papers known without paper-sizes.xml.
 QHash<QString, Paper> builtInPapers()
 {
-    return {{QStringLiteral("A4"), {QStringLiteral("A4"), pageSizeMm(PageSize::A4)}},
-            {QStringLiteral("US-Letter"), {QStringLiteral("US Letter"), pageSizeMm(PageSize::Letter)}}};
+    return {
+        {QStringLiteral("A4"), {QStringLiteral("A4"), pageSizeMm(PageSize::A4)}},
+        {QStringLiteral("US-Letter"), {QStringLiteral("US Letter"), pageSizeMm(PageSize::Letter)}}};
 }
 
 // A size for a description: "63.5", "2.78" (hundredths at most).
@@ -71,8 +72,8 @@ struct TemplateRead
     QString brand;
     QString part;
     QString description;
-    QString equiv;     // the part this one equals, of the same brand
-    bool grid = false; // a rectangle in grids was read
+    QString equiv;      // the part this one equals, of the same brand
+    bool grid = false;  // a rectangle in grids was read
     bool shape = false; // a label of another shape: not a grid
     bool bad = false;   // a number that could not be read
     LabelLayout layout;
@@ -93,8 +94,10 @@ void readGrid(QXmlStreamReader& xml, double width, double height, TemplateRead& 
     const int ny = a.value(QLatin1String("ny")).toInt(&nyOk);
     const auto x0 = lengthMm(a.value(QLatin1String("x0")));
     const auto y0 = lengthMm(a.value(QLatin1String("y0")));
-    const auto dx = a.hasAttribute(QStringLiteral("dx")) ? lengthMm(a.value(QLatin1String("dx"))) : std::optional<double>(0);
-    const auto dy = a.hasAttribute(QStringLiteral("dy")) ? lengthMm(a.value(QLatin1String("dy"))) : std::optional<double>(0);
+    const auto dx = a.hasAttribute(QStringLiteral("dx")) ? lengthMm(a.value(QLatin1String("dx")))
+                                                         : std::optional<double>(0);
+    const auto dy = a.hasAttribute(QStringLiteral("dy")) ? lengthMm(a.value(QLatin1String("dy")))
+                                                         : std::optional<double>(0);
     if (!nxOk || !nyOk || nx < 1 || ny < 1 || nx > 100 || ny > 100 || !x0 || !y0 || !dx || !dy) {
         read.bad = true;
         return;
@@ -201,7 +204,8 @@ QHash<QString, Paper> readPapers(const QString& folder, QStringList& warnings)
                 if (name.isEmpty())
                     name = a.value(QLatin1String("name")).toString();
                 if (width && height && *width > 0 && *height > 0)
-                    read.insert(a.value(QLatin1String("id")).toString(), {name, QSizeF(*width, *height)});
+                    read.insert(a.value(QLatin1String("id")).toString(),
+                                {name, QSizeF(*width, *height)});
             }
             xml.skipCurrentElement();
         }
@@ -219,12 +223,18 @@ QHash<QString, Paper> readPapers(const QString& folder, QStringList& warnings)
     return read;
 }
 
+// The paper a product is on, as paper-sizes.xml names it.
+QString paperName(const LabelLayout& layout)
+{
+    return layout.page == PageSize::Other    ? layout.otherPageName
+           : layout.page == PageSize::Letter ? QStringLiteral("US Letter")
+                                             : QStringLiteral("A4");
+}
+
 // A product's description: "A4, 3 × 7 labels of 63.99 × 38.1 mm: Mailing labels".
 QString productDescription(const LabelLayout& layout, const QString& description)
 {
-    const QString paper = layout.page == PageSize::Other ? layout.otherPageName
-                          : layout.page == PageSize::Letter ? QStringLiteral("US Letter")
-                                                            : QStringLiteral("A4");
+    const QString paper = paperName(layout);
     const int count = layout.labelsPerPage();
     const QString grid = count == layout.columns * layout.rows
                              ? QStringLiteral("%1 × %2 labels").arg(layout.columns).arg(layout.rows)
@@ -241,12 +251,8 @@ QString productDescription(const LabelLayout& layout, const QString& description
 QMap<QString, int> LabelCatalog::countsByPaper() const
 {
     QMap<QString, int> counts;
-    for (const LabelLayout& product : products) {
-        const QString paper = product.page == PageSize::Other ? product.otherPageName
-                              : product.page == PageSize::Letter ? QStringLiteral("US Letter")
-                                                                 : QStringLiteral("A4");
-        ++counts[paper];
-    }
+    for (const LabelLayout& product : products)
+        ++counts[paperName(product)];
     return counts;
 }
 

@@ -148,7 +148,8 @@ PlacedCode placedCode(const SheetPlan& plan, qsizetype index, bool withModules)
             // Its own whole dots a module, centred where the largest code would lie.
             const double side = printModuleMm(options, placed.modules.width) *
                                 (placed.modules.width + 2 * options.quietZone);
-            placed.code = QRectF(placed.code.center().x() - side / 2, placed.code.top(), side, side);
+            placed.code =
+                QRectF(placed.code.center().x() - side / 2, placed.code.top(), side, side);
         }
     }
     return placed;

@@ -14,8 +14,9 @@ inline const QString kSheetCaptionKey = QStringLiteral("SheetCaption");     // "
 inline const QString kSheetCaptionSizeKey = QStringLiteral("SheetCaptionSize"); // points
 inline const QString kSheetLongCaptionKey = QStringLiteral("SheetLongCaption"); // "elide", "wrap"
 inline const QString kSheetCutGuidesKey = QStringLiteral("SheetCutGuides");     // "1" or "0"
-inline const QString kSheetStartAtKey = QStringLiteral("SheetStartAt"); // the first label used, from 1
-inline const QString kSheetCopiesKey = QStringLiteral("SheetCopies");   // each code's copies, 1 to 100
+// The label of the first page the first code goes on, from 1; each code's copies, 1 to 100.
+inline const QString kSheetStartAtKey = QStringLiteral("SheetStartAt");
+inline const QString kSheetCopiesKey = QStringLiteral("SheetCopies");
 
 // The stored sheet choices; the quiet zone and print size are the images'
 // (Output ▸ Quiet Zone, Print Size), which sheets follow too. A start label

@@ -114,7 +114,12 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("layoutWords=") + options.layoutWords,
                QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption),
                QStringLiteral("codeMm=") + options.run.image.codeMm,
-               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone)};
+               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone),
+               QStringLiteral("sheetQuietZone=") +
+                   QString::number(options.sheetOptions.quietZone),
+               QStringLiteral("sheetPrintSize=") +
+                   QString::number(options.sheetOptions.printWidthMm) + u'@' +
+                   QString::number(options.sheetOptions.printDpi)};
 }
 
 } // namespace
@@ -298,8 +303,11 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--size", {file, {"--size", "3"}, {"size=3"}}},
         {"--format", {file, {"--format", "svg"}, {"format=SVG"}}},
         {"--dpi", {file, {"--dpi", "0"}, {"dpi=0"}}},
-        {"--code-mm", {QStringList{"--dpi", "300"} + file, {"--code-mm", "20"}, {"codeMm=20"}}},
-        {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2"}}},
+        {"--code-mm",
+         {QStringList{"--dpi", "300"} + file,
+          {"--code-mm", "20"},
+          {"codeMm=20", "sheetPrintSize=20@300"}}},
+        {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2", "sheetQuietZone=2"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},

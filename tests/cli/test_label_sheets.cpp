@@ -79,8 +79,9 @@ void TestLabelSheets::everyCodeInItsLabel_data()
     QTest::addColumn<Expected>("expected");
 
     // Avery L7160 equals 7160: 3 × 7 labels of 181.4 × 108 pt from 21.2, 43.9 pt.
-    const Grid avery{3, 7, 21.2 * kPoint, 43.9 * kPoint, 187.2 * kPoint, 108 * kPoint,
-                     181.4 * kPoint, 108 * kPoint};
+    const Grid avery{
+        3,           7, 21.2 * kPoint, 43.9 * kPoint, 187.2 * kPoint, 108 * kPoint, 181.4 * kPoint,
+        108 * kPoint};
     const QStringList fifty = numbered(50);
     QTest::newRow("50 items on Avery L7160 from label 8, twice each")
         << QStringList{"--layout", "Avery L7160", "--start-at", "8", "--copies", "2"} << fifty
@@ -89,9 +90,9 @@ void TestLabelSheets::everyCodeInItsLabel_data()
     const Grid custom{3, 4, 10, 15, 65, 60, 60, 50};
     const QStringList ten = numbered(10);
     QTest::newRow("a custom layout on US Letter, cut guides")
-        << QStringList{"--layout",  "custom", "--page", "letter", "--columns", "3",
-                       "--rows",    "4",      "--label-size", "60x50", "--margins", "10x15",
-                       "--gaps",    "5x10",   "--cut-guides", "--start-at", "3"}
+        << QStringList{"--layout", "custom", "--page",       "letter",     "--columns", "3",
+                       "--rows",   "4",      "--label-size", "60x50",      "--margins", "10x15",
+                       "--gaps",   "5x10",   "--cut-guides", "--start-at", "3"}
         << ten << Expected{slotsFor(ten, 3, 1, custom.count()), custom};
 }
 
@@ -136,9 +137,9 @@ void TestLabelSheets::everyCodeInItsLabel()
             // The label less a third of a millimetre at its edges, where the
             // cut guides run.
             const QRectF mm = expected.grid.label(label).adjusted(0.3, 0.3, -0.3, -0.3);
-            const QRect pixels(QPoint(int(mm.left() * pixelsPerMm), int(mm.top() * pixelsPerMm)),
-                               QPoint(int(mm.right() * pixelsPerMm) - 1,
-                                      int(mm.bottom() * pixelsPerMm) - 1));
+            const QRect pixels(
+                QPoint(int(mm.left() * pixelsPerMm), int(mm.top() * pixelsPerMm)),
+                QPoint(int(mm.right() * pixelsPerMm) - 1, int(mm.bottom() * pixelsPerMm) - 1));
             const QImage cut = image.copy(pixels).convertToFormat(QImage::Format_Grayscale8);
             const QString& text = expected.contents[page * perPage + label];
             const QString where = QStringLiteral("page %1, label %2").arg(page + 1).arg(label + 1);
@@ -159,8 +160,9 @@ void TestLabelSheets::everyCodeInItsLabel()
                        {QStringLiteral("--raw"), QStringLiteral("-q"), crop});
             QVERIFY(read.waitForFinished(30000));
             const QString found = QString::fromUtf8(read.readAllStandardOutput()).trimmed();
-            QVERIFY2(found == text, qPrintable(where + QStringLiteral(": read \"%1\", not \"%2\"")
-                                                           .arg(found, text)));
+            QVERIFY2(
+                found == text,
+                qPrintable(where + QStringLiteral(": read \"%1\", not \"%2\"").arg(found, text)));
         }
     }
 }

@@ -115,13 +115,13 @@ void TestLabelProducts::labelsAreTheFilesNumbers_data()
 
     // L7160 is defined as equal to 7160: 181.4 × 108 pt, from 21.2, 43.9 pt
     // in steps of 187.2 and 108 pt.
-    const QList<QRectF> avery7160 = gridLabels(
-        {{3, 7, 21.2 * kPoint, 43.9 * kPoint, 187.2 * kPoint, 108 * kPoint}}, 181.4 * kPoint,
-        108 * kPoint);
-    QTest::newRow("Avery L7160, by equiv") << QStringLiteral("Avery L7160") << PageSize::A4 << 3
-                                           << 7 << avery7160
-                                           << QStringLiteral("A4, 3 × 7 labels of 63.99 × 38.1 mm: "
-                                                             "Mailing labels");
+    const QList<QRectF> avery7160 =
+        gridLabels({{3, 7, 21.2 * kPoint, 43.9 * kPoint, 187.2 * kPoint, 108 * kPoint}},
+                   181.4 * kPoint, 108 * kPoint);
+    QTest::newRow("Avery L7160, by equiv")
+        << QStringLiteral("Avery L7160") << PageSize::A4 << 3 << 7 << avery7160
+        << QStringLiteral("A4, 3 × 7 labels of 63.99 × 38.1 mm: "
+                          "Mailing labels");
     QTest::newRow("Avery 7160") << QStringLiteral("Avery 7160") << PageSize::A4 << 3 << 7
                                 << avery7160
                                 << QStringLiteral("A4, 3 × 7 labels of 63.99 × 38.1 mm: "
@@ -132,13 +132,12 @@ void TestLabelProducts::labelsAreTheFilesNumbers_data()
                                               2.625 * kInch, 1 * kInch)
                                 << QStringLiteral("US Letter, 3 × 10 labels of 66.68 × 25.4 mm: "
                                                   "Address Labels");
-    QTest::newRow("Avery 5260, by equiv") << QStringLiteral("avery 5260") << PageSize::Letter << 3
-                                          << 10
-                                          << gridLabels({{3, 10, 0.15625 * kInch, 0.5 * kInch,
-                                                          2.78125 * kInch, 1 * kInch}},
-                                                        2.625 * kInch, 1 * kInch)
-                                          << QStringLiteral("US Letter, 3 × 10 labels of 66.68 × "
-                                                            "25.4 mm: Address Labels");
+    QTest::newRow("Avery 5260, by equiv")
+        << QStringLiteral("avery 5260") << PageSize::Letter << 3 << 10
+        << gridLabels({{3, 10, 0.15625 * kInch, 0.5 * kInch, 2.78125 * kInch, 1 * kInch}},
+                      2.625 * kInch, 1 * kInch)
+        << QStringLiteral("US Letter, 3 × 10 labels of 66.68 × "
+                          "25.4 mm: Address Labels");
     // Two grids of one column on one page.
     QTest::newRow("two grids") << QStringLiteral("Stomper PRO Zip") << PageSize::Letter << 1 << 2
                                << gridLabels({{1, 2, 407 * kPoint, 68 * kPoint, 0, 142 * kPoint},
@@ -168,10 +167,9 @@ void TestLabelProducts::labelsAreTheFilesNumbers()
     for (int i = 0; i < labels.size(); ++i) {
         const QRectF got = layout.labelRect(i);
         const QRectF& want = labels[i];
-        for (const auto& [a, b] : {std::pair(got.left(), want.left()),
-                                   std::pair(got.top(), want.top()),
-                                   std::pair(got.width(), want.width()),
-                                   std::pair(got.height(), want.height())})
+        for (const auto& [a, b] :
+             {std::pair(got.left(), want.left()), std::pair(got.top(), want.top()),
+              std::pair(got.width(), want.width()), std::pair(got.height(), want.height())})
             QVERIFY2(std::abs(a - b) < 0.01,
                      qPrintable(QStringLiteral("label %1: %2 mm, the file says %3 mm")
                                     .arg(i + 1)
@@ -256,9 +254,10 @@ void TestLabelProducts::damagedFileSkippedWithOneWarning_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("broken XML") << QByteArray("<?xml version=\"1.0\"?>\n<Glabels-templates>\n"
-                                              "  <Template brand=\"Broken\" part=\"1\" size=\"A4\">\n"
-                                              "    <Label-rectangle width=\"10mm\"\n")
+    QTest::newRow("broken XML") << QByteArray(
+                                       "<?xml version=\"1.0\"?>\n<Glabels-templates>\n"
+                                       "  <Template brand=\"Broken\" part=\"1\" size=\"A4\">\n"
+                                       "    <Label-rectangle width=\"10mm\"\n")
                                 << QStringLiteral("line 5");
     QTest::newRow("another kind of file") << QByteArray("<?xml version=\"1.0\"?><html/>")
                                           << QStringLiteral("not a file of label templates");
