@@ -128,8 +128,11 @@ void TestLabelSheets::everyCodeInItsLabel()
     const int perPage = expected.grid.count();
     QCOMPARE(pages.size(), expected.contents.size() / perPage);
 
+    // Every label cut out; the blank ones checked here, the others read by
+    // one call of zbarimg, one line per file in the order given.
     const double pixelsPerMm = kDpi / 25.4;
-    const QString crop = dir.filePath(QStringLiteral("label.png"));
+    QStringList crops;
+    QStringList wanted;
     for (int page = 0; page < pages.size(); ++page) {
         const QImage image(dir.filePath(pages[page]));
         QVERIFY(!image.isNull());
@@ -142,7 +145,6 @@ void TestLabelSheets::everyCodeInItsLabel()
                 QPoint(int(mm.right() * pixelsPerMm) - 1, int(mm.bottom() * pixelsPerMm) - 1));
             const QImage cut = image.copy(pixels).convertToFormat(QImage::Format_Grayscale8);
             const QString& text = expected.contents[page * perPage + label];
-            const QString where = QStringLiteral("page %1, label %2").arg(page + 1).arg(label + 1);
             if (text.isEmpty()) {
                 // A label before the start, or after the last code: untouched.
                 bool blank = true;
@@ -151,20 +153,24 @@ void TestLabelSheets::everyCodeInItsLabel()
                     for (int x = 0; x < cut.width() && blank; ++x)
                         blank = row[x] >= 128;
                 }
-                QVERIFY2(blank, qPrintable(where + QStringLiteral(" should be blank")));
+                QVERIFY2(blank, qPrintable(QStringLiteral("page %1, label %2 should be blank")
+                                               .arg(page + 1)
+                                               .arg(label + 1)));
                 continue;
             }
-            QVERIFY(cut.save(crop));
-            QProcess read;
-            read.start(QStringLiteral("zbarimg"),
-                       {QStringLiteral("--raw"), QStringLiteral("-q"), crop});
-            QVERIFY(read.waitForFinished(30000));
-            const QString found = QString::fromUtf8(read.readAllStandardOutput()).trimmed();
-            QVERIFY2(
-                found == text,
-                qPrintable(where + QStringLiteral(": read \"%1\", not \"%2\"").arg(found, text)));
+            crops.append(dir.filePath(QStringLiteral("p%1-l%2.png").arg(page + 1).arg(label + 1)));
+            QVERIFY(cut.save(crops.last()));
+            wanted.append(text);
         }
     }
+    QCOMPARE(wanted.size(), texts.size() * (expected.contents.count(texts.first())));
+    QProcess read;
+    read.start(QStringLiteral("zbarimg"),
+               QStringList{QStringLiteral("--raw"), QStringLiteral("-q")} + crops);
+    QVERIFY(read.waitForFinished(120000));
+    const QStringList found =
+        QString::fromUtf8(read.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(found, wanted);
 }
 
 QTEST_GUILESS_MAIN(TestLabelSheets)
