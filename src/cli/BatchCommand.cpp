@@ -8,6 +8,7 @@
 #include "cli/InputItems.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportFile.h"
+#include "sheet/LabelProducts.h"
 #include "sheet/SheetWriter.h"
 #include "table/TableFile.h"
 #include "util/DisplayText.h"
@@ -189,6 +190,30 @@ bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
     }
 }
 
+// --list-layouts: the matching layouts and products with their sizes on
+// standard output, a template file that could not be read on standard error.
+int listLayouts(const BatchOptions& options, std::FILE* err)
+{
+    const QList<sheet::LabelLayout> found = sheet::matchingLayouts(options.layoutWords);
+    for (const QString& warning : sheet::labelProducts().warnings)
+        say(err, QStringLiteral("warning: ") + warning);
+    QString text;
+    for (const sheet::LabelLayout& layout : found)
+        text += QStringLiteral("%1  %2\n").arg(layout.name, -20).arg(layout.description);
+    if (std::fputs(text.toLocal8Bit().constData(), stdout) < 0 || std::fflush(stdout) != 0) {
+        say(err, QStringLiteral("cannot write the list: %1").arg(qt_error_string(errno)));
+        return SetupError;
+    }
+    if (sheet::labelProducts().products.isEmpty())
+        say(err, QStringLiteral("no label products: install glabels-data for those of %1")
+                     .arg(sheet::labelTemplateFolder()));
+    if (found.isEmpty()) {
+        say(err, QStringLiteral("no layout matches %1").arg(quoted(options.layoutWords)));
+        return SomeFailed;
+    }
+    return AllSaved;
+}
+
 // --sheet: every item read, then laid out on label pages as one PDF, checked
 // and saved whole, or nothing written.
 int runSheet(const BatchOptions& options, InputItems& input, std::FILE* err,
@@ -234,8 +259,7 @@ int runSheet(const BatchOptions& options, InputItems& input, std::FILE* err,
     }
     if (!options.quiet) {
         const QLocale english(QLocale::English);
-        const int perPage = options.sheetOptions.layout.labelsPerPage();
-        const qsizetype pages = (texts.size() + perPage - 1) / perPage;
+        const qsizetype pages = sheet::sheetPageCount(texts.size(), options.sheetOptions);
         say(err, QStringLiteral("%1 %2 on %3 %4 of %5: %6")
                      .arg(english.toString(texts.size()),
                           texts.size() == 1 ? QStringLiteral("item") : QStringLiteral("items"),
@@ -269,8 +293,14 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         }
         return AllSaved;
     }
+    if (options.listLayouts)
+        return listLayouts(options, err);
     for (const QString& warning : options.warnings)
         say(err, QStringLiteral("warning: ") + warning);
+    // A product named reads the templates; a file left out is said once.
+    if (!options.sheet.isEmpty() && !options.sheetOptions.layout.labels.isEmpty())
+        for (const QString& warning : sheet::labelProducts().warnings)
+            say(err, QStringLiteral("warning: ") + warning);
     if (!options.storeProblems.isEmpty())
         say(err, QStringLiteral("the window's stored choices could not all be read (%1); "
                                 "defaults are used")

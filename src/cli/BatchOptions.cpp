@@ -132,6 +132,9 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         if (!flag) {
             if (equals >= 0)
                 value = argument.mid(equals + 1);
+            else if (option->optionalValue() &&
+                     (i + 1 >= arguments.size() || arguments[i + 1].startsWith(u'-')))
+                value.clear(); // left out
             else if (i + 1 < arguments.size())
                 value = arguments[++i];
             else
@@ -168,7 +171,32 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         options.warnings.append(QStringLiteral("--quiet-zone: ") + warning);
     const std::optional<sheet::PageSize>& page = reading.page;
     const bool layoutGiven = reading.layoutGiven;
-    if (page && (!layoutGiven || *page != options.sheetOptions.layout.page)) {
+    const bool customNumbers = reading.columns || reading.rows || reading.labelSize ||
+                               reading.margins || reading.gaps;
+    sheet::LabelLayout& layout = options.sheetOptions.layout;
+    if (reading.custom) {
+        // The numbers not given are those of the layout the window stored
+        // (the first grid of a label product), on the page given or its own.
+        const sheet::PageSize ownPage =
+            layout.page == sheet::PageSize::Letter ? layout.page : sheet::PageSize::A4;
+        sheet::LabelLayout custom = sheet::customLayout(
+            page.value_or(ownPage),
+            reading.columns.value_or(layout.columns), reading.rows.value_or(layout.rows),
+            reading.labelSize ? reading.labelSize->first : layout.labelWidth,
+            reading.labelSize ? reading.labelSize->second : layout.labelHeight,
+            reading.margins ? reading.margins->first : layout.marginLeft,
+            reading.margins ? reading.margins->second : layout.marginTop,
+            reading.gaps ? reading.gaps->first : layout.gapX,
+            reading.gaps ? reading.gaps->second : layout.gapY);
+        // The window's Custom layout refuses the same layouts.
+        if (const QString problem = sheet::layoutProblem(custom); !problem.isEmpty())
+            return refuse(QStringLiteral("--layout custom: ") + problem);
+        layout = custom;
+    } else if (customNumbers) {
+        return refuse(QStringLiteral("--columns, --rows, --label-size, --margins and --gaps "
+                                     "belong to --layout custom"));
+    }
+    if (page && !reading.custom && (!layoutGiven || *page != layout.page)) {
         // A page alone picks its first layout, whatever layout was stored; a
         // layout given is for one page.
         if (layoutGiven)
@@ -183,6 +211,25 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
             }
         }
     }
+    sheet::SheetOptions& sheetOptions = options.sheetOptions;
+    if (sheetOptions.startAt > layout.labelsPerPage()) {
+        // A start label stored for a larger layout gives way to the first.
+        if (!reading.startAtGiven)
+            sheetOptions.startAt = 1;
+        else
+            return refuse(QStringLiteral("--start-at: the layout %1 has labels 1 to %2, not %3")
+                              .arg(layout.name)
+                              .arg(layout.labelsPerPage())
+                              .arg(sheetOptions.startAt));
+    }
+    // Sheets follow the images' quiet zone, and their print size where one is given.
+    sheetOptions.quietZone = options.run.image.quietZone;
+    sheetOptions.printWidthMm = 0;
+    sheetOptions.printDpi = 0;
+    if (!options.run.image.codeMm.isEmpty() && options.run.image.dpi > 0) {
+        sheetOptions.printWidthMm = options.run.image.codeMm.toDouble();
+        sheetOptions.printDpi = options.run.image.dpi;
+    }
     if (!options.sheet.isEmpty()) {
         if (!options.report.isEmpty())
             return refuse(QStringLiteral("--report belongs to a run that writes images, not to "
@@ -192,8 +239,10 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
                                          "a sheet's caption size is chosen in the window"));
         if (reading.caption)
             options.sheetOptions.caption = *reading.caption;
-    } else if (page || layoutGiven) {
-        return refuse(QStringLiteral("--page and --layout belong to --sheet FILE.pdf"));
+    } else if (page || layoutGiven || customNumbers || reading.startAtGiven ||
+               reading.sheetOnlyGiven) {
+        return refuse(QStringLiteral("--page, --layout, --start-at, --copies, --cut-guides and "
+                                     "a custom layout's numbers belong to --sheet FILE.pdf"));
     } else if (reading.caption) {
         options.run.image.caption = *reading.caption;
     }
@@ -303,10 +352,13 @@ QString usageText()
         "Items that cannot be placed (a text the symbol cannot hold, modules under\n"
         "0.25 mm) are reported and nothing is written. A FILE without an extension\n"
         "gets .pdf; it must not be one of the inputs. Ctrl+C stops the sheet at once and\n"
-        "leaves an earlier file of that name as it was. --format, --size, --dpi,\n"
-        "--code-mm, --quiet-zone and --jobs do not change a sheet (it keeps 4 modules\n"
-        "around each code); its code side, caption size, long captions, cut guides and\n"
-        "custom layouts are chosen in the window. Layouts (--layout):\n");
+        "leaves an earlier file of that name as it was. A sheet keeps --quiet-zone\n"
+        "modules around each code; with --code-mm W and --dpi D each symbol is W mm\n"
+        "wide at most, in whole dots a module, as images are, and otherwise as large\n"
+        "as its label allows (or the code side the window stored). --format, --size\n"
+        "and --jobs do not change a sheet; its caption size and long captions are\n"
+        "chosen in the window. Layouts (--layout), beside the label products of\n"
+        "glabels-data that --list-layouts finds:\n");
     for (const sheet::LabelLayout& layout : sheet::presetLayouts())
         text += QStringLiteral("  %1 %2\n").arg(layout.name, -20).arg(layout.description);
     text += QStringLiteral(

@@ -42,6 +42,10 @@ struct BatchOptions
     // A print sheet instead of images: the PDF's path and its layout.
     QString sheet;
     sheet::SheetOptions sheetOptions;
+    // --list-layouts: the layouts and label products whose name or
+    // description holds these words are listed, and nothing else is done.
+    bool listLayouts = false;
+    QString layoutWords;
     QStringList storeProblems;   // stored values that could not be read
     QStringList warnings;        // said on standard error before the run (a coarse print size)
 };

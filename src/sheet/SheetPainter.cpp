@@ -14,11 +14,10 @@ constexpr double kMmPerPoint = 25.4 / 72;
 // The dark modules of a symbol as rectangles in module units, the quiet zone
 // included: each row's runs of dark modules, a run repeated in the rows below
 // it taken into the same rectangle.
-QVector<QRectF> moduleRects(const encoder::Modules& modules)
+QVector<QRectF> moduleRects(const encoder::Modules& modules, int quiet)
 {
     QVector<QRectF> rects;
     const int width = modules.width;
-    const int quiet = encoder::kQuietZoneModules;
     std::vector<unsigned char> done(modules.dark.size(), 0);
     for (int y = 0; y < width; ++y) {
         int x = 0;
@@ -78,10 +77,8 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         captions::captionFont(int(options.captionPoints * kMmPerPoint * unitsPerMm + 0.5));
     const QFontMetricsF metrics(font);
 
-    const int perPage = options.layout.labelsPerPage();
-    const qsizetype first = qsizetype(page) * perPage;
-    const qsizetype end = std::min(plan.count(), first + perPage);
-    for (qsizetype i = first; i < end; ++i) {
+    const qsizetype end = plan.endOfPage(page);
+    for (qsizetype i = plan.firstOnPage(page); i < end; ++i) {
         // The symbol is made again here: the plan keeps none.
         const PlacedCode code = placedCode(plan, i, true);
         const double module = code.moduleSize() * unitsPerMm;
@@ -93,7 +90,7 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         painter.scale(module, module);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        const QVector<QRectF> rects = moduleRects(code.modules);
+        const QVector<QRectF> rects = moduleRects(code.modules, code.quietZone);
         painter.drawRects(rects.constData(), int(rects.size()));
         painter.restore();
 
@@ -113,7 +110,7 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
 
 QImage pageImage(const SheetPlan& plan, int page, double pixelsPerMm)
 {
-    const QSizeF size = pageSizeMm(plan.options.layout.page) * pixelsPerMm;
+    const QSizeF size = plan.options.layout.pageMm() * pixelsPerMm;
     QImage image(size.toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -679,6 +679,14 @@ void TestBatchCommand::informationOptions_data()
     QTest::newRow("--program-version after other options")
         << QStringList{"--version", "12", "--program-version", "{items}"} << version;
     QTest::newRow("-V before a bad option") << QStringList{"-V", "--bogus"} << version;
+    QTest::newRow("--list-layouts of a product")
+        << QStringList{"--list-layouts", "avery L7160"}
+        << QByteArray("Avery L7160           A4, 3 × 7 labels of 63.99 × 38.1 mm: Mailing "
+                      "labels\n");
+    QTest::newRow("--list-layouts=WORD, built-in layouts")
+        << QStringList{"--list-layouts=a4-3x"}
+        << QByteArray("a4-3x7                A4, 3 × 7 labels of 63.5 × 38.1 mm\n"
+                      "a4-3x8                A4, 3 × 8 labels of 63.5 × 33.9 mm\n");
 }
 
 // -h and -V answer on standard output with status 0, whatever follows them
@@ -1466,7 +1474,59 @@ void TestBatchCommand::sheetInsteadOfImages_data()
         << QStringList{} << QString();
     QTest::newRow("layout without a sheet")
         << QStringList{"--layout", "a4-3x7", "--output", "{file}", "{items}"} << 2
-        << say + "--page and --layout belong to --sheet FILE.pdf" << QString()
+        << say + "--page, --layout, --start-at, --copies, --cut-guides and a custom layout's "
+                 "numbers belong to --sheet FILE.pdf"
+        << QString() << QStringList{} << QString();
+    QTest::newRow("copies without a sheet")
+        << QStringList{"--copies", "2", "--output", "{file}", "{items}"} << 2
+        << say + "--page, --layout, --start-at, --copies, --cut-guides and a custom layout's "
+                 "numbers belong to --sheet FILE.pdf"
+        << QString() << QStringList{} << QString();
+    QTest::newRow("a label product in any case")
+        << QStringList{"--sheet", "{pdf}", "--layout", "AVERY l7160", "{items}"} << 0
+        << say + "2 items on 1 page of Avery L7160: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << QString();
+    QTest::newRow("a stored label product")
+        << QStringList{"--sheet", "{pdf}", "{items}"} << 0
+        << say + "2 items on 1 page of Avery 5160: {pdf}" << "612 x 792 pts (letter)"
+        << QStringList{"one", "two"} << "Avery 5160";
+    QTest::newRow("start at the last label, two copies")
+        << QStringList{"--sheet", "{pdf}", "--start-at", "21", "--copies", "2", "--cut-guides",
+                       "{items}"}
+        << 0 << say + "2 items on 2 pages of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "one", "two", "two"} << QString();
+    QTest::newRow("a custom layout on Letter")
+        << QStringList{"--sheet", "{pdf}", "--layout", "custom", "--page", "letter", "--columns",
+                       "2", "--rows", "3", "--label-size", "90x80", "--margins", "12.5x10",
+                       "--gaps", "5.5x3", "{items}"}
+        << 0 << say + "2 items on 1 page of custom: {pdf}" << "612 x 792 pts (letter)"
+        << QStringList{"one", "two"} << QString();
+    QTest::newRow("a custom layout off the page")
+        << QStringList{"--sheet", "{pdf}", "--layout", "custom", "--columns", "3",
+                       "--label-size", "70x30", "--margins", "5x10", "{items}"}
+        << 2
+        << say + "--layout custom: The labels end 10.0 mm beyond the page's right edge."
+        << QString() << QStringList{} << QString();
+    QTest::newRow("custom numbers without the custom layout")
+        << QStringList{"--sheet", "{pdf}", "--rows", "4", "{items}"} << 2
+        << say + "--columns, --rows, --label-size, --margins and --gaps belong to --layout custom"
+        << QString() << QStringList{} << QString();
+    QTest::newRow("a label size that is no size")
+        << QStringList{"--sheet", "{pdf}", "--layout", "custom", "--label-size", "70", "{items}"}
+        << 2
+        << say + "--label-size: \"70\" is not a width and height in mm, such as 63.5x38.1"
+        << QString() << QStringList{} << QString();
+    QTest::newRow("start beyond the layout's labels")
+        << QStringList{"--sheet", "{pdf}", "--start-at", "22", "{items}"} << 2
+        << say + "--start-at: the layout a4-3x7 has labels 1 to 21, not 22" << QString()
+        << QStringList{} << QString();
+    QTest::newRow("too many copies")
+        << QStringList{"--sheet", "{pdf}", "--copies", "101", "{items}"} << 2
+        << say + "--copies: \"101\" is not a whole number from 1 to 100" << QString()
+        << QStringList{} << QString();
+    QTest::newRow("a CD label is no layout")
+        << QStringList{"--sheet", "{pdf}", "--layout", "Avery 5824", "{items}"} << 2
+        << say + "--layout: \"Avery 5824\" is not a layout named below, a label product" << QString()
         << QStringList{} << QString();
     QTest::newRow("report with a sheet")
         << QStringList{"--sheet", "{pdf}", "--report", "r.csv", "{items}"} << 2

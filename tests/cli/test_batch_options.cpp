@@ -3,6 +3,7 @@
 // problem for each kind of bad argument.
 #include "cli/BatchOptionTable.h"
 #include "cli/BatchOptions.h"
+#include "sheet/SheetSettings.h"
 #include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
 
@@ -117,8 +118,19 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("header=") + (options.header ? yesNo(*options.header) : QString()),
                QStringLiteral("sheet=") + options.sheet,
                QStringLiteral("layout=") + options.sheetOptions.layout.name,
+               QStringLiteral("grid=") + sheet::customLayoutText(options.sheetOptions.layout),
+               QStringLiteral("startAt=") + QString::number(options.sheetOptions.startAt),
+               QStringLiteral("copies=") + QString::number(options.sheetOptions.copies),
+               QStringLiteral("cutGuides=") + yesNo(options.sheetOptions.cutGuides),
+               QStringLiteral("listLayouts=") + yesNo(options.listLayouts),
+               QStringLiteral("layoutWords=") + options.layoutWords,
                QStringLiteral("codeMm=") + options.run.image.codeMm,
-               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone)};
+               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone),
+               QStringLiteral("sheetQuietZone=") +
+                   QString::number(options.sheetOptions.quietZone),
+               QStringLiteral("sheetPrintSize=") +
+                   QString::number(options.sheetOptions.printWidthMm) + u'@' +
+                   QString::number(options.sheetOptions.printDpi)};
 }
 
 } // namespace
@@ -300,6 +312,7 @@ void TestBatchOptions::everyTableRowListedAndTaken()
     const QStringList file{"f"};
     const QStringList table{"--table", "a.csv", "--text-column", "1"};
     const QStringList sheet{"--sheet", "a.pdf", "f"};
+    const QStringList custom{"--sheet", "a.pdf", "--layout", "custom", "f"};
     const QHash<QString, Case> cases = {
         {"--mode", {file, {"--mode", "numeric"}, {"mode=Numeric"}}},
         {"--version", {file, {"--version", "5"}, {"version=5"}}},
@@ -307,8 +320,11 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--size", {file, {"--size", "3"}, {"size=3"}}},
         {"--format", {file, {"--format", "svg"}, {"format=SVG"}}},
         {"--dpi", {file, {"--dpi", "0"}, {"dpi=0"}}},
-        {"--code-mm", {QStringList{"--dpi", "300"} + file, {"--code-mm", "20"}, {"codeMm=20"}}},
-        {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2"}}},
+        {"--code-mm",
+         {QStringList{"--dpi", "300"} + file,
+          {"--code-mm", "20"},
+          {"codeMm=20", "sheetPrintSize=20@300"}}},
+        {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2", "sheetQuietZone=2"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
@@ -330,8 +346,23 @@ void TestBatchOptions::everyTableRowListedAndTaken()
           {"--field", "number={1}"},
           {"fields=number={1}"}}},
         {"--sheet", {sheet, {"--sheet", "b"}, {"sheet=b.pdf"}}},
-        {"--page", {sheet, {"--page", "letter"}, {"layout=letter-3x10"}}},
-        {"--layout", {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7"}}},
+        {"--page",
+         {sheet,
+          {"--page", "letter"},
+          {"layout=letter-3x10", "grid=letter,3,10,66.675,25.4,4.7625,12.7,3.175,0"}}},
+        {"--layout",
+         {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7", "grid=a4,2,7,99.1,38.1,4.65,15.15,2.5,0"}}},
+        {"--columns", {custom, {"--columns", "2"}, {"grid=a4,2,7,63.5,38.1,7.25,15.15,2.5,0"}}},
+        {"--rows", {custom, {"--rows", "5"}, {"grid=a4,3,5,63.5,38.1,7.25,15.15,2.5,0"}}},
+        {"--label-size",
+         {custom, {"--label-size", "60x30"}, {"grid=a4,3,7,60,30,7.25,15.15,2.5,0"}}},
+        {"--margins", {custom, {"--margins", "5x10"}, {"grid=a4,3,7,63.5,38.1,5,10,2.5,0"}}},
+        {"--gaps", {custom, {"--gaps", "1×2"}, {"grid=a4,3,7,63.5,38.1,7.25,15.15,1,2"}}},
+        {"--start-at", {sheet, {"--start-at", "8"}, {"startAt=8"}}},
+        {"--copies", {sheet, {"--copies", "100"}, {"copies=100"}}},
+        {"--cut-guides", {sheet, {"--cut-guides"}, {"cutGuides=true"}}},
+        {"--list-layouts",
+         {file, {"--list-layouts", "avery"}, {"listLayouts=true", "layoutWords=avery"}}},
         {"--caption", {file, {"--caption", "name"}, {"imageCaption=name"}}},
         {"--caption-size", {file, {"--caption-size", "12"}, {"captionPoints=12"}}},
         {"--verify", {file, {"--verify"}, {"verify=true"}}},
@@ -411,7 +442,9 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
         if (!match.hasMatch())
             continue;
         const QString value = match.captured(1);
-        const bool forSheet = option.name == QLatin1String("--layout");
+        const bool forSheet = option.name == QLatin1String("--layout") ||
+                              option.name == QLatin1String("--start-at") ||
+                              option.name == QLatin1String("--copies");
         const QStringList context = forSheet ? QStringList{"--sheet", "a.pdf", "--output", "/x", "f"}
                                              : QStringList{"--output", "/x", "f"};
         QStringList given = {option.name};
@@ -431,8 +464,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     }
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
-                                   "--code-mm", "--quiet-zone", "--layout", "--caption",
-                                   "--caption-size", "--verify"}));
+                                   "--code-mm", "--quiet-zone", "--layout", "--start-at",
+                                   "--copies", "--caption", "--caption-size", "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)
