@@ -20,9 +20,9 @@ struct ImageFormatInfo
     const char* extension; // of the file: ".jpg"
     const char* mimeType;  // "image/jpeg"
     // Draws the symbol with a quiet zone of quietZone modules, moduleSize pixels a
-    // module, stating dpi (0: none).
+    // module, stating dpi (0: none), in the colours.
     std::vector<unsigned char> (*write)(const QRcode& symbol, int moduleSize, int dpi,
-                                        int quietZone);
+                                        int quietZone, const Colours& colours);
 };
 
 // Every format, the default (JPEG) first.

@@ -21,6 +21,7 @@ Symbol checkedSymbol(const EncodeRequest& request)
 
 Modules makeModules(const EncodeRequest& request)
 {
+    checkContrast(request.colours);
     const Symbol symbol = checkedSymbol(request);
     Modules modules;
     modules.width = symbol->width;
@@ -34,13 +35,15 @@ Modules makeModules(const EncodeRequest& request)
 
 std::vector<unsigned char> makeImage(const EncodeRequest& request)
 {
+    checkColours(request);
     const Symbol symbol = checkedSymbol(request);
     // The text may have grown into a larger version than the one the size was checked for;
     // a print size is worked out for the symbol's own version.
     const int moduleSize =
         request.codeMicrometres > 0 ? printModuleSize(request, symbol->width) : request.moduleSize;
     checkImageWidth(symbol->width, moduleSize, request.quietZone);
-    return formatInfo(request.format).write(*symbol, moduleSize, request.dpi, request.quietZone);
+    return formatInfo(request.format)
+        .write(*symbol, moduleSize, request.dpi, request.quietZone, request.colours);
 }
 
 } // namespace encoder

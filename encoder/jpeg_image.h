@@ -1,5 +1,8 @@
-// The picture of a symbol as a grayscale JPEG, made with TurboJPEG.
+// The picture of a symbol as a JPEG, made with TurboJPEG: grayscale when both colours are
+// grays, else in colour.
 #pragma once
+
+#include "colour.h"
 
 #include <cstddef>
 #include <memory>
@@ -25,10 +28,13 @@ private:
     std::size_t size_;
 };
 
-// Draws the symbol black on white with the quiet zone, each module moduleSize pixels square,
-// and compresses it. A dpi above 0 is stated in the JFIF header as dots per inch; 0 leaves
-// the header as the library writes it (no unit, aspect ratio 1:1). Throws Failure when the
+// Draws the symbol in the colours with the quiet zone, each module moduleSize pixels square,
+// and compresses it; a colour image keeps every chroma sample (4:4:4), so that module edges
+// stay sharp. JPEG has no transparency: checkColours (values.h) refuses a transparent
+// background before any drawing. A dpi above 0 is stated in the JFIF header as dots per inch; 0
+// leaves the header as the library writes it (no unit, aspect ratio 1:1). Throws Failure when the
 // JPEG library fails.
-JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone);
+JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+                     const Colours& colours);
 
 } // namespace encoder

@@ -21,7 +21,7 @@ constexpr int kCompressionLevel = 1;
 // A smaller hash table than zlib's default (8): fewer fresh pages to touch in a process that
 // makes one small image, at the same size of file.
 constexpr int kCompressionMemLevel = 6;
-// Gray bit values: 0 is black, 1 white.
+// Gray bit values: 0 is black, 1 white; palette indexes: 0 the foreground, 1 the background.
 constexpr unsigned char kLightByte = 0xFF;
 
 // What the error handler leaves for the code that called into the library.
@@ -112,6 +112,27 @@ PackedRows packRows(const QRcode& symbol, int moduleSize, int quietZone)
     return rows;
 }
 
+// The header, and the palette of a coloured image: a 1-bit palette image has the same rows
+// as the grayscale one.
+void setColours(png_structp png, png_infop info, png_uint_32 side, const Colours& colours)
+{
+    if (colours.plain()) {
+        png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        return;
+    }
+    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_color palette[] = {
+        {colours.foreground.red, colours.foreground.green, colours.foreground.blue},
+        {colours.background.red, colours.background.green, colours.background.blue}};
+    png_set_PLTE(png, info, palette, 2);
+    if (colours.transparent) {
+        const png_byte alpha[] = {255, 0};
+        png_set_tRNS(png, info, alpha, 2, nullptr);
+    }
+}
+
 // Dots per inch as PNG states them: dots per metre, rounded to the nearest whole number.
 png_uint_32 dotsPerMetre(int dpi)
 {
@@ -122,13 +143,11 @@ png_uint_32 dotsPerMetre(int dpi)
 // The libpng calls. On an error libpng jumps back to the setjmp here and false is returned;
 // nothing in this function has a destructor for that jump to skip.
 bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int moduleSize, int dpi,
-                int quietZone)
+                int quietZone, const Colours& colours)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    const auto side = static_cast<png_uint_32>(rows.side);
-    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    setColours(png, info, static_cast<png_uint_32>(rows.side), colours);
     if (dpi > 0)
         png_set_pHYs(png, info, dotsPerMetre(dpi), dotsPerMetre(dpi), PNG_RESOLUTION_METER);
     // Filters predict bytes of 8-bit samples; on packed bits they only cost time.
@@ -154,7 +173,8 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
 
 } // namespace
 
-std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone)
+std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+                                     const Colours& colours)
 {
     const PackedRows rows = packRows(symbol, moduleSize, quietZone);
     std::vector<unsigned char> out;
@@ -163,7 +183,7 @@ std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int d
     if (!writer.png() || !writer.info())
         throw Failure(ExitStatus::Internal, "output: cannot start the PNG writer");
     png_set_write_fn(writer.png(), &out, appendBytes, flushNothing);
-    if (!writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone))
+    if (!writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone, colours))
         throw Failure(ExitStatus::Internal,
                       std::string("output: cannot make the PNG image: ") + report.message);
     return out;

@@ -1,6 +1,8 @@
 // What one call of the encoder is asked to make, after every argument has been checked.
 #pragma once
 
+#include "colour.h"
+
 #include <string>
 
 namespace encoder {
@@ -43,6 +45,7 @@ struct EncodeRequest
     // the module size in whole dots per symbol (print_size.h) and moduleSize is not used.
     // 0: none.
     long long codeMicrometres = 0;
+    Colours colours; // black on white unless chosen
 };
 
 // Side of a symbol of the given version, in modules.

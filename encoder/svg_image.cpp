@@ -96,7 +96,8 @@ std::string darkModulesPath(const QRcode& symbol, int quietZone)
 
 } // namespace
 
-std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone)
+std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+                      const Colours& colours)
 {
     const int side = symbol.width + 2 * quietZone;
     const std::string length = outerLength(side * moduleSize, dpi);
@@ -106,8 +107,11 @@ std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZo
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
     svg += length + "\" height=\"" + length + "\" viewBox=\"0 0 " + units + ' ' + units +
            "\" shape-rendering=\"crispEdges\">\n";
-    svg += "<rect width=\"" + units + "\" height=\"" + units + "\" fill=\"#fff\"/>\n";
-    svg += "<path fill=\"#000\" d=\"" + darkModulesPath(symbol, quietZone) + "\"/>\n";
+    if (!colours.transparent)
+        svg += "<rect width=\"" + units + "\" height=\"" + units + "\" fill=\"" +
+               shortColourText(colours.background) + "\"/>\n";
+    svg += "<path fill=\"" + shortColourText(colours.foreground) + "\" d=\"" +
+           darkModulesPath(symbol, quietZone) + "\"/>\n";
     svg += "</svg>\n";
     return svg;
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -402,6 +403,8 @@ private slots:
     void printSize();
     void quietZones_data();
     void quietZones();
+    void colours_data();
+    void colours();
     void help_data();
     void help();
     void replacesExistingFile();
@@ -1149,6 +1152,21 @@ void TestEncoder::refusals_data()
     QTest::newRow("codemm: grown symbol too small")
         << (data(repeated(kLetters, 1000), "Byte", "L") + QStringList{"dpi=300", "codemm=20"})
         << "under 0.25 mm" << int(CannotEncode);
+    const QString png = "format=png";
+    QTest::newRow("foreground no colour")
+        << (good + QStringList{"foreground=brand"}) << "foreground: \"brand\" is no colour"
+        << int(BadArgument);
+    QTest::newRow("background bad digits")
+        << (good + QStringList{png, "background=#12"}) << "background" << int(BadArgument);
+    QTest::newRow("transparent JPEG")
+        << (good + QStringList{"background=transparent"}) << "png or svg" << int(BadArgument);
+    QTest::newRow("pale foreground, its grade")
+        << (good + QStringList{png, "foreground=yellow"}) << "7 % (grade F)" << int(BadArgument);
+    QTest::newRow("pale on transparent, judged on white")
+        << (good + QStringList{png, "foreground=#eee", "background=transparent"})
+        << "judged on white" << int(BadArgument);
+    QTest::newRow("close grays") << (good + QStringList{png, "foreground=#777", "background=#999"})
+                                 << "grade F" << int(BadArgument);
 }
 
 // Every refusal: a non-zero status, one line on stderr naming the argument, and the folder
@@ -1321,6 +1339,85 @@ void TestEncoder::quietZones()
     QCOMPARE(*decoded, QByteArray("quiet zone"));
 }
 
+void TestEncoder::colours_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("foreground");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QColor>("dark");  // the finder's corner as drawn
+    QTest::addColumn<QColor>("light"); // the quiet zone as drawn; alpha 0: transparent
+    for (const QString& format : {QStringLiteral("jpeg"), QStringLiteral("png"),
+                                  QStringLiteral("svg")}) {
+        const QByteArray word = format.toLatin1();
+        QTest::addRow("%s navy on ivory", word.constData())
+            << format << "navy"
+            << "ivory" << QColor(0, 0, 128) << QColor(255, 255, 240);
+        QTest::addRow("%s #rgb", word.constData())
+            << format << "#603"
+            << "#ffe" << QColor(0x66, 0, 0x33) << QColor(0xff, 0xff, 0xee);
+        if (format != QLatin1String("jpeg"))
+            QTest::addRow("%s transparent", word.constData())
+                << format << "darkgreen"
+                << "transparent" << QColor(0, 100, 0) << QColor(0, 0, 0, 0);
+    }
+}
+
+// QRCode draws the colours asked for, and zbarimg reads every image laid on white.
+void TestEncoder::colours()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, foreground);
+    QFETCH(QString, background);
+    QFETCH(QColor, dark);
+    QFETCH(QColor, light);
+
+    constexpr int kSize = 4;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("image." + format);
+    const QStringList arguments =
+        withImageKeys(
+            encodeArguments("brand colours", "Byte", "2", "M", QString::number(kSize), output),
+            format == "jpeg" ? QString() : format, 0) +
+        QStringList{"foreground=" + foreground, "background=" + background};
+    const EncoderRun run = runEncoder(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+
+    const QString raster = rasterFile(output, format, 0);
+    QVERIFY(!raster.isEmpty());
+    QImage image(raster);
+    QVERIFY(!image.isNull());
+    image.convertTo(QImage::Format_ARGB32);
+    // JPEG blurs colours a little, most at the edges of dark modules.
+    const int tolerance = format == "jpeg" ? 12 : 0;
+    const auto near = [tolerance](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= tolerance &&
+               std::abs(a.green() - b.green()) <= tolerance &&
+               std::abs(a.blue() - b.blue()) <= tolerance && a.alpha() == b.alpha();
+    };
+    const QColor corner = image.pixelColor(0, 0);
+    // The middle of the finder pattern's top left module.
+    const QColor finder =
+        image.pixelColor(kQuietZone * kSize + kSize / 2, kQuietZone * kSize + kSize / 2);
+    QVERIFY2(light.alpha() == 0 ? corner.alpha() == 0 : near(corner, light),
+             qPrintable(corner.name(QColor::HexArgb)));
+    QVERIFY2(near(finder, dark), qPrintable(finder.name(QColor::HexArgb)));
+
+    // Laid on white, as on paper.
+    QImage onWhite(image.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter painter(&onWhite);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    const QString composite = folder.filePath("on-white.png");
+    QVERIFY(onWhite.save(composite));
+    const std::optional<QByteArray> decoded = decodeImage(composite);
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QByteArray("brand colours"));
+}
+
 void TestEncoder::help_data()
 {
     QTest::addColumn<QString>("option");
@@ -1341,7 +1438,8 @@ void TestEncoder::help()
     // The synopsis shows the optional keys in brackets, and so does each one's line in the
     // table.
     const QList<QByteArray> lines = run.out.split('\n');
-    for (const QByteArray optional : {"escape=percent", "format=jpeg|png|svg", "dpi=N"}) {
+    for (const QByteArray optional : {"escape=percent", "format=jpeg|png|svg", "dpi=N",
+                                      "foreground=COLOUR", "background=COLOUR"}) {
         QVERIFY2(lines.value(0).contains("[" + optional + "]"), optional.constData());
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [&optional](const QByteArray& line) {
