@@ -3,27 +3,28 @@
 #include "app/About.h"
 #include "app/FileOpening.h"
 #include "app/Form1.h"
+#include "batch/BatchRun.h"
+#include "batch/RunStatus.h"
+#include "dialogs/ColoursDialog.h"
+#include "dialogs/PreviewWindow.h"
 #include "dialogs/QuietZoneDialog.h"
 #include "dialogs/ResolutionDialog.h"
-#include "batch/BatchRun.h"
+#include "dialogs/SeriesCommand.h"
+#include "dialogs/SheetCommand.h"
+#include "dialogs/TableCommand.h"
 #include "items/ItemCommands.h"
 #include "items/ItemListModel.h"
 #include "items/ItemUndo.h"
 #include "items/ListFeedback.h"
 #include "items/ListFile.h"
-#include "batch/RunStatus.h"
 #include "items/LoadTextFile.h"
-#include "table/TextFileImport.h"
 #include "options/Help.h"
 #include "pipeline/OutputOptions.h"
 #include "pipeline/PrintSize.h"
 #include "platform/Platform.h"
-#include "dialogs/SheetCommand.h"
-#include "dialogs/SeriesCommand.h"
-#include "dialogs/TableCommand.h"
-#include "dialogs/PreviewWindow.h"
-#include "view/PreviewSetting.h"
+#include "table/TextFileImport.h"
 #include "util/ApplicationInfo.h"
+#include "view/PreviewSetting.h"
 #include "view/StatusLine.h"
 
 #include <QActionGroup>
@@ -140,6 +141,8 @@ void MainWindow::createMenus()
     connect(resolution, &QAction::triggered, this, &MainWindow::chooseResolution);
     QAction* quietZone = addCommand(output, "actionQuietZone", tr("&Quiet Zone…"), {}, nullptr);
     connect(quietZone, &QAction::triggered, this, &MainWindow::chooseQuietZone);
+    QAction* colours = addCommand(output, "actionColours", tr("Co&lours…"), {}, nullptr);
+    connect(colours, &QAction::triggered, this, &MainWindow::chooseColours);
     output->addSeparator();
     QAction* check = addCommand(output, "actionCheckReadBack",
                                 tr("&Check Every Image Reads Back"), {}, nullptr);
@@ -264,6 +267,16 @@ void MainWindow::chooseQuietZone()
     options::QuietZoneDialog dialog(options::storedQuietZone(), this);
     if (platform().runDialog(dialog))
         options::storeQuietZone(dialog.modules());
+}
+
+void MainWindow::chooseColours()
+{
+    const QStringList texts = m_form->items->texts();
+    options::ColoursDialog dialog(
+        preview::runOptions(*m_form),
+        texts.isEmpty() ? QStringLiteral("https://example.com/") : texts.first(), this);
+    if (platform().runDialog(dialog))
+        options::storeColours(dialog.colours());
 }
 
 void MainWindow::showAbout()

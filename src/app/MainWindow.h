@@ -39,6 +39,7 @@ private:
                         const QKeySequence& shortcut, void (*command)(WindowControls&));
     void chooseResolution();
     void chooseQuietZone();
+    void chooseColours();
     // The status line and the columns follow the list; files may be dropped on it.
     void watchList();
     // File ▸ Open Recent as the stored list holds it now.

@@ -265,6 +265,9 @@ void PushButton17_Click(WindowControls& form)
             request.dpi = options::storedResolution();
             request.quietZone = options::storedQuietZone();
             request.codeMm = options::storedPrintWidth();
+            const encoder::Colours colours = options::storedColours();
+            request.foreground = options::encoderForegroundValue(colours);
+            request.background = options::encoderBackgroundValue(colours);
         });
         EncoderCall call;
         guard.run(148, [&] { call = encoderCall(request); });

@@ -176,6 +176,10 @@ QString optionalArguments(const EncoderRequest& request)
         arguments += QStringLiteral(" quietzone=") + QString::number(request.quietZone);
     if (!request.codeMm.isEmpty())
         arguments += QStringLiteral(" codemm=") + optionValue(request.codeMm);
+    if (!request.foreground.isEmpty())
+        arguments += QStringLiteral(" foreground=") + optionValue(request.foreground);
+    if (!request.background.isEmpty())
+        arguments += QStringLiteral(" background=") + optionValue(request.background);
     if (request.percentEscaped)
         arguments += QStringLiteral(" escape=percent");
     return arguments;

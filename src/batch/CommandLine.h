@@ -45,6 +45,8 @@ struct EncoderRequest
     int dpi = 0;                 // the resolution to state; 0: none, not passed
     int quietZone = 4;           // light modules around the symbol; 4: not passed
     QString codeMm{};            // the code's width in mm at dpi; empty: none, not passed
+    QString foreground{};        // "#rrggbb"; empty: black, not passed
+    QString background{};        // "#rrggbb" or "transparent"; empty: white, not passed
 };
 
 // One encoder call: the program path as it is, and the line of its arguments.

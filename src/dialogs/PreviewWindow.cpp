@@ -38,8 +38,8 @@ qsizetype shownItem(const WindowControls& form)
     return position <= form.items->count() ? position : 1;
 }
 
-// The run's options as the window holds them now: its four encoding options
-// and the stored output choices.
+} // namespace
+
 batch::ImageOptions runOptions(const WindowControls& form)
 {
     batch::ImageOptions options = batch::windowImageOptions(form, QString());
@@ -47,10 +47,9 @@ batch::ImageOptions runOptions(const WindowControls& form)
     options.dpi = options::storedResolution();
     options.quietZone = options::storedQuietZone();
     options.codeMm = options::storedPrintWidth();
+    options.colours = options::storedColours();
     return options;
 }
-
-} // namespace
 
 PreviewWindow::PreviewWindow(WindowControls& form, QWidget* parent)
     : QWidget(parent, Qt::Tool), m_form(form), m_maker(new PreviewMaker(this)),

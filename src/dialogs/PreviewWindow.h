@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/ItemImage.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -12,6 +14,10 @@ namespace preview {
 
 class PreviewMaker;
 struct Preview;
+
+// The run's options as the window holds them now: its four encoding options
+// and the stored output choices.
+batch::ImageOptions runOptions(const WindowControls& form);
 
 // A tool window beside the window that shows the selected item's code (the
 // first item when none is selected) exactly as the run would write it, with a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encoder/colour.h"
 #include "encoder/formats.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ inline const QString kReadBackKey = QStringLiteral("CheckReadBack");
 // none), and the quiet zone in modules as digits.
 inline const QString kPrintWidthKey = QStringLiteral("PrintWidthMm");
 inline const QString kQuietZoneKey = QStringLiteral("QuietZone");
+// The colours as "#rrggbb"; the background also as "transparent".
+inline const QString kForegroundKey = QStringLiteral("Foreground");
+inline const QString kBackgroundKey = QStringLiteral("Background");
 
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = encoder::kMaxDpi;
@@ -46,6 +50,16 @@ void storePrintWidth(const QString& millimetres);
 // The quiet zone in modules, 0 to 16; 4 by default.
 int storedQuietZone();
 void storeQuietZone(int modules);
+
+// The colours of every image: black on white unless other colours were stored.
+// A stored pair whose contrast the encoder refuses counts as the default.
+encoder::Colours storedColours();
+void storeColours(const encoder::Colours& colours);
+// The encoder's foreground= and background= values: empty for black and for
+// white, which the encoder draws when not told, so the default command line
+// stays as it was.
+QString encoderForegroundValue(const encoder::Colours& colours);
+QString encoderBackgroundValue(const encoder::Colours& colours);
 
 // Whether every image is read back before it is saved: on unless turned off
 // ("0"; "1" is on).

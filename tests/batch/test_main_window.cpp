@@ -5,29 +5,31 @@
 #include "WindowFixture.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
+#include "dialogs/ColoursDialog.h"
 #include "dialogs/QuietZoneDialog.h"
 #include "dialogs/ResolutionDialog.h"
 #include "items/ItemListModel.h"
 #include "options/Help.h"
-#include "report/SupportInfo.h"
 #include "pipeline/OutputOptions.h"
+#include "report/SupportInfo.h"
 #include "settings/SettingsStore.h"
-#include "view/StatusLine.h"
 #include "util/ApplicationInfo.h"
+#include "view/StatusLine.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QSpinBox>
+#include <QColorDialog>
 #include <QComboBox>
-#include <QLabel>
-#include <QRadioButton>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtTest>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeView>
+#include <QtTest>
 
 using Kind = ScriptedPlatform::Kind;
 
@@ -266,6 +268,59 @@ private slots:
         w.trigger("actionResolution");
         QCOMPARE(seen.last().currentDpi, 300);
         QCOMPARE(options::storedResolution(), 0);
+    }
+
+    void coloursGoToTheEncoder()
+    {
+        Window w;
+        w.form->items->append(QStringLiteral("a"));
+        // Black on white: the command line as it always was.
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().size(), 7);
+
+        // Output ▸ Colours…: navy modules (through the picker) on a
+        // transparent background, for PNG images.
+        w.trigger("actionFormatPng");
+        QString line;
+        ScriptedPlatform& platform = w.env.platform;
+        platform.dialogAnswers.enqueue([&line, &platform](QDialog& modal) {
+            auto* dialog = qobject_cast<options::ColoursDialog*>(&modal);
+            if (!dialog)
+                return false;
+            platform.dialogAnswers.enqueue([](QDialog& picker) {
+                auto* colours = qobject_cast<QColorDialog*>(&picker);
+                if (!colours)
+                    return false;
+                colours->setCurrentColor(QColor(0, 0, 128));
+                return true;
+            });
+            dialog->findChild<QPushButton*>(QStringLiteral("ForegroundButton"))->click();
+            dialog->findChild<QCheckBox*>(QStringLiteral("TransparentBox"))->setChecked(true);
+            line = dialog->findChild<QLabel*>(QStringLiteral("ContrastLine"))->text();
+            return true;
+        });
+        w.trigger("actionColours");
+        QCOMPARE(line, QStringLiteral("Symbol contrast 98 % (grade A), judged on white."));
+        QCOMPARE(stored(options::kForegroundKey), QStringLiteral("#000080"));
+        QCOMPARE(stored(options::kBackgroundKey), QStringLiteral("transparent"));
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().mid(7),
+                 (QStringList{QStringLiteral("format=png"), QStringLiteral("foreground=#000080"),
+                              QStringLiteral("background=transparent")}));
+
+        // Cancelled, the dialog changes nothing; black on white again passes none.
+        platform.dialogAnswers.enqueue([](QDialog& modal) {
+            auto* dialog = qobject_cast<options::ColoursDialog*>(&modal);
+            if (!dialog)
+                return false;
+            dialog->findChild<QCheckBox*>(QStringLiteral("TransparentBox"))->setChecked(false);
+            return false;
+        });
+        w.trigger("actionColours");
+        QCOMPARE(stored(options::kBackgroundKey), QStringLiteral("transparent"));
+        options::storeColours(encoder::Colours());
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().mid(7), QStringList{QStringLiteral("format=png")});
     }
 
     void printSizeAndQuietZoneGoToTheEncoder()

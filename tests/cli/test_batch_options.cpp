@@ -107,7 +107,11 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("layout=") + options.sheetOptions.layout.name,
                QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption),
                QStringLiteral("codeMm=") + options.run.image.codeMm,
-               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone)};
+               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone),
+               QStringLiteral("foreground=") + QString::fromStdString(encoder::colourText(
+                                                   options.run.image.colours.foreground)),
+               QStringLiteral("background=") +
+                   QString::fromStdString(encoder::backgroundText(options.run.image.colours))};
 }
 
 } // namespace
@@ -292,6 +296,11 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--dpi", {file, {"--dpi", "0"}, {"dpi=0"}}},
         {"--code-mm", {QStringList{"--dpi", "300"} + file, {"--code-mm", "20"}, {"codeMm=20"}}},
         {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2"}}},
+        {"--foreground", {file, {"--foreground", "navy"}, {"foreground=#000080"}}},
+        {"--background",
+         {QStringList{"--format", "png"} + file,
+          {"--background", "transparent"},
+          {"background=transparent"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
@@ -401,8 +410,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     }
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
-                                   "--code-mm", "--quiet-zone", "--layout", "--caption",
-                                   "--verify"}));
+                                   "--code-mm", "--quiet-zone", "--foreground", "--background",
+                                   "--layout", "--caption", "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)
