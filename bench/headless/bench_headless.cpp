@@ -74,9 +74,10 @@ struct Writer
     long peakKilobytes = 0;
     double fileBytes = 0; // mean size of the files of the last run
     int failures = 0;
+    bool colours = false; // varnholt-batch only: brand colours instead of black on white
 };
 
-enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, WriterCount };
+enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, Colours1, WriterCount };
 
 // Unique texts of 10 to 80 characters from a fixed seed, so every run does the same work.
 // Every writer keeps each of their characters in the file name (no "/", "=", "%" ...), and the
@@ -328,9 +329,15 @@ void removeFolder(const std::string& folder)
 }
 
 std::vector<std::string> batchCommand(const std::string& program, bool verify, int jobs,
-                                      const std::string& folder, const std::string& textsFile)
+                                      const std::string& folder, const std::string& textsFile,
+                                      bool colours = false)
 {
     std::vector<std::string> command = {program, verify ? "--verify" : "--no-verify"};
+    if (colours) {
+        // Navy on a cream background: a palette PNG instead of a gray one.
+        for (const char* argument : {"--foreground", "#003366", "--background", "#fff5e1"})
+            command.emplace_back(argument);
+    }
     if (jobs > 0) {
         command.push_back("--jobs");
         command.push_back(std::to_string(jobs));
@@ -395,7 +402,7 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
             redirect.workFolder = folder; // --mirror writes into the working folder
         } else {
             command = batchCommand(setup.programs.batch, writer.verify, writer.jobs, folder,
-                                   textsFile);
+                                   textsFile, writer.colours);
         }
         const Clock::time_point start = Clock::now();
         lastStatus = waitFor(startProgram(command, environment.data(), redirect),
@@ -597,7 +604,9 @@ int main(int argc, char** argv)
         {"batch, verify, 2 jobs", Kind::Batch, true, kManyJobs, {}},
         {"zint --batch", Kind::Zint, false, 0, {}},
         {"QRCode loop", Kind::QRCodeLoop, false, 0, {}},
+        {"batch, verify, 1, colours", Kind::Batch, true, 1, {}},
     };
+    writers[Colours1].colours = true;
 
     std::printf("%zu texts of %zu to %zu characters; version 7, level M, 4-pixel modules, PNG; "
                 "%d rounds\n",
@@ -654,6 +663,8 @@ int main(int argc, char** argv)
     std::printf("2 jobs / 1 job:\n");
     printRatio("no verify", writers[NoVerify2], writers[NoVerify1], 0);
     printRatio("verify", writers[Verify2], writers[Verify1], 0);
+    std::printf("colours / black on white (verify, 1 job):\n");
+    printRatio("colours", writers[Colours1], writers[Verify1], 0);
     std::printf("\nload average after: %s\n", loadAverage().c_str());
 
     removeFolder(setup.scratch);
