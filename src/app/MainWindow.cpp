@@ -275,8 +275,13 @@ void MainWindow::chooseColours()
     options::ColoursDialog dialog(
         preview::runOptions(*m_form),
         texts.isEmpty() ? QStringLiteral("https://example.com/") : texts.first(), this);
-    if (platform().runDialog(dialog))
-        options::storeColours(dialog.colours());
+    if (!platform().runDialog(dialog))
+        return;
+    options::storeColours(dialog.colours());
+    // Many readers do not try reversed codes; the read-back check does.
+    if (encoder::symbolContrast(dialog.colours()).reversed)
+        showStatus(this, tr("The codes are reversed (light on dark): each is read back as "
+                            "readers that try reversed codes read it."));
 }
 
 void MainWindow::showAbout()

@@ -321,6 +321,27 @@ private slots:
         options::storeColours(encoder::Colours());
         w.trigger("actionStart");
         QCOMPARE(w.fakes.recordedCalls().last().mid(7), QStringList{QStringLiteral("format=png")});
+
+        // Reversed colours are taken, and the status line says how they are read.
+        platform.dialogAnswers.enqueue([&platform](QDialog& modal) {
+            if (!qobject_cast<options::ColoursDialog*>(&modal))
+                return false;
+            for (const auto& [button, colour] :
+                 {std::pair{"BackgroundButton", QColor(0x20, 0x20, 0x60)},
+                  std::pair{"ForegroundButton", QColor(Qt::white)}}) {
+                platform.dialogAnswers.enqueue([colour = colour](QDialog& picker) {
+                    qobject_cast<QColorDialog*>(&picker)->setCurrentColor(colour);
+                    return true;
+                });
+                modal.findChild<QPushButton*>(QLatin1String(button))->click();
+            }
+            return true;
+        });
+        w.trigger("actionColours");
+        QCOMPARE(stored(options::kForegroundKey), QStringLiteral("#ffffff"));
+        QCOMPARE(stored(options::kBackgroundKey), QStringLiteral("#202060"));
+        QVERIFY2(statusText(w.window.get()).contains(QStringLiteral("The codes are reversed")),
+                 qPrintable(statusText(w.window.get())));
     }
 
     void printSizeAndQuietZoneGoToTheEncoder()
