@@ -264,4 +264,12 @@ int printModuleSize(const EncodeRequest& request, int symbolModules)
     return fit.moduleDots;
 }
 
+void checkColours(const EncodeRequest& request)
+{
+    if (request.colours.transparent && request.format == Format::Jpeg)
+        throw refused("background", "transparent needs png or svg: a JPEG image has no "
+                                    "transparency");
+    checkContrast(request.colours);
+}
+
 } // namespace encoder

@@ -118,7 +118,11 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("sheet=") + options.sheet,
                QStringLiteral("layout=") + options.sheetOptions.layout.name,
                QStringLiteral("codeMm=") + options.run.image.codeMm,
-               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone)};
+               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone),
+               QStringLiteral("foreground=") + QString::fromStdString(encoder::colourText(
+                                                   options.run.image.colours.foreground)),
+               QStringLiteral("background=") +
+                   QString::fromStdString(encoder::backgroundText(options.run.image.colours))};
 }
 
 } // namespace
@@ -309,6 +313,11 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--dpi", {file, {"--dpi", "0"}, {"dpi=0"}}},
         {"--code-mm", {QStringList{"--dpi", "300"} + file, {"--code-mm", "20"}, {"codeMm=20"}}},
         {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2"}}},
+        {"--foreground", {file, {"--foreground", "navy"}, {"foreground=#000080"}}},
+        {"--background",
+         {QStringList{"--format", "png"} + file,
+          {"--background", "transparent"},
+          {"background=transparent"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
@@ -431,8 +440,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     }
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
-                                   "--code-mm", "--quiet-zone", "--layout", "--caption",
-                                   "--caption-size", "--verify"}));
+                                   "--code-mm", "--quiet-zone", "--foreground", "--background",
+                                   "--layout", "--caption", "--caption-size", "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)
