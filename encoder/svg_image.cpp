@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -44,14 +43,16 @@ private:
 };
 
 // The width or height attribute's value: pixels as a plain number, or millimetres to three
-// decimals. The program never calls setlocale, so the decimal point is ".".
+// decimals. to_chars writes "." whatever the locale: the application's front ends set the
+// user's locale, and this runs in their process too.
 std::string outerLength(int pixels, int dpi)
 {
     if (dpi <= 0)
         return std::to_string(pixels);
     char text[32];
-    std::snprintf(text, sizeof text, "%.3fmm", pixels * kMillimetresPerInch / dpi);
-    return text;
+    const std::to_chars_result end = std::to_chars(
+        text, text + sizeof text, pixels * kMillimetresPerInch / dpi, std::chars_format::fixed, 3);
+    return std::string(text, end.ec == std::errc() ? end.ptr : text) + "mm";
 }
 
 // Path data for the dark modules: each horizontal run of dark modules in a row is one
