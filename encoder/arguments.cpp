@@ -26,6 +26,8 @@ enum Option {
     QuietZone,
     CodeWidth,
     CaptionFile,
+    Foreground,
+    Background,
     OptionCount
 };
 
@@ -56,6 +58,10 @@ constexpr KnownOption kOptions[OptionCount] = {
      "optional: the symbol's width in millimetres at dpi N, which sets the module size"},
     {"caption", "FILE", false,
      "optional: a caption band made by the application, drawn under the image"},
+    {"foreground", "COLOUR", false,
+     "optional: the colour of the dark modules; #000 when not given"},
+    {"background", "COLOUR", false,
+     "optional: the colour around them, or transparent; #fff when not given"},
 };
 
 // The one value escape= takes.
@@ -204,6 +210,11 @@ Command parseCommandLine(int argc, const char* const* argv)
         if (request.captionPath.empty())
             throw refused("caption", "empty; expected the path of a caption band file");
     }
+    if (values[Foreground])
+        request.colours.foreground = parseColour("foreground", *values[Foreground]);
+    if (values[Background])
+        parseBackground(*values[Background], request.colours);
+    checkColours(request);
 
     checkTextFitsMode(request.text, request.mode);
     // With a print size the smallest version has the largest modules; a text that grows
@@ -220,8 +231,9 @@ void printUsage(std::FILE* out)
     std::fprintf(out, "Usage: %s\n       QRCode --help\n\n", synopsis().c_str());
     std::fputs("Writes one QR code of TEXT to an image file: black modules on white, each\n"
                "module S pixels square, with a quiet zone of 4 modules around the symbol.\n"
-               "Every argument but escape, format, dpi, quietzone, codemm and caption is\n"
-               "required; each may be given once, in any order.\n\n",
+               "Every argument but escape, format, dpi, quietzone, codemm, caption,\n"
+               "foreground and background is required; each may be given once, in any\n"
+               "order.\n\n",
                out);
     for (const KnownOption& option : kOptions) {
         const std::string pair = std::string(option.key) + "=" + option.value;
@@ -239,6 +251,13 @@ void printUsage(std::FILE* out)
                "SVG width and height are given in millimetres so that each module is S\n"
                "dots at N dpi; without dpi, JPEG and PNG state no resolution and the SVG\n"
                "is S pixels per module.\n",
+               out);
+    std::fputs("\nColours are #rrggbb, #rgb or a CSS colour name. Other colours than black on\n"
+               "white make a colour JPEG, a two-colour palette PNG (a transparent background\n"
+               "in its tRNS chunk) and an SVG filled with them (no background square when it\n"
+               "is transparent); JPEG refuses a transparent background. Colours whose\n"
+               "symbol contrast (the difference of their luminance reflectances, a\n"
+               "transparent background taken as white) is under 40 % are refused.\n",
                out);
     std::fputs("\nWith codemm, the module size is the largest whole number of dots (at dpi N,\n"
                "which codemm needs) that keeps the symbol, without its quiet zone, at most\n"

@@ -74,6 +74,18 @@ void drawCaptionRows(const CaptionBand& caption, unsigned char* gray)
         gray[i] = static_cast<unsigned char>(255 - caption.coverage[i]);
 }
 
+void drawCaptionPixels(const CaptionBand& caption, unsigned char* pixels, int channels,
+                       const unsigned char* ink, const unsigned char* paper)
+{
+    const std::size_t count = caption.coverage.size();
+    const auto pixelBytes = static_cast<std::size_t>(channels);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t byte = 0; byte < pixelBytes; ++byte)
+            pixels[i * pixelBytes + byte] =
+                mixedByte(paper[byte], ink[byte], caption.coverage[i]);
+    }
+}
+
 std::string captionFileBytes(const CaptionBand& band)
 {
     const bool coverage = band.hasCoverage();

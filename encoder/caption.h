@@ -41,8 +41,19 @@ struct CaptionBand
 // Failure names the key "caption".
 void checkCaptionBand(const CaptionBand& caption, int side, bool needsCoverage);
 
+// One byte of a pixel the caption covers by `coverage` (0 to 255): the paper's byte mixed
+// toward the ink's, rounded to the nearest.
+inline unsigned char mixedByte(unsigned char paper, unsigned char ink, int coverage)
+{
+    return static_cast<unsigned char>((paper * (255 - coverage) + ink * coverage + 127) / 255);
+}
+
 // The band's rows as gray pixels, width * height bytes: the ink dark on the light background.
 void drawCaptionRows(const CaptionBand& caption, unsigned char* gray);
+// The band's rows as pixels of `channels` bytes (1: gray, 3: red, green, blue), each the paper
+// mixed toward the ink by its coverage; ink and paper hold `channels` bytes.
+void drawCaptionPixels(const CaptionBand& caption, unsigned char* pixels, int channels,
+                       const unsigned char* ink, const unsigned char* paper);
 
 // The caption= file the QRCode program reads: a header of text lines, then the coverage.
 //   VARNHOLT-CAPTION 1

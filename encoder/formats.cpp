@@ -10,16 +10,18 @@ const std::vector<ImageFormatInfo>& imageFormats()
 {
     static const std::vector<ImageFormatInfo> formats = {
         {Format::Jpeg, "jpeg", "JPEG", ".jpg", "image/jpeg",
-         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone, const Colours& colours,
             const CaptionBand& caption) {
-             const JpegImage image = renderJpeg(symbol, moduleSize, dpi, quietZone, caption);
+             const JpegImage image =
+                 renderJpeg(symbol, moduleSize, dpi, quietZone, colours, caption);
              return std::vector<unsigned char>(image.data(), image.data() + image.size());
          }},
         {Format::Png, "png", "PNG", ".png", "image/png", renderPng},
         {Format::Svg, "svg", "SVG", ".svg", "image/svg+xml",
-         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone, const Colours& colours,
             const CaptionBand& caption) {
-             const std::string image = renderSvg(symbol, moduleSize, dpi, quietZone, caption);
+             const std::string image =
+                 renderSvg(symbol, moduleSize, dpi, quietZone, colours, caption);
              return std::vector<unsigned char>(image.begin(), image.end());
          }},
     };

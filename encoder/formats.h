@@ -21,9 +21,11 @@ struct ImageFormatInfo
     const char* extension; // of the file: ".jpg"
     const char* mimeType;  // "image/jpeg"
     // Draws the symbol with a quiet zone of quietZone modules, moduleSize pixels a
-    // module, stating dpi (0: none), and the caption band under it unless it is empty.
+    // module, stating dpi (0: none), in the colours, and the caption band under it unless it
+    // is empty.
     std::vector<unsigned char> (*write)(const QRcode& symbol, int moduleSize, int dpi,
-                                        int quietZone, const CaptionBand& caption);
+                                        int quietZone, const Colours& colours,
+                                        const CaptionBand& caption);
 };
 
 // Every format, the default (JPEG) first.

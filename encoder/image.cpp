@@ -17,10 +17,18 @@ Symbol checkedSymbol(const EncodeRequest& request)
     return encodeSymbol(request);
 }
 
+// The colours are checked before the text, as the QRCode program checks its keys.
+Symbol checkedImageSymbol(const EncodeRequest& request)
+{
+    checkColours(request);
+    return checkedSymbol(request);
+}
+
 } // namespace
 
 Modules makeModules(const EncodeRequest& request)
 {
+    checkContrast(request.colours);
     const Symbol symbol = checkedSymbol(request);
     Modules modules;
     modules.width = symbol->width;
@@ -33,7 +41,7 @@ Modules makeModules(const EncodeRequest& request)
 }
 
 SymbolImage::SymbolImage(const EncodeRequest& request)
-    : request_(request), symbol_(checkedSymbol(request))
+    : request_(request), symbol_(checkedImageSymbol(request))
 {
     request_.text.clear(); // not needed once the symbol holds it
     // The text may have grown into a larger version than the one the size was checked for;
@@ -46,7 +54,7 @@ SymbolImage::SymbolImage(const EncodeRequest& request)
 std::vector<unsigned char> SymbolImage::draw(const CaptionBand& caption) const
 {
     return formatInfo(request_.format)
-        .write(*symbol_, moduleSize_, request_.dpi, request_.quietZone, caption);
+        .write(*symbol_, moduleSize_, request_.dpi, request_.quietZone, request_.colours, caption);
 }
 
 std::vector<unsigned char> makeImage(const EncodeRequest& request)

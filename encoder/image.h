@@ -53,8 +53,9 @@ struct Modules
     bool isDark(int x, int y) const { return dark[std::size_t(y) * std::size_t(width) + std::size_t(x)] != 0; }
 };
 
-// Checks the text and encodes the symbol as makeImage does, without drawing it
-// (request.moduleSize and the format are not used). Throws Failure as makeImage does.
+// Checks the text and the colours' contrast and encodes the symbol as makeImage does,
+// without drawing it (request.moduleSize and the format are not used). Throws Failure as
+// makeImage does.
 Modules makeModules(const EncodeRequest& request);
 
 } // namespace encoder

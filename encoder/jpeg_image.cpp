@@ -16,8 +16,6 @@ namespace {
 // High enough that the edges of one-pixel-wide features survive the block transform; a
 // grayscale image has no chroma to subsample.
 constexpr int kJpegQuality = 92;
-constexpr unsigned char kDark = 0;
-constexpr unsigned char kLight = 255;
 
 struct CompressorDeleter
 {
@@ -25,30 +23,45 @@ struct CompressorDeleter
 };
 using Compressor = std::unique_ptr<void, CompressorDeleter>;
 
-// The pixels of the whole image, one byte each, row after row: the symbol with its quiet
-// zone, then the caption band's rows.
+// The pixels of the whole image, `channels` bytes each (1: gray, 3: red, green, blue), row
+// after row: the symbol with its quiet zone, then the caption band's rows; dark and light hold
+// a pixel's bytes.
 std::vector<unsigned char> drawSymbol(const QRcode& symbol, int moduleSize, int side, int quietZone,
-                                      const CaptionBand& caption)
+                                      int channels, const unsigned char* dark,
+                                      const unsigned char* light, const CaptionBand& caption)
 {
-    const auto pixelsPerSide = static_cast<std::size_t>(side);
+    const auto pixelBytes = static_cast<std::size_t>(channels);
+    const auto rowBytes = static_cast<std::size_t>(side) * pixelBytes;
     const auto moduleWidth = static_cast<std::size_t>(moduleSize);
     const auto quietPixels = static_cast<std::size_t>(quietZone) * moduleWidth;
-    std::vector<unsigned char> pixels(pixelsPerSide * (pixelsPerSide + std::size_t(caption.height)),
-                                      kLight);
+    const std::size_t symbolBytes = rowBytes * static_cast<std::size_t>(side);
+    std::vector<unsigned char> pixels(symbolBytes + rowBytes * std::size_t(caption.height),
+                                      light[0]);
+    if (channels > 1) {
+        for (std::size_t at = 0; at < pixels.size(); at += pixelBytes)
+            std::memcpy(pixels.data() + at, light, pixelBytes);
+    }
     if (caption.hasCoverage())
-        drawCaptionRows(caption, pixels.data() + pixelsPerSide * pixelsPerSide);
+        drawCaptionPixels(caption, pixels.data() + symbolBytes, channels, dark, light);
 
     // Each module row is drawn once, then copied down for the remaining pixel rows.
     for (int y = 0; y < symbol.width; ++y) {
-        unsigned char* first = pixels.data() + (quietPixels + y * moduleWidth) * pixelsPerSide;
+        unsigned char* first = pixels.data() + (quietPixels + y * moduleWidth) * rowBytes;
         const unsigned char* modules = symbol.data + static_cast<std::size_t>(y) * symbol.width;
         for (int x = 0; x < symbol.width; ++x) {
             // Bit 0 of each libqrencode module is set for a dark module.
-            if (modules[x] & 1)
-                std::memset(first + quietPixels + x * moduleWidth, kDark, moduleWidth);
+            if (!(modules[x] & 1))
+                continue;
+            unsigned char* module = first + (quietPixels + x * moduleWidth) * pixelBytes;
+            if (channels == 1) {
+                std::memset(module, dark[0], moduleWidth);
+                continue;
+            }
+            for (std::size_t pixel = 0; pixel < moduleWidth; ++pixel)
+                std::memcpy(module + pixel * pixelBytes, dark, pixelBytes);
         }
         for (std::size_t row = 1; row < moduleWidth; ++row)
-            std::memcpy(first + row * pixelsPerSide, first, pixelsPerSide);
+            std::memcpy(first + row * rowBytes, first, rowBytes);
     }
     return pixels;
 }
@@ -84,13 +97,18 @@ void JpegImage::Deleter::operator()(unsigned char* data) const
 }
 
 JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                     const CaptionBand& caption)
+                     const Colours& colours, const CaptionBand& caption)
 {
     const int side = (symbol.width + 2 * quietZone) * moduleSize;
     checkCaptionBand(caption, side, true);
     const int height = side + caption.height;
+    const Colour& fore = colours.foreground;
+    const Colour& back = colours.background;
+    const bool gray = fore.isGray() && back.isGray();
+    const unsigned char dark[] = {fore.red, fore.green, fore.blue};
+    const unsigned char light[] = {back.red, back.green, back.blue};
     const std::vector<unsigned char> pixels =
-        drawSymbol(symbol, moduleSize, side, quietZone, caption);
+        drawSymbol(symbol, moduleSize, side, quietZone, gray ? 1 : 3, dark, light, caption);
 
     const Compressor compressor(tjInitCompress());
     if (!compressor)
@@ -99,14 +117,22 @@ JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZon
                           tjGetErrorStr2(nullptr));
     unsigned char* jpeg = nullptr;
     unsigned long jpegSize = 0;
-    // The gray pixels are the image's luminance plane as they stand, so they are
-    // handed over as that plane: no colour conversion pass.
-    const unsigned char* planes[] = {pixels.data()};
-    const int strides[] = {side};
     // The accurate transform: the fast one turns some pixels at module edges
     // from white to black (or back) outright, which costs the symbol its margin.
-    if (tjCompressFromYUVPlanes(compressor.get(), planes, side, strides, height, TJSAMP_GRAY, &jpeg,
-                                &jpegSize, kJpegQuality, TJFLAG_ACCURATEDCT) != 0) {
+    int status = 0;
+    if (gray) {
+        // The gray pixels are the image's luminance plane as they stand, so they are
+        // handed over as that plane: no colour conversion pass.
+        const unsigned char* planes[] = {pixels.data()};
+        const int strides[] = {side};
+        status = tjCompressFromYUVPlanes(compressor.get(), planes, side, strides, height,
+                                         TJSAMP_GRAY, &jpeg, &jpegSize, kJpegQuality,
+                                         TJFLAG_ACCURATEDCT);
+    } else {
+        status = tjCompress2(compressor.get(), pixels.data(), side, side * 3, height, TJPF_RGB,
+                             &jpeg, &jpegSize, TJSAMP_444, kJpegQuality, TJFLAG_ACCURATEDCT);
+    }
+    if (status != 0) {
         tjFree(jpeg);
         throw Failure(ExitStatus::Internal, std::string("output: cannot compress the image: ") +
                                                 tjGetErrorStr2(compressor.get()));

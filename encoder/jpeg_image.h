@@ -1,10 +1,12 @@
-// The picture of a symbol as a grayscale JPEG, made with TurboJPEG.
+// The picture of a symbol as a JPEG, made with TurboJPEG: grayscale when both colours are
+// grays, else in colour.
 #pragma once
+
+#include "caption.h"
+#include "colour.h"
 
 #include <cstddef>
 #include <memory>
-
-#include "caption.h"
 
 #include <qrencode.h>
 
@@ -27,12 +29,14 @@ private:
     std::size_t size_;
 };
 
-// Draws the symbol black on white with the quiet zone, each module moduleSize pixels square,
-// and compresses it. A dpi above 0 is stated in the JFIF header as dots per inch; 0 leaves
-// the header as the library writes it (no unit, aspect ratio 1:1). Throws Failure when the
-// JPEG library fails. A caption band that is not empty is drawn under the quiet zone, its
-// ink dark on the light background.
+// Draws the symbol in the colours with the quiet zone, each module moduleSize pixels square,
+// and compresses it; a colour image keeps every chroma sample (4:4:4), so that module edges
+// stay sharp. JPEG has no transparency: checkColours (values.h) refuses a transparent
+// background before any drawing. A dpi above 0 is stated in the JFIF header as dots per inch; 0
+// leaves the header as the library writes it (no unit, aspect ratio 1:1). Throws Failure when the
+// JPEG library fails. A caption band that is not empty is drawn under the quiet zone, its ink
+// in the foreground on the background.
 JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                     const CaptionBand& caption = {});
+                     const Colours& colours, const CaptionBand& caption);
 
 } // namespace encoder

@@ -1,5 +1,6 @@
 #include "png_image.h"
 
+#include "caption.h"
 #include "failure.h"
 #include "request.h"
 
@@ -23,8 +24,12 @@ constexpr int kCompressionLevel = 1;
 // A smaller hash table than zlib's default (8): fewer fresh pages to touch in a process that
 // makes one small image, at the same size of file.
 constexpr int kCompressionMemLevel = 6;
-// Gray bit values: 0 is black, 1 white.
+// Gray bit values: 0 is black, 1 white; palette indexes: 0 the foreground, 1 the background.
 constexpr unsigned char kLightByte = 0xFF;
+// A captioned image has 16 shades of gray: enough for the edges of its letters, and half
+// the bytes of 8-bit pixels for deflate, most of a captioned image's time.
+constexpr int kGrayBits = 4;
+constexpr unsigned char kGrayLight = (1u << kGrayBits) - 1;
 
 // What the error handler leaves for the code that called into the library.
 struct ErrorReport
@@ -122,12 +127,39 @@ png_uint_32 dotsPerMetre(int dpi)
 }
 
 // The header of an image of width by height pixels of `depth` bits, and the settings every
-// image is written with. Called within writeImage's setjmp.
-void startImage(png_structp png, png_infop info, int width, int height, int depth, int dpi)
+// image is written with. Black on white is a grayscale image, its samples running from black
+// (0) to white; other colours are a palette of as many entries, running the same way from
+// the foreground to the background, and a tRNS chunk fades them out toward a transparent
+// background. A 1-bit palette image has the same rows as the grayscale one. Called within
+// writeImage's setjmp.
+void startImage(png_structp png, png_infop info, int width, int height, int depth, int dpi,
+                const Colours& colours)
 {
+    const int colourType = colours.plain() ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                 depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (!colours.plain()) {
+        const int last = (1 << depth) - 1;
+        png_color palette[1 << kGrayBits];
+        png_byte alpha[1 << kGrayBits];
+        const Colour& ink = colours.foreground;
+        const Colour& paper = colours.background;
+        for (int entry = 0; entry <= last; ++entry) {
+            // Entry 0 is the foreground, the last the background, as gray 0 is black.
+            const int coverage = (last - entry) * 255 / last;
+            // Over a transparent background a step is the foreground, as opaque as its
+            // coverage; the background's own entry keeps its colour, fully transparent.
+            const int mix = colours.transparent && coverage > 0 ? 255 : coverage;
+            palette[entry] = {mixedByte(paper.red, ink.red, mix),
+                              mixedByte(paper.green, ink.green, mix),
+                              mixedByte(paper.blue, ink.blue, mix)};
+            alpha[entry] = static_cast<png_byte>(coverage);
+        }
+        png_set_PLTE(png, info, palette, last + 1);
+        if (colours.transparent)
+            png_set_tRNS(png, info, alpha, last + 1, nullptr);
+    }
     if (dpi > 0)
         png_set_pHYs(png, info, dotsPerMetre(dpi), dotsPerMetre(dpi), PNG_RESOLUTION_METER);
     // Filters predict bytes of 8-bit samples; on packed bits they only cost time, and on
@@ -141,11 +173,11 @@ void startImage(png_structp png, png_infop info, int width, int height, int dept
 // The libpng calls. On an error libpng jumps back to the setjmp here and false is returned;
 // nothing in this function has a destructor for that jump to skip.
 bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int moduleSize, int dpi,
-                int quietZone)
+                int quietZone, const Colours& colours)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    startImage(png, info, rows.side, rows.side, 1, dpi);
+    startImage(png, info, rows.side, rows.side, 1, dpi, colours);
 
     const int quietRows = quietZone * moduleSize;
     const int moduleRows = rows.side / moduleSize - 2 * quietZone;
@@ -162,10 +194,6 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
     return true;
 }
 
-// A captioned image has 16 shades of gray: enough for the edges of its letters, and half
-// the bytes of 8-bit pixels for deflate, most of a captioned image's time.
-constexpr int kGrayBits = 4;
-constexpr unsigned char kGrayLight = (1u << kGrayBits) - 1;
 
 // The rows of a captioned image, one byte a pixel of 0 to kGrayLight (libpng packs them):
 // the light quiet zone row, one row per module row of the symbol, and the caption band's rows.
@@ -203,14 +231,14 @@ GrayRows grayRows(const QRcode& symbol, int moduleSize, int quietZone, const Cap
 
 // writeImage for a captioned image, kGrayBits a pixel.
 bool writeGrayImage(png_structp png, png_infop info, const GrayRows& rows, int moduleSize,
-                    int dpi, int quietZone, int captionHeight)
+                    int dpi, int quietZone, int captionHeight, const Colours& colours)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     // Each module row repeats moduleSize times: the Up filter makes the repeats zeros,
     // which run-length matching takes at once.
     png_set_compression_strategy(png, Z_RLE);
-    startImage(png, info, rows.side, rows.side + captionHeight, kGrayBits, dpi);
+    startImage(png, info, rows.side, rows.side + captionHeight, kGrayBits, dpi, colours);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_packing(png);
     const auto side = static_cast<std::size_t>(rows.side);
@@ -233,7 +261,7 @@ bool writeGrayImage(png_structp png, png_infop info, const GrayRows& rows, int m
 } // namespace
 
 std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                                     const CaptionBand& caption)
+                                     const Colours& colours, const CaptionBand& caption)
 {
     checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
     std::vector<unsigned char> out;
@@ -245,11 +273,12 @@ std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int d
     bool written = false;
     if (caption.empty()) {
         const PackedRows rows = packRows(symbol, moduleSize, quietZone);
-        written = writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone);
+        written =
+            writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone, colours);
     } else {
         const GrayRows rows = grayRows(symbol, moduleSize, quietZone, caption);
         written = writeGrayImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone,
-                                 caption.height);
+                                 caption.height, colours);
     }
     if (!written)
         throw Failure(ExitStatus::Internal,

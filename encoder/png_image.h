@@ -1,20 +1,25 @@
-// The picture of a symbol as a 1-bit grayscale PNG, made with libpng.
+// The picture of a symbol as a PNG, made with libpng: grayscale for black on white, else a
+// palette of the colours.
 #pragma once
 
-#include <vector>
-
 #include "caption.h"
+#include "colour.h"
+
+#include <vector>
 
 #include <qrencode.h>
 
 namespace encoder {
 
-// Draws the symbol black on white with the quiet zone, each module moduleSize pixels square,
-// one bit per pixel. A dpi above 0 is stated in a pHYs chunk (dots per metre, rounded);
-// 0 states no resolution. Throws Failure when the PNG library fails. A caption band that is
-// not empty is drawn under the quiet zone, and the image is then 4-bit grayscale, for the
-// edges of the text.
+// Draws the symbol with the quiet zone, each module moduleSize pixels square, one bit per
+// pixel. Black on white is a grayscale image; other colours are a palette of the foreground
+// and the background, whose entry a tRNS chunk makes fully transparent when the background
+// is. A dpi above 0 is stated in a pHYs chunk (dots per metre, rounded); 0 states no
+// resolution. Throws Failure when the PNG library fails. A caption band that is not empty is
+// drawn under the quiet zone, and the image then has 4 bits a pixel for the edges of the
+// text: 16 shades of gray, or a palette of 16 steps from the foreground to the background
+// (the steps' opacity falling with them when the background is transparent).
 std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                                     const CaptionBand& caption = {});
+                                     const Colours& colours, const CaptionBand& caption);
 
 } // namespace encoder

@@ -1,6 +1,8 @@
 // What one call of the encoder is asked to make, after every argument has been checked.
 #pragma once
 
+#include "colour.h"
+
 #include <string>
 
 namespace encoder {
@@ -46,6 +48,7 @@ struct EncodeRequest
     // A caption band file (caption.h) to draw under the image; empty: none. Only the QRCode
     // program reads it: in process the band is handed to makeImage.
     std::string captionPath;
+    Colours colours; // black on white unless chosen
 };
 
 // Side of a symbol of the given version, in modules.

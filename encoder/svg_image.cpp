@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -44,14 +43,16 @@ private:
 };
 
 // The width or height attribute's value: pixels as a plain number, or millimetres to three
-// decimals. The program never calls setlocale, so the decimal point is ".".
+// decimals. to_chars writes "." whatever the locale: the application's front ends set the
+// user's locale, and this runs in their process too.
 std::string outerLength(int pixels, int dpi)
 {
     if (dpi <= 0)
         return std::to_string(pixels);
     char text[32];
-    std::snprintf(text, sizeof text, "%.3fmm", pixels * kMillimetresPerInch / dpi);
-    return text;
+    const std::to_chars_result end = std::to_chars(
+        text, text + sizeof text, pixels * kMillimetresPerInch / dpi, std::chars_format::fixed, 3);
+    return std::string(text, end.ec == std::errc() ? end.ptr : text) + "mm";
 }
 
 // Path data for the dark modules: each horizontal run of dark modules in a row is one
@@ -134,11 +135,12 @@ std::string escapedText(std::string_view text)
 
 // The caption's lines as text elements, centred across the image, below the square of the
 // symbol and its quiet zone.
-std::string captionText(const CaptionBand& caption, int sidePixels, int moduleSize)
+std::string captionText(const CaptionBand& caption, int sidePixels, int moduleSize,
+                        const std::string& fill)
 {
     std::string svg = "<g font-family=\"" + std::string(kCaptionFontFamilies) + "\" font-size=\"" +
                       units(caption.fontPixels, moduleSize) +
-                      "\" text-anchor=\"middle\" fill=\"#000\">\n";
+                      "\" text-anchor=\"middle\" fill=\"" + fill + "\">\n";
     const std::string middle = units(sidePixels / 2.0, moduleSize);
     for (const CaptionLine& line : caption.lines)
         svg += "<text x=\"" + middle + "\" y=\"" + units(sidePixels + line.baseline, moduleSize) +
@@ -150,7 +152,7 @@ std::string captionText(const CaptionBand& caption, int sidePixels, int moduleSi
 } // namespace
 
 std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                      const CaptionBand& caption)
+                      const Colours& colours, const CaptionBand& caption)
 {
     const int side = symbol.width + 2 * quietZone;
     checkCaptionBand(caption, side * moduleSize, false);
@@ -164,10 +166,13 @@ std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZo
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
     svg += width + "\" height=\"" + height + "\" viewBox=\"0 0 " + sideUnits + ' ' +
            heightUnits + "\" shape-rendering=\"crispEdges\">\n";
-    svg += "<rect width=\"" + sideUnits + "\" height=\"" + heightUnits + "\" fill=\"#fff\"/>\n";
-    svg += "<path fill=\"#000\" d=\"" + darkModulesPath(symbol, quietZone) + "\"/>\n";
+    const std::string foreground = shortColourText(colours.foreground);
+    if (!colours.transparent)
+        svg += "<rect width=\"" + sideUnits + "\" height=\"" + heightUnits + "\" fill=\"" +
+               shortColourText(colours.background) + "\"/>\n";
+    svg += "<path fill=\"" + foreground + "\" d=\"" + darkModulesPath(symbol, quietZone) + "\"/>\n";
     if (!caption.empty())
-        svg += captionText(caption, side * moduleSize, moduleSize);
+        svg += captionText(caption, side * moduleSize, moduleSize, foreground);
     svg += "</svg>\n";
     return svg;
 }

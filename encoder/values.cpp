@@ -5,6 +5,7 @@
 #include "modes.h"
 #include "print_size.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,8 +95,10 @@ std::optional<double> parseNumber(std::string_view text)
     }
     if (i != text.size())
         return std::nullopt;
-    // The program never calls setlocale, so strtod reads "." as the decimal point.
-    return std::strtod(std::string(text).c_str(), nullptr);
+    // Read in the "C" locale, so that "." is the decimal point whatever locale the
+    // process runs in: the application's front ends set the user's.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return strtod_l(std::string(text).c_str(), nullptr, cLocale);
 }
 
 void checkImageWidth(int modules, int moduleSize)
@@ -262,6 +265,14 @@ int printModuleSize(const EncodeRequest& request, int symbolModules)
                           std::to_string(width) + " pixels wide, more than " +
                           std::to_string(kMaxImageWidth));
     return fit.moduleDots;
+}
+
+void checkColours(const EncodeRequest& request)
+{
+    if (request.colours.transparent && request.format == Format::Jpeg)
+        throw refused("background", "transparent needs png or svg: a JPEG image has no "
+                                    "transparency");
+    checkContrast(request.colours);
 }
 
 } // namespace encoder

@@ -76,10 +76,11 @@ struct Writer
     double fileBytes = 0; // mean size of the files of the last run
     int failures = 0;
     bool caption = false; // varnholt-batch only: each image captioned with its text
+    bool colours = false; // varnholt-batch only: brand colours instead of black on white
 };
 
 enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, Caption1, CaptionVerify1,
-       WriterCount };
+       Colours1, WriterCount };
 // A caption costs at most this much more time per item than the same run without one.
 constexpr double kGoalCaptionCost = 1.5;
 
@@ -334,12 +335,17 @@ void removeFolder(const std::string& folder)
 
 std::vector<std::string> batchCommand(const std::string& program, bool verify, int jobs,
                                       bool caption, const std::string& folder,
-                                      const std::string& textsFile)
+                                      const std::string& textsFile, bool colours = false)
 {
     std::vector<std::string> command = {program, verify ? "--verify" : "--no-verify"};
     // 8 points at 96 dpi: 11-pixel text, one or two lines under a 212-pixel image.
     for (const char* argument : {"--caption", caption ? "text" : "none", "--caption-size", "8"})
         command.emplace_back(argument);
+    if (colours) {
+        // Navy on a cream background: a palette PNG instead of a gray one.
+        for (const char* argument : {"--foreground", "#003366", "--background", "#fff5e1"})
+            command.emplace_back(argument);
+    }
     if (jobs > 0) {
         command.push_back("--jobs");
         command.push_back(std::to_string(jobs));
@@ -404,7 +410,7 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
             redirect.workFolder = folder; // --mirror writes into the working folder
         } else {
             command = batchCommand(setup.programs.batch, writer.verify, writer.jobs,
-                                   writer.caption, folder, textsFile);
+                                   writer.caption, folder, textsFile, writer.colours);
         }
         const Clock::time_point start = Clock::now();
         lastStatus = waitFor(startProgram(command, environment.data(), redirect),
@@ -608,9 +614,11 @@ int main(int argc, char** argv)
         {"QRCode loop", Kind::QRCodeLoop, false, 0, {}},
         {"batch, caption, 1 job", Kind::Batch, false, 1, {}},
         {"batch, caption, verify, 1", Kind::Batch, true, 1, {}},
+        {"batch, verify, 1, colours", Kind::Batch, true, 1, {}},
     };
     writers[Caption1].caption = true;
     writers[CaptionVerify1].caption = true;
+    writers[Colours1].colours = true;
 
     std::printf("%zu texts of %zu to %zu characters; version 7, level M, 4-pixel modules, PNG; "
                 "%d rounds\n",
@@ -675,6 +683,8 @@ int main(int argc, char** argv)
     std::printf("2 jobs / 1 job:\n");
     printRatio("no verify", writers[NoVerify2], writers[NoVerify1], 0);
     printRatio("verify", writers[Verify2], writers[Verify1], 0);
+    std::printf("colours / black on white (verify, 1 job):\n");
+    printRatio("colours", writers[Colours1], writers[Verify1], 0);
     std::printf("\nload average after: %s\n", loadAverage().c_str());
 
     removeFolder(setup.scratch);

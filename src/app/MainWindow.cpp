@@ -3,28 +3,30 @@
 #include "app/About.h"
 #include "app/FileOpening.h"
 #include "app/Form1.h"
+#include "batch/BatchRun.h"
+#include "batch/RunStatus.h"
+#include "batch/WindowOptions.h"
 #include "dialogs/CaptionSizeDialog.h"
+#include "dialogs/ColoursDialog.h"
+#include "dialogs/PreviewWindow.h"
 #include "dialogs/QuietZoneDialog.h"
 #include "dialogs/ResolutionDialog.h"
-#include "batch/BatchRun.h"
+#include "dialogs/SeriesCommand.h"
+#include "dialogs/SheetCommand.h"
+#include "dialogs/TableCommand.h"
 #include "items/ItemCommands.h"
 #include "items/ItemListModel.h"
 #include "items/ItemUndo.h"
 #include "items/ListFeedback.h"
 #include "items/ListFile.h"
-#include "batch/RunStatus.h"
 #include "items/LoadTextFile.h"
-#include "table/TextFileImport.h"
 #include "options/Help.h"
 #include "pipeline/OutputOptions.h"
 #include "pipeline/PrintSize.h"
 #include "platform/Platform.h"
-#include "dialogs/SheetCommand.h"
-#include "dialogs/SeriesCommand.h"
-#include "dialogs/TableCommand.h"
-#include "dialogs/PreviewWindow.h"
-#include "view/PreviewSetting.h"
+#include "table/TextFileImport.h"
 #include "util/ApplicationInfo.h"
+#include "view/PreviewSetting.h"
 #include "view/StatusLine.h"
 
 #include <QActionGroup>
@@ -142,6 +144,8 @@ void MainWindow::createMenus()
     QAction* quietZone = addCommand(output, "actionQuietZone", tr("&Quiet Zone…"), {}, nullptr);
     connect(quietZone, &QAction::triggered, this, &MainWindow::chooseQuietZone);
     createCaptionMenu(output);
+    QAction* colours = addCommand(output, "actionColours", tr("Co&lours…"), {}, nullptr);
+    connect(colours, &QAction::triggered, this, &MainWindow::chooseColours);
     output->addSeparator();
     QAction* check = addCommand(output, "actionCheckReadBack",
                                 tr("&Check Every Image Reads Back"), {}, nullptr);
@@ -299,6 +303,21 @@ void MainWindow::chooseCaptionSize()
                                       this);
     if (platform().runDialog(dialog))
         options::storeCaptionPoints(dialog.points());
+}
+
+void MainWindow::chooseColours()
+{
+    const QStringList texts = m_form->items->texts();
+    options::ColoursDialog dialog(
+        batch::windowRunOptions(*m_form, QString()),
+        texts.isEmpty() ? QStringLiteral("https://example.com/") : texts.first(), this);
+    if (!platform().runDialog(dialog))
+        return;
+    options::storeColours(dialog.colours());
+    // Many readers do not try reversed codes; the read-back check does.
+    if (encoder::symbolContrast(dialog.colours()).reversed)
+        showStatus(this, tr("The codes are reversed (light on dark): each is read back as "
+                            "readers that try reversed codes read it."));
 }
 
 void MainWindow::showAbout()

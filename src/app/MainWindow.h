@@ -43,6 +43,7 @@ private:
     // Output ▸ Caption and Caption Size…: the text inside each image.
     void createCaptionMenu(QMenu* output);
     void chooseCaptionSize();
+    void chooseColours();
     // The status line and the columns follow the list; files may be dropped on it.
     void watchList();
     // File ▸ Open Recent as the stored list holds it now.

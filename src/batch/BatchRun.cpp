@@ -295,6 +295,8 @@ void PushButton17_Click(WindowControls& form)
             request.dpi = image.dpi;
             request.quietZone = image.quietZone;
             request.codeMm = image.codeMm;
+            request.foreground = options::encoderForegroundValue(image.colours);
+            request.background = options::encoderBackgroundValue(image.colours);
         });
         QString captionFile;
         if (image.caption != captions::Caption::None && outcome.handOver == HandOver::Possible) {

@@ -179,6 +179,10 @@ QString optionalArguments(const EncoderRequest& request)
     if (!request.captionFile.isEmpty())
         arguments += QStringLiteral(" caption=") + kQuote +
                      quoteArgumentValue(request.captionFile) + kQuote;
+    if (!request.foreground.isEmpty())
+        arguments += QStringLiteral(" foreground=") + optionValue(request.foreground);
+    if (!request.background.isEmpty())
+        arguments += QStringLiteral(" background=") + optionValue(request.background);
     if (request.percentEscaped)
         arguments += QStringLiteral(" escape=percent");
     return arguments;

@@ -46,6 +46,8 @@ struct EncoderRequest
     int quietZone = 4;           // light modules around the symbol; 4: not passed
     QString codeMm{};            // the code's width in mm at dpi; empty: none, not passed
     QString captionFile{};       // the item's caption band file; empty: none, not passed
+    QString foreground{};        // "#rrggbb"; empty: black, not passed
+    QString background{};        // "#rrggbb" or "transparent"; empty: white, not passed
 };
 
 // One encoder call: the program path as it is, and the line of its arguments.

@@ -27,6 +27,7 @@ ImageOptions windowRunOptions(const WindowControls& form, const QString& previou
     options.codeMm = options::storedPrintWidth();
     options.caption = options::storedImageCaption();
     options.captionPoints = options::storedCaptionPoints();
+    options.colours = options::storedColours();
     return options;
 }
 

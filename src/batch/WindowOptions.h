@@ -17,7 +17,7 @@ ImageOptions windowImageOptions(const WindowControls& form, const QString& previ
 
 // The options of a run as the window holds them now: its four encoding
 // options and the stored output choices (format, resolution, print size,
-// quiet zone, caption).
+// quiet zone, caption, colours).
 ImageOptions windowRunOptions(const WindowControls& form, const QString& previousWord);
 
 } // namespace batch

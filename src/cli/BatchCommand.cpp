@@ -245,7 +245,7 @@ int runSheet(const BatchOptions& options, InputItems& input, std::FILE* err,
     // between images.
     sheet::SheetProgress progress(&stop);
     try {
-        sheet::makeSheet(texts, names, batch::encoderRequestFor(options.run.image),
+        sheet::makeSheet(texts, names, batch::sheetRequestFor(options.run.image),
                          options.sheetOptions, options.run.verify, options.sheet, &progress);
     } catch (const sheet::SheetStopped&) {
         return stopped();

@@ -9,6 +9,7 @@
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetWriter.h"
 
+#include "encoder/colour.h"
 #include "encoder/failure.h"
 #include "encoder/formats.h"
 #include "encoder/modes.h"
@@ -95,6 +96,22 @@ QString defaultModeWord()
     return QString();
 }
 
+QString colourExpected()
+{
+    return QStringLiteral("#rrggbb, #rgb or a CSS colour name");
+}
+
+// True when the encoder's colour rule takes the value, which set stores.
+template <typename Set> bool acceptsColour(const QString& value, Set set)
+{
+    try {
+        set(value.toStdString());
+        return true;
+    } catch (const encoder::Failure&) {
+        return false;
+    }
+}
+
 std::vector<BatchOption> makeTable()
 {
     const QString formats = QString::fromStdString(encoder::formatWords());
@@ -118,8 +135,8 @@ std::vector<BatchOption> makeTable()
          }},
         {QStringLiteral("--version"), QStringLiteral("V"),
          QStringLiteral("smallest symbol version, %1 to %2")
-             .arg(encoder::kMinVersion)
-             .arg(encoder::kMaxVersion) +
+                 .arg(encoder::kMinVersion)
+                 .arg(encoder::kMaxVersion) +
              storedDefault(kVersionSetting.fallback()),
          QString(),
          [](OptionsBeingRead& reading, const QString& v) {
@@ -188,6 +205,26 @@ std::vector<BatchOption> makeTable()
              if (modules)
                  reading.options.run.image.quietZone = *modules;
              return modules.has_value();
+         }},
+        {QStringLiteral("--foreground"), QStringLiteral("COLOUR"),
+         QStringLiteral("the colour of the dark modules: #rrggbb, #rgb or a CSS colour name; "
+                        "colours under 40 % symbol contrast are refused") +
+             storedDefault(QStringLiteral("black")),
+         colourExpected(),
+         [](OptionsBeingRead& reading, const QString& v) {
+             return acceptsColour(v, [&reading](std::string_view value) {
+                 reading.options.run.image.colours.foreground =
+                     encoder::parseColour("foreground", value);
+             });
+         }},
+        {QStringLiteral("--background"), QStringLiteral("COLOUR"),
+         QStringLiteral("the colour around them, or transparent (PNG and SVG)") +
+             storedDefault(QStringLiteral("white")),
+         colourExpected() + QStringLiteral(", or transparent"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             return acceptsColour(v, [&reading](std::string_view value) {
+                 encoder::parseBackground(value, reading.options.run.image.colours);
+             });
          }},
         {QStringLiteral("--output"), QStringLiteral("DIR"),
          QStringLiteral("the folder the images go to (default: the folder the window stored; "

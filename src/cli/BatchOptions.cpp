@@ -27,9 +27,15 @@ namespace {
 
 // The encoder's names for the values it checks, and the options that set them.
 constexpr std::pair<const char*, const char*> kEncoderKeys[] = {
-    {"encoding", "--mode"}, {"version", "--version"}, {"correctionlevel", "--level"},
-    {"size", "--size"},     {"dpi", "--dpi"},
-    {"codemm", "--code-mm"}, {"quietzone", "--quiet-zone"},
+    {"encoding", "--mode"},
+    {"version", "--version"},
+    {"correctionlevel", "--level"},
+    {"size", "--size"},
+    {"dpi", "--dpi"},
+    {"codemm", "--code-mm"},
+    {"quietzone", "--quiet-zone"},
+    {"foreground", "--foreground"},
+    {"background", "--background"},
 };
 // Reads a stored value; a store that cannot be read is noted once and
 // counts as holding nothing.
@@ -90,6 +96,7 @@ BatchOptions storedDefaults()
     image.quietZone = options::storedQuietZone();
     image.caption = options::storedImageCaption();
     image.captionPoints = options::storedCaptionPoints();
+    image.colours = options::storedColours();
     defaults.run.verify = options::storedReadBackCheck();
     const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();
@@ -154,7 +161,10 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
                           .arg(options.run.image.codeMm));
     // The version, level and size are judged by the encoder's own rules.
     try {
-        batch::encoderRequestFor(options.run.image);
+        if (options.sheet.isEmpty())
+            batch::encoderRequestFor(options.run.image);
+        else
+            batch::sheetRequestFor(options.run.image);
     } catch (const encoder::Failure& failure) {
         // The refusal names the option that set the value, not the encoder's key.
         for (const auto& [key, option] : kEncoderKeys) {
@@ -169,6 +179,9 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     if (const QString warning = options::quietZoneWarning(options.run.image.quietZone);
         !warning.isEmpty())
         options.warnings.append(QStringLiteral("--quiet-zone: ") + warning);
+    if (const std::string warning = encoder::contrastWarning(options.run.image.colours);
+        !warning.empty())
+        options.warnings.append(QStringLiteral("--foreground: ") + QString::fromStdString(warning));
     const std::optional<sheet::PageSize>& page = reading.page;
     const bool layoutGiven = reading.layoutGiven;
     const bool customNumbers = reading.columns || reading.rows || reading.labelSize ||

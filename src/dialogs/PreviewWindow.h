@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/ItemImage.h"
+
 #include <QImage>
 #include <QWidget>
 

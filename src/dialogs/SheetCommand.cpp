@@ -145,7 +145,9 @@ void printSheet(WindowControls& form)
     bool usable = false;
     guard.run(110, [&] {
         try {
-            request = batch::encoderRequestFor(batch::windowImageOptions(form, QString()));
+            batch::ImageOptions image = batch::windowImageOptions(form, QString());
+            image.colours = options::storedColours();
+            request = batch::sheetRequestFor(image);
             usable = true;
         } catch (const encoder::Failure& failure) {
             warn(QStringLiteral("The encoding options cannot be used: %1\r\n")

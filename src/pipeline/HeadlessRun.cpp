@@ -29,6 +29,7 @@ struct Slot
     QString name;
     ItemImage image;
     QString checkMessage; // a failed read-back check
+    bool readReversed = false; // it read back only with light and dark swapped
     bool made = false;
 };
 
@@ -71,12 +72,14 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
             held.unlock();
             ItemImage image = makeItemImage(m_request, text, caption);
             QString checkMessage;
+            bool readReversed = false;
             if (image.made() && m_settings.verify)
-                checkMessage = checkItemImage(image.bytes, format, text);
+                checkMessage = checkItemImage(image.bytes, format, text, &readReversed);
             held.lock();
             Slot& slot = inFlight[std::size_t(position - first)];
             slot.image = std::move(image);
             slot.checkMessage = std::move(checkMessage);
+            slot.readReversed = readReversed;
             slot.made = true;
             if (position == first)
                 itemMade.notify_one();
@@ -138,6 +141,8 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
                 step.save(slot.image.bytes, target, slot.text);
                 // The name as the file system got it, which the report names.
                 report.target = QFile::decodeName(QFile::encodeName(target));
+                if (slot.readReversed)
+                    report.reason = readReversedNote();
             } catch (const StatementFailure& failure) {
                 report.reason = failure.description();
             }

@@ -15,7 +15,7 @@ struct ItemReport
     qsizetype position = 0; // from 1, in list order
     QString text;
     QString target; // the image file written; empty when none was
-    QString reason; // why there is no image
+    QString reason; // why there is no image; for an image, a note (readReversedNote) or empty
     bool saved() const { return !target.isEmpty(); }
 };
 

@@ -102,6 +102,8 @@ encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
     if (options.dpi != 0)
         request.dpi = encoder::parseDpi(std::to_string(options.dpi));
     request.quietZone = encoder::parseQuietZone(std::to_string(options.quietZone));
+    request.colours = options.colours;
+    encoder::checkColours(request);
     if (!options.codeMm.isEmpty()) {
         request.codeMicrometres = encoder::parseCodeWidth(options.codeMm.toStdString());
         // The smallest version has the largest modules; each item's own version is
@@ -112,6 +114,12 @@ encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
     encoder::checkImageWidth(encoder::symbolModules(request.minVersion), request.moduleSize,
                              request.quietZone);
     return request;
+}
+
+encoder::EncodeRequest sheetRequestFor(ImageOptions options)
+{
+    options.format = options::ImageFormat::Png;
+    return encoderRequestFor(options);
 }
 
 ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText,
@@ -158,18 +166,33 @@ ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString
         });
 }
 
-QString checkItemImage(const QByteArray& image, options::ImageFormat format,
-                       const QString& itemText)
+namespace {
+
+QString checked(const QString& itemText, const verify::ReadBack& result, bool* reversed)
 {
-    return verify::readBackMessage(
-        itemText, verify::readBackBytes(image, format, itemText.toUtf8()));
+    if (reversed)
+        *reversed = result.reversed;
+    return verify::readBackMessage(itemText, result);
+}
+
+} // namespace
+
+QString checkItemImage(const QByteArray& image, options::ImageFormat format,
+                       const QString& itemText, bool* reversed)
+{
+    return checked(itemText, verify::readBackBytes(image, format, itemText.toUtf8()), reversed);
 }
 
 QString checkItemFile(const QString& imageFile, options::ImageFormat format,
-                      const QString& itemText)
+                      const QString& itemText, bool* reversed)
 {
-    return verify::readBackMessage(itemText,
-                                   verify::readBack(imageFile, format, itemText.toUtf8()));
+    return checked(itemText, verify::readBack(imageFile, format, itemText.toUtf8()), reversed);
+}
+
+QString readReversedNote()
+{
+    return QStringLiteral("read back reversed (light modules on a dark background), as only "
+                          "readers that try reversed codes read it");
 }
 
 } // namespace batch

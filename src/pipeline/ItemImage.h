@@ -27,6 +27,7 @@ struct ImageOptions
     // The caption inside each image, and its size in points.
     captions::Caption caption = captions::Caption::None;
     int captionPoints = options::kDefaultCaptionPoints;
+    encoder::Colours colours = {}; // black on white unless chosen
 };
 
 // The caption under one item's image: its text (empty: none) and its size.
@@ -48,6 +49,10 @@ QString encodingWordFor(const QString& datatype, const QString& previousWord);
 // The encoder's request for the options, checked by the encoder's own value rules
 // (the text is added per item). Throws encoder::Failure naming the value refused.
 encoder::EncodeRequest encoderRequestFor(const ImageOptions& options);
+// The same for codes drawn on a print sheet, which writes no image file: the
+// image format plays no part, so a transparent background is taken whatever
+// format the images would have.
+encoder::EncodeRequest sheetRequestFor(ImageOptions options);
 
 // One item's image made in process, or why there is none.
 struct ItemImage
@@ -91,11 +96,15 @@ ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString
 // The read-back check of an image made in memory: empty when it reads back as the
 // text, else the message saying what was found instead. An image whose quiet zone
 // is narrower than readers need is read as it would sit on a light label: the
-// reader pads it with its light background first.
+// reader pads it with its light background first. `reversed`, when given, is
+// set when the image read back only with light and dark swapped.
 QString checkItemImage(const QByteArray& image, options::ImageFormat format,
-                       const QString& itemText);
+                       const QString& itemText, bool* reversed = nullptr);
 // The same check of an image file the encoder program wrote.
 QString checkItemFile(const QString& imageFile, options::ImageFormat format,
-                      const QString& itemText);
+                      const QString& itemText, bool* reversed = nullptr);
+
+// The note of a saved item that read back only reversed, for reports.
+QString readReversedNote();
 
 } // namespace batch

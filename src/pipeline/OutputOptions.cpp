@@ -177,6 +177,43 @@ void storeCaptionPoints(int points)
     store(kImageCaptionSizeKey, QString::number(points));
 }
 
+encoder::Colours storedColours()
+{
+    encoder::Colours colours;
+    try {
+        const QString foreground = storedWord(kForegroundKey);
+        const QString background = storedWord(kBackgroundKey);
+        if (!foreground.isEmpty())
+            colours.foreground = encoder::parseColour("foreground", foreground.toStdString());
+        if (!background.isEmpty())
+            encoder::parseBackground(background.toStdString(), colours);
+        encoder::checkContrast(colours);
+        return colours;
+    } catch (const encoder::Failure&) {
+        return encoder::Colours();
+    }
+}
+
+void storeColours(const encoder::Colours& colours)
+{
+    store(kForegroundKey, QString::fromStdString(encoder::colourText(colours.foreground)));
+    store(kBackgroundKey, QString::fromStdString(encoder::backgroundText(colours)));
+}
+
+QString encoderForegroundValue(const encoder::Colours& colours)
+{
+    return colours.foreground == encoder::kBlack
+               ? QString()
+               : QString::fromStdString(encoder::colourText(colours.foreground));
+}
+
+QString encoderBackgroundValue(const encoder::Colours& colours)
+{
+    return colours.background == encoder::kWhite && !colours.transparent
+               ? QString()
+               : QString::fromStdString(encoder::backgroundText(colours));
+}
+
 bool storedReadBackCheck()
 {
     return storedWord(kReadBackKey) != QLatin1String("0");

@@ -2,6 +2,7 @@
 
 #include "pipeline/CaptionLayout.h"
 
+#include "encoder/colour.h"
 #include "encoder/formats.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ inline const QString kQuietZoneKey = QStringLiteral("QuietZone");
 inline const QString kImageCaptionKey = QStringLiteral("ImageCaption");
 inline const QString kImageCaptionSizeKey = QStringLiteral("ImageCaptionSize");
 inline constexpr int kDefaultCaptionPoints = 10;
+// The colours as "#rrggbb"; the background also as "transparent".
+inline const QString kForegroundKey = QStringLiteral("Foreground");
+inline const QString kBackgroundKey = QStringLiteral("Background");
 
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = encoder::kMaxDpi;
@@ -66,6 +70,16 @@ void storeCaptionPoints(int points);
 // The size as typed, in whole points; nullopt when it is not one from
 // kMinPoints to kMaxPoints.
 std::optional<int> captionPointsFrom(const QString& text);
+
+// The colours of every image: black on white unless other colours were stored.
+// A stored pair whose contrast the encoder refuses counts as the default.
+encoder::Colours storedColours();
+void storeColours(const encoder::Colours& colours);
+// The encoder's foreground= and background= values: empty for black and for
+// white, which the encoder draws when not told, so the default command line
+// stays as it was.
+QString encoderForegroundValue(const encoder::Colours& colours);
+QString encoderBackgroundValue(const encoder::Colours& colours);
 
 // Whether every image is read back before it is saved: on unless turned off
 // ("0"; "1" is on).

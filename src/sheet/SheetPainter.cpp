@@ -11,6 +11,11 @@ namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72;
 
+QColor qColour(encoder::Colour colour)
+{
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
 // The dark modules of a symbol as rectangles in module units, the quiet zone
 // included: each row's runs of dark modules, a run repeated in the rows below
 // it taken into the same rectangle.
@@ -89,7 +94,15 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         painter.translate(code.code.topLeft() * unitsPerMm);
         painter.scale(module, module);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
+        // The chosen colours: the background under the symbol and its quiet zone,
+        // unless it is transparent, then the dark modules.
+        const encoder::Colours& colours = plan.request.colours;
+        if (!colours.transparent) {
+            painter.setBrush(qColour(colours.background));
+            const int side = code.modules.width + 2 * code.quietZone;
+            painter.drawRect(QRectF(0, 0, side, side));
+        }
+        painter.setBrush(qColour(colours.foreground));
         const QVector<QRectF> rects = moduleRects(code.modules, code.quietZone);
         painter.drawRects(rects.constData(), int(rects.size()));
         painter.restore();

@@ -125,6 +125,24 @@ const ZXing::DecodeHints& searchHints()
     return hints;
 }
 
+// The picture's gray pixels on a light margin `margin` pixels wide, light and
+// dark swapped when asked.
+std::vector<unsigned char> grayCopy(const ZXing::ImageView& view, int margin, bool swapped,
+                                    int* width, int* height)
+{
+    *width = view.width() + 2 * margin;
+    *height = view.height() + 2 * margin;
+    std::vector<unsigned char> gray(std::size_t(*width) * std::size_t(*height), 0xFF);
+    const int green = ZXing::GreenIndex(view.format());
+    const unsigned char flip = swapped ? 0xFF : 0;
+    for (int y = 0; y < view.height(); ++y) {
+        unsigned char* row = gray.data() + std::size_t(y + margin) * std::size_t(*width) + margin;
+        for (int x = 0; x < view.width(); ++x)
+            row[x] = view.data(x, y)[green] ^ flip;
+    }
+    return gray;
+}
+
 // The picture's gray pixels on a light margin a quarter of its longer side wide
 // (at least 8 pixels): the light label an image with a narrow quiet zone sits on.
 // Every drawn module takes a whole number of pixels, so the margin is at least
@@ -132,23 +150,16 @@ const ZXing::DecodeHints& searchHints()
 std::vector<unsigned char> onLightMargin(const ZXing::ImageView& view, int* width, int* height)
 {
     const int margin = std::max(8, std::max(view.width(), view.height()) / 4);
-    *width = view.width() + 2 * margin;
-    *height = view.height() + 2 * margin;
-    std::vector<unsigned char> gray(std::size_t(*width) * std::size_t(*height), 0xFF);
-    const int green = ZXing::GreenIndex(view.format());
-    for (int y = 0; y < view.height(); ++y) {
-        unsigned char* row = gray.data() + std::size_t(y + margin) * std::size_t(*width) + margin;
-        for (int x = 0; x < view.width(); ++x)
-            row[x] = view.data(x, y)[green];
-    }
-    return gray;
+    return grayCopy(view, margin, false, width, height);
 }
 
 // Compares the raw data bytes of the symbol, not a text decoded through a guessed
 // character set, so any UTF-8 text compares exactly. A picture in which no symbol
 // is found is read once more on a light margin, as a code with a narrow quiet zone
-// is read on its label.
-ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected)
+// is read on its label, and then with light and dark swapped, as a reader that
+// tries reversed codes reads one.
+ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected,
+                      bool tryReversed = true)
 {
     ReadBack result;
     int paddedWidth = 0;
@@ -179,6 +190,16 @@ ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected)
             result.outcome = ReadBack::Outcome::Mismatch;
             result.found = found;
         }
+        return result;
+    }
+    if (tryReversed) {
+        int width = 0;
+        int height = 0;
+        const std::vector<unsigned char> swapped = grayCopy(view, 0, true, &width, &height);
+        result =
+            decodeSymbol(ZXing::ImageView(swapped.data(), width, height, ZXing::ImageFormat::Lum),
+                         expected, false);
+        result.reversed = result.outcome != ReadBack::Outcome::NoSymbol;
         return result;
     }
     result.outcome = ReadBack::Outcome::NoSymbol;

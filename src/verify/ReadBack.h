@@ -22,12 +22,17 @@ struct ReadBack
     Outcome outcome = Outcome::Unreadable;
     QByteArray found; // the data read (Mismatch), else empty
     QString problem;  // Unreadable: why, as a clause ("the file is not a JPEG image")
+    // The symbol was found only with light and dark swapped, as a reader that tries
+    // reversed codes finds light modules on a dark background.
+    bool reversed = false;
 };
 
 // Reads the image file as the format claimed and decodes the QR symbol in it, comparing
 // the symbol's data bytes with `expected` (the item's text as UTF-8) byte for byte. A file
 // whose content is not of the claimed format is Unreadable, never read as another format.
-// Safe to call from several threads at once.
+// A picture in which no symbol is found is read once more with light and dark swapped
+// (see ReadBack::reversed). Transparent pixels are laid on white. Safe to call from several
+// threads at once.
 ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected);
 
 // The same check on the bytes of an image file already in memory.

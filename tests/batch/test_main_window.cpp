@@ -6,32 +6,34 @@
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "dialogs/CaptionSizeDialog.h"
+#include "dialogs/ColoursDialog.h"
 #include "dialogs/QuietZoneDialog.h"
 #include "dialogs/ResolutionDialog.h"
 #include "items/ItemListModel.h"
 #include "options/Help.h"
-#include "report/SupportInfo.h"
 #include "pipeline/OutputOptions.h"
+#include "report/SupportInfo.h"
 #include "settings/SettingsStore.h"
-#include "view/StatusLine.h"
 #include "util/ApplicationInfo.h"
+#include "view/StatusLine.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QMenu>
-#include <QSpinBox>
+#include <QColorDialog>
 #include <QComboBox>
-#include <QLabel>
-#include <QRadioButton>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtTest>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeView>
+#include <QtTest>
 
 using Kind = ScriptedPlatform::Kind;
 
@@ -270,6 +272,80 @@ private slots:
         w.trigger("actionResolution");
         QCOMPARE(seen.last().currentDpi, 300);
         QCOMPARE(options::storedResolution(), 0);
+    }
+
+    void coloursGoToTheEncoder()
+    {
+        Window w;
+        w.form->items->append(QStringLiteral("a"));
+        // Black on white: the command line as it always was.
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().size(), 7);
+
+        // Output ▸ Colours…: navy modules (through the picker) on a
+        // transparent background, for PNG images.
+        w.trigger("actionFormatPng");
+        QString line;
+        ScriptedPlatform& platform = w.env.platform;
+        platform.dialogAnswers.enqueue([&line, &platform](QDialog& modal) {
+            auto* dialog = qobject_cast<options::ColoursDialog*>(&modal);
+            if (!dialog)
+                return false;
+            platform.dialogAnswers.enqueue([](QDialog& picker) {
+                auto* colours = qobject_cast<QColorDialog*>(&picker);
+                if (!colours)
+                    return false;
+                colours->setCurrentColor(QColor(0, 0, 128));
+                return true;
+            });
+            dialog->findChild<QPushButton*>(QStringLiteral("ForegroundButton"))->click();
+            dialog->findChild<QCheckBox*>(QStringLiteral("TransparentBox"))->setChecked(true);
+            line = dialog->findChild<QLabel*>(QStringLiteral("ContrastLine"))->text();
+            return true;
+        });
+        w.trigger("actionColours");
+        QCOMPARE(line, QStringLiteral("Symbol contrast 98 % (grade A), judged on white."));
+        QCOMPARE(stored(options::kForegroundKey), QStringLiteral("#000080"));
+        QCOMPARE(stored(options::kBackgroundKey), QStringLiteral("transparent"));
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().mid(7),
+                 (QStringList{QStringLiteral("format=png"), QStringLiteral("foreground=#000080"),
+                              QStringLiteral("background=transparent")}));
+
+        // Cancelled, the dialog changes nothing; black on white again passes none.
+        platform.dialogAnswers.enqueue([](QDialog& modal) {
+            auto* dialog = qobject_cast<options::ColoursDialog*>(&modal);
+            if (!dialog)
+                return false;
+            dialog->findChild<QCheckBox*>(QStringLiteral("TransparentBox"))->setChecked(false);
+            return false;
+        });
+        w.trigger("actionColours");
+        QCOMPARE(stored(options::kBackgroundKey), QStringLiteral("transparent"));
+        options::storeColours(encoder::Colours());
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().mid(7), QStringList{QStringLiteral("format=png")});
+
+        // Reversed colours are taken, and the status line says how they are read.
+        platform.dialogAnswers.enqueue([&platform](QDialog& modal) {
+            if (!qobject_cast<options::ColoursDialog*>(&modal))
+                return false;
+            for (const auto& [button, colour] :
+                 {std::pair{"BackgroundButton", QColor(0x20, 0x20, 0x60)},
+                  std::pair{"ForegroundButton", QColor(Qt::white)}}) {
+                platform.dialogAnswers.enqueue([colour = colour](QDialog& picker) {
+                    qobject_cast<QColorDialog*>(&picker)->setCurrentColor(colour);
+                    return true;
+                });
+                modal.findChild<QPushButton*>(QLatin1String(button))->click();
+            }
+            return true;
+        });
+        w.trigger("actionColours");
+        QCOMPARE(stored(options::kForegroundKey), QStringLiteral("#ffffff"));
+        QCOMPARE(stored(options::kBackgroundKey), QStringLiteral("#202060"));
+        QVERIFY2(statusText(w.window.get()).contains(QStringLiteral("The codes are reversed")),
+                 qPrintable(statusText(w.window.get())));
     }
 
     void printSizeAndQuietZoneGoToTheEncoder()

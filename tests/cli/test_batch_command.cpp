@@ -383,6 +383,25 @@ QStringList numberedItems(int count)
 
 } // namespace
 
+namespace {
+
+// Runs varnholt-batch on the one item "one" with the arguments, as PNG into the
+// workspace's output folder: it must be saved, the warning (when there is one)
+// said before the summary.
+void savesOneItem(Workspace& space, const QStringList& arguments, const QString& warning)
+{
+    const Outcome outcome = space.run(QStringList{"--output", space.out(), "--format", "png"} +
+                                      arguments + QStringList{space.file("items.txt", "one\n")});
+    QCOMPARE(outcome.exitCode, 0);
+    QStringList expectedErr;
+    if (!warning.isEmpty())
+        expectedErr.append(warning);
+    expectedErr.append(QStringLiteral("varnholt-batch: 1 item: 1 saved, 0 failed"));
+    QCOMPARE(outcome.errLines(), expectedErr);
+}
+
+} // namespace
+
 class TestBatchCommand : public QObject
 {
     Q_OBJECT
@@ -402,6 +421,8 @@ private slots:
     void reportAndFailedItems();
     void printSizeAndQuietZone_data();
     void printSizeAndQuietZone();
+    void colours_data();
+    void colours();
     void sameFilesAsWindow_data();
     void sameFilesAsWindow();
     void jobsDoNotChangeFiles();
@@ -539,6 +560,24 @@ void TestBatchCommand::exitStatuses_data()
     QTest::newRow("captioned images")
         << QStringList{"--caption", "text", "--caption-size", "8", "{items}"} << true << 0
         << bad + "2 items: 2 saved, 0 failed" << 2 << false;
+    // Colours are refused before any work: no colour, a pale one with its grade,
+    // transparency where the format has none.
+    QTest::newRow("foreground no colour")
+        << QStringList{"--foreground", "brandblue", "{items}"} << true << 2
+        << bad + "--foreground: \"brandblue\" is not #rrggbb, #rgb or a CSS colour name" << 0
+        << false;
+    QTest::newRow("background no colour")
+        << QStringList{"--background=#12", "{items}"} << true << 2
+        << bad + "--background: \"#12\" is not #rrggbb, #rgb or a CSS colour name, or transparent"
+        << 0 << false;
+    QTest::newRow("pale foreground")
+        << QStringList{"--format", "png", "--foreground", "yellow", "{items}"} << true << 2
+        << bad + "--foreground: #ffff00 on #ffffff has a symbol contrast of 7 % (grade F), too "
+                 "low to be read; at least 40 % (grade C) is needed"
+        << 0 << false;
+    QTest::newRow("transparent JPEG")
+        << QStringList{"--format", "jpeg", "--background", "transparent", "{items}"} << true << 2
+        << bad + "--background: transparent needs png or svg" << 0 << false;
     // A resolution alone states it, as ever.
     QTest::newRow("dpi without a code width")
         << QStringList{"--dpi", "300", "{items}"} << true << 0
@@ -965,15 +1004,9 @@ void TestBatchCommand::printSizeAndQuietZone()
 
     Workspace space;
     space.plant(choices);
-    const Outcome outcome = space.run(QStringList{"--output", space.out(), "--format", "png",
-                                                  "--version", "7", "--level", "M"} +
-                                      arguments + QStringList{space.file("items.txt", "one\n")});
-    QCOMPARE(outcome.exitCode, 0);
-    QStringList expectedErr;
-    if (!warning.isEmpty())
-        expectedErr.append(warning);
-    expectedErr.append(QStringLiteral("varnholt-batch: 1 item: 1 saved, 0 failed"));
-    QCOMPARE(outcome.errLines(), expectedErr);
+    savesOneItem(space, QStringList{"--version", "7", "--level", "M"} + arguments, warning);
+    if (QTest::currentTestFailed())
+        return;
 
     QFile file(space.out() + QStringLiteral("/one.png"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -986,6 +1019,63 @@ void TestBatchCommand::printSizeAndQuietZone()
         QCOMPARE(image.dotsPerMeterX(), dotsPerMetre);
     QCOMPARE(verify::readBackBytes(png, verify::ImageFormat::Png, "one").outcome,
              verify::ReadBack::Outcome::Match);
+}
+
+void TestBatchCommand::colours_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Choices>("choices"); // stored by the window
+    QTest::addColumn<QString>("warning"); // on standard error; empty: none
+    QTest::addColumn<QString>("note");    // the report's reason for the saved item
+    QTest::addColumn<QString>("corner");  // the image's first pixel, #AARRGGBB
+
+    const QString warning = QStringLiteral("varnholt-batch: warning: --foreground: ");
+    QTest::newRow("brand colours") << QStringList{"--foreground", "navy", "--background", "ivory"}
+                                   << Choices() << QString() << QString() << "#fffffff0";
+    QTest::newRow("stored by the window")
+        << QStringList() << Choices{{"Foreground", "#000080"}, {"Background", "transparent"}}
+        << QString() << QString() << "#00ffffff";
+    QTest::newRow("given over the stored ones")
+        << QStringList{"--background", "white"}
+        << Choices{{"Foreground", "#000080"}, {"Background", "transparent"}} << QString()
+        << QString() << "#ffffffff";
+    QTest::newRow("grade B warns")
+        << QStringList{"--foreground", "#999"} << Choices()
+        << warning + "#999999 on #ffffff has a symbol contrast of 68 % (grade B); some readers "
+                     "need 70 % (grade A)"
+        << QString() << "#ffffffff";
+    QTest::newRow("reversed warns and reads reversed")
+        << QStringList{"--foreground", "white", "--background", "#202060"} << Choices()
+        << warning + "#ffffff on #202060 is reversed (light modules on a dark background), "
+                     "which many readers do not read"
+        << "read back reversed (light modules on a dark background), as only readers that try "
+           "reversed codes read it"
+        << "#ff202060";
+}
+
+// Coloured codes are saved in their colours and read back; the warning is one
+// line before the run's own, and the report says when a code read reversed.
+void TestBatchCommand::colours()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Choices, choices);
+    QFETCH(QString, warning);
+    QFETCH(QString, note);
+    QFETCH(QString, corner);
+
+    Workspace space;
+    space.plant(choices);
+    const QString report = space.path("report.csv");
+    savesOneItem(space, QStringList{"--report", report} + arguments, warning);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<ReportRow> rows = readReport(report);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().reason, note);
+
+    QImage image(space.out() + QStringLiteral("/one.png"));
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.pixelColor(0, 0).name(QColor::HexArgb), corner);
 }
 
 void TestBatchCommand::sameFilesAsWindow_data()
@@ -1013,6 +1103,24 @@ void TestBatchCommand::sameFilesAsWindow_data()
         << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "H"},          {"Combo3", "3"},
                    {"Text1", "2"},            {"ImageFormat", "SVG"},   {"Resolution", "600"},
                    {"PrintWidthMm", "30"},    {"QuietZone", "0"},       {"CheckReadBack", "1"}};
+    // Colours chosen in the window reach QRCode as foreground= and background=.
+    QTest::newRow("JPEG in brand colours")
+        << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
+                   {"Combo3", "2"},           {"Text1", "3"},
+                   {"ImageFormat", "JPEG"},   {"Foreground", "#003366"},
+                   {"Background", "#fff5e1"}, {"CheckReadBack", "1"}};
+    QTest::newRow("PNG transparent") << Choices{{"Combo1", "Binary/byte"},
+                                                {"Combo2", "Q"},
+                                                {"Combo3", "2"},
+                                                {"Text1", "3"},
+                                                {"ImageFormat", "PNG"},
+                                                {"Foreground", "#006400"},
+                                                {"Background", "transparent"},
+                                                {"CheckReadBack", "1"}};
+    QTest::newRow("SVG reversed") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
+                                             {"Combo3", "2"},           {"Text1", "3"},
+                                             {"ImageFormat", "SVG"},    {"Foreground", "#ffffff"},
+                                             {"Background", "#202060"}, {"CheckReadBack", "1"}};
 }
 
 void TestBatchCommand::sameFilesAsWindow()
@@ -1073,6 +1181,25 @@ void TestBatchCommand::captionedFilesAsWindow_data()
         {"Text1", "3"},            {"ImageFormat", "PNG"},    {"Resolution", "203"},
         {"PrintWidthMm", "30"},    {"ImageCaption", "text"},  {"ImageCaptionSize", "9"},
         {"CheckReadBack", "1"}};
+    // A caption in colours: the foreground's ink on the background, mixed at
+    // the letters' edges.
+    QTest::newRow("PNG, text, navy on cream") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "5"},
+        {"Text1", "4"},            {"ImageFormat", "PNG"},    {"ImageCaption", "text"},
+        {"Foreground", "#003366"}, {"Background", "#fff5e1"}, {"CheckReadBack", "1"}};
+    QTest::newRow("PNG, file name, transparent, 300 dpi") << Choices{
+        {"Combo1", "Binary/byte"},  {"Combo2", "Q"},              {"Combo3", "5"},
+        {"Text1", "6"},             {"ImageFormat", "PNG"},       {"Resolution", "300"},
+        {"ImageCaption", "name"},   {"Foreground", "#006400"},    {"Background", "transparent"},
+        {"CheckReadBack", "1"}};
+    QTest::newRow("SVG, text, white on indigo") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "4"},
+        {"Text1", "3"},            {"ImageFormat", "SVG"},    {"ImageCaption", "text"},
+        {"Foreground", "#ffffff"}, {"Background", "#202060"}, {"CheckReadBack", "1"}};
+    QTest::newRow("JPEG, text, maroon on ivory") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "5"},
+        {"Text1", "4"},            {"ImageFormat", "JPEG"},   {"ImageCaption", "text"},
+        {"Foreground", "maroon"},  {"Background", "ivory"},   {"CheckReadBack", "1"}};
 }
 
 // The window's run, where the encoder program draws each caption from the
@@ -1109,11 +1236,25 @@ void TestBatchCommand::captionedFilesAsWindow()
     const options::ImageFormat format = formatNamed(choices["ImageFormat"]);
     const QString first = space.out() + QStringLiteral("/Lot 4711") + options::fileExtension(format);
     const QByteArray bytes = readWhole(first);
+    const bool coloured = choices.contains(QStringLiteral("Foreground"));
     if (format == options::ImageFormat::Svg) {
         QVERIFY(bytes.contains(">Lot 4711</text>"));
+        // The text is filled with the foreground, like the modules.
+        const QByteArray fill = coloured ? QByteArray("#fff") : QByteArray("#000");
+        QVERIFY(bytes.contains("text-anchor=\"middle\" fill=\"" + fill + "\">"));
+        QVERIFY(bytes.contains("<path fill=\"" + fill + "\""));
     } else {
         const QImage image = QImage::fromData(bytes);
         QVERIFY2(image.height() > image.width(), qPrintable(first));
+        // A coloured PNG keeps a palette: 16 steps from the foreground to the background.
+        if (coloured && format == options::ImageFormat::Png) {
+            QCOMPARE(image.format(), QImage::Format_Indexed8);
+            QCOMPARE(image.colorCount(), 16);
+            QCOMPARE(QColor::fromRgba(image.color(0)).name(), choices["Foreground"]);
+            const bool transparent = choices["Background"] == QStringLiteral("transparent");
+            QCOMPARE(qAlpha(image.color(15)), transparent ? 0 : 255);
+            QCOMPARE(qAlpha(image.color(7)), transparent ? 8 * 17 : 255);
+        }
     }
 }
 

@@ -130,7 +130,11 @@ QStringList fullSummary(const cli::BatchOptions& options)
                    QString::number(options.sheetOptions.quietZone),
                QStringLiteral("sheetPrintSize=") +
                    QString::number(options.sheetOptions.printWidthMm) + u'@' +
-                   QString::number(options.sheetOptions.printDpi)};
+                   QString::number(options.sheetOptions.printDpi),
+               QStringLiteral("foreground=") + QString::fromStdString(encoder::colourText(
+                                                   options.run.image.colours.foreground)),
+               QStringLiteral("background=") +
+                   QString::fromStdString(encoder::backgroundText(options.run.image.colours))};
 }
 
 } // namespace
@@ -325,6 +329,11 @@ void TestBatchOptions::everyTableRowListedAndTaken()
           {"--code-mm", "20"},
           {"codeMm=20", "sheetPrintSize=20@300"}}},
         {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2", "sheetQuietZone=2"}}},
+        {"--foreground", {file, {"--foreground", "navy"}, {"foreground=#000080"}}},
+        {"--background",
+         {QStringList{"--format", "png"} + file,
+          {"--background", "transparent"},
+          {"background=transparent"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
@@ -464,8 +473,9 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     }
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
-                                   "--code-mm", "--quiet-zone", "--layout", "--start-at",
-                                   "--copies", "--caption", "--caption-size", "--verify"}));
+                                   "--code-mm", "--quiet-zone", "--foreground", "--background",
+                                   "--layout", "--start-at", "--copies", "--caption",
+                                   "--caption-size", "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)

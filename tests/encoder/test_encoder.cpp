@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -301,6 +302,30 @@ QImage grayPixels(const QString& path)
     return image;
 }
 
+// Whether a pixel is the colour drawn, each channel within tolerance; a drawn colour of
+// alpha 0 stands for any fully transparent pixel.
+bool nearColour(const QColor& pixel, const QColor& drawn, int tolerance)
+{
+    if (drawn.alpha() == 0)
+        return pixel.alpha() == 0;
+    return std::abs(pixel.red() - drawn.red()) <= tolerance &&
+           std::abs(pixel.green() - drawn.green()) <= tolerance &&
+           std::abs(pixel.blue() - drawn.blue()) <= tolerance && pixel.alpha() == drawn.alpha();
+}
+
+// What zbarimg reads in the image laid on white, as on paper (saved at path).
+std::optional<QByteArray> decodeOnWhite(const QImage& image, const QString& path)
+{
+    QImage onWhite(image.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter painter(&onWhite);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    if (!onWhite.save(path))
+        return std::nullopt;
+    return decodeImage(path);
+}
+
 QStringList folderEntries(const QString& path)
 {
     return QDir(path).entryList(
@@ -404,6 +429,8 @@ private slots:
     void captionBand();
     void quietZones_data();
     void quietZones();
+    void colours_data();
+    void colours();
     void help_data();
     void help();
     void replacesExistingFile();
@@ -1159,6 +1186,21 @@ void TestEncoder::refusals_data()
     QTest::newRow("codemm: grown symbol too small")
         << (data(repeated(kLetters, 1000), "Byte", "L") + QStringList{"dpi=300", "codemm=20"})
         << "under 0.25 mm" << int(CannotEncode);
+    const QString png = "format=png";
+    QTest::newRow("foreground no colour")
+        << (good + QStringList{"foreground=brand"}) << "foreground: \"brand\" is no colour"
+        << int(BadArgument);
+    QTest::newRow("background bad digits")
+        << (good + QStringList{png, "background=#12"}) << "background" << int(BadArgument);
+    QTest::newRow("transparent JPEG")
+        << (good + QStringList{"background=transparent"}) << "png or svg" << int(BadArgument);
+    QTest::newRow("pale foreground, its grade")
+        << (good + QStringList{png, "foreground=yellow"}) << "7 % (grade F)" << int(BadArgument);
+    QTest::newRow("pale on transparent, judged on white")
+        << (good + QStringList{png, "foreground=#eee", "background=transparent"})
+        << "judged on white" << int(BadArgument);
+    QTest::newRow("close grays") << (good + QStringList{png, "foreground=#777", "background=#999"})
+                                 << "grade F" << int(BadArgument);
 }
 
 // Every refusal: a non-zero status, one line on stderr naming the argument, and the folder
@@ -1334,8 +1376,20 @@ void TestEncoder::quietZones()
 void TestEncoder::captionBand_data()
 {
     QTest::addColumn<QString>("format");
-    for (const char* format : {"jpeg", "png", "svg"})
-        QTest::addRow("%s", format) << QString(format);
+    QTest::addColumn<QStringList>("colours"); // foreground= and background=, if any
+    QTest::addColumn<QColor>("ink");          // the bar as drawn
+    QTest::addColumn<QColor>("paper");        // the band around it; alpha 0: transparent
+    for (const char* format : {"jpeg", "png", "svg"}) {
+        QTest::addRow("%s", format) << QString(format) << QStringList() << QColor(Qt::black)
+                                    << QColor(Qt::white);
+        QTest::addRow("%s navy on ivory", format)
+            << QString(format) << QStringList{"foreground=navy", "background=ivory"}
+            << QColor(0, 0, 128) << QColor(255, 255, 240);
+    }
+    for (const char* format : {"png", "svg"})
+        QTest::addRow("%s transparent", format)
+            << QString(format) << QStringList{"foreground=darkgreen", "background=transparent"}
+            << QColor(0, 100, 0) << QColor(0, 0, 0, 0);
 }
 
 // A caption band file grows the image by its height: its ink drawn under the quiet zone
@@ -1344,6 +1398,9 @@ void TestEncoder::captionBand_data()
 void TestEncoder::captionBand()
 {
     QFETCH(QString, format);
+    QFETCH(QStringList, colours);
+    QFETCH(QColor, ink);
+    QFETCH(QColor, paper);
     constexpr int kSize = 4;
     constexpr int kVersion = 2;
     const int side = (symbolModules(kVersion) + 2 * kQuietZone) * kSize; // 132
@@ -1367,7 +1424,7 @@ void TestEncoder::captionBand()
     const QStringList arguments = withImageKeys(
         encodeArguments("captioned", "Byte", QString::number(kVersion), "M",
                         QString::number(kSize), output),
-        format == "jpeg" ? QString() : format, 0);
+        format == "jpeg" ? QString() : format, 0) + colours;
 
     const EncoderRun wrong = runEncoder(arguments + QStringList{"caption=" + bandFile(side - 2)});
     QCOMPARE(wrong.exitCode, 2);
@@ -1382,21 +1439,100 @@ void TestEncoder::captionBand()
         QVERIFY(svg.contains("height=\"152\" viewBox=\"0 0 33 38\""));
         QVERIFY(svg.contains("<text x=\"16.5\" y=\"36.75\">Tom &amp; &lt;Jerry&gt;</text>"));
         QVERIFY(svg.contains("font-size=\"3\""));
+        // The text in the foreground; the background square (if any) as tall as the image.
+        // (SVG writes black as "#000", other colours as "#rrggbb".)
+        const QByteArray fill = ink == QColor(Qt::black) ? QByteArray("#000")
+                                                         : ink.name().toLatin1();
+        QVERIFY(svg.contains("text-anchor=\"middle\" fill=\"" + fill + "\">"));
+        QVERIFY(svg.contains("<path fill=\"" + fill + "\""));
+        QCOMPARE(svg.contains("<rect width=\"33\" height=\"38\""), paper.alpha() != 0);
     }
     const QString raster = rasterFile(output, format, 0);
     QVERIFY(!raster.isEmpty());
-    const QImage image = grayPixels(raster);
+    QImage image(raster);
+    QVERIFY(!image.isNull());
+    image.convertTo(QImage::Format_ARGB32);
     QCOMPARE(image.width(), side);
     QCOMPARE(image.height(), side + kBand);
     if (format != "svg") {
-        // The bar is dark, the rest of the band light.
-        QVERIFY(image.pixelColor(side / 2, side + 10).value() < 64);
-        QVERIFY(image.pixelColor(side / 2, side + 2).value() > 192);
-        QVERIFY(image.pixelColor(5, side + 10).value() > 192);
+        // The bar is in the ink, the rest of the band the paper; JPEG blurs a little.
+        const int tolerance = format == "jpeg" ? 12 : 0;
+        const QColor bar = image.pixelColor(side / 2, side + 10);
+        QVERIFY2(nearColour(bar, ink, tolerance), qPrintable(bar.name(QColor::HexArgb)));
+        for (const QPoint at : {QPoint(side / 2, side + 2), QPoint(5, side + 10)})
+            QVERIFY2(nearColour(image.pixelColor(at), paper, tolerance),
+                     qPrintable(image.pixelColor(at).name(QColor::HexArgb)));
     }
-    const std::optional<QByteArray> decoded = decodeImage(raster);
+    const std::optional<QByteArray> decoded =
+        decodeOnWhite(image, folder.filePath("on-white.png"));
     QVERIFY(decoded);
     QCOMPARE(*decoded, QByteArray("captioned"));
+}
+
+void TestEncoder::colours_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("foreground");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QColor>("dark");  // the finder's corner as drawn
+    QTest::addColumn<QColor>("light"); // the quiet zone as drawn; alpha 0: transparent
+    for (const QString& format : {QStringLiteral("jpeg"), QStringLiteral("png"),
+                                  QStringLiteral("svg")}) {
+        const QByteArray word = format.toLatin1();
+        QTest::addRow("%s navy on ivory", word.constData())
+            << format << "navy"
+            << "ivory" << QColor(0, 0, 128) << QColor(255, 255, 240);
+        QTest::addRow("%s #rgb", word.constData())
+            << format << "#603"
+            << "#ffe" << QColor(0x66, 0, 0x33) << QColor(0xff, 0xff, 0xee);
+        if (format != QLatin1String("jpeg"))
+            QTest::addRow("%s transparent", word.constData())
+                << format << "darkgreen"
+                << "transparent" << QColor(0, 100, 0) << QColor(0, 0, 0, 0);
+    }
+}
+
+// QRCode draws the colours asked for, and zbarimg reads every image laid on white.
+void TestEncoder::colours()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, foreground);
+    QFETCH(QString, background);
+    QFETCH(QColor, dark);
+    QFETCH(QColor, light);
+
+    constexpr int kSize = 4;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("image." + format);
+    const QStringList arguments =
+        withImageKeys(
+            encodeArguments("brand colours", "Byte", "2", "M", QString::number(kSize), output),
+            format == "jpeg" ? QString() : format, 0) +
+        QStringList{"foreground=" + foreground, "background=" + background};
+    const EncoderRun run = runEncoder(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+
+    const QString raster = rasterFile(output, format, 0);
+    QVERIFY(!raster.isEmpty());
+    QImage image(raster);
+    QVERIFY(!image.isNull());
+    image.convertTo(QImage::Format_ARGB32);
+    // JPEG blurs colours a little, most at the edges of dark modules.
+    const int tolerance = format == "jpeg" ? 12 : 0;
+    const QColor corner = image.pixelColor(0, 0);
+    // The middle of the finder pattern's top left module.
+    const QColor finder =
+        image.pixelColor(kQuietZone * kSize + kSize / 2, kQuietZone * kSize + kSize / 2);
+    QVERIFY2(nearColour(corner, light, tolerance), qPrintable(corner.name(QColor::HexArgb)));
+    QVERIFY2(nearColour(finder, dark, tolerance), qPrintable(finder.name(QColor::HexArgb)));
+
+    const std::optional<QByteArray> decoded =
+        decodeOnWhite(image, folder.filePath("on-white.png"));
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QByteArray("brand colours"));
 }
 
 void TestEncoder::help_data()
@@ -1419,7 +1555,8 @@ void TestEncoder::help()
     // The synopsis shows the optional keys in brackets, and so does each one's line in the
     // table.
     const QList<QByteArray> lines = run.out.split('\n');
-    for (const QByteArray optional : {"escape=percent", "format=jpeg|png|svg", "dpi=N"}) {
+    for (const QByteArray optional : {"escape=percent", "format=jpeg|png|svg", "dpi=N",
+                                      "foreground=COLOUR", "background=COLOUR"}) {
         QVERIFY2(lines.value(0).contains("[" + optional + "]"), optional.constData());
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [&optional](const QByteArray& line) {

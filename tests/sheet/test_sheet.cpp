@@ -3,6 +3,7 @@
 #include "TestTools.h"
 #include "sheet/LabelProducts.h"
 #include "sheet/PdfPages.h"
+#include "sheet/SheetPainter.h"
 #include "sheet/SheetPlan.h"
 #include "sheet/SheetWriter.h"
 
@@ -60,6 +61,8 @@ private slots:
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
     void checkFindsCodesThatDoNotMatch();
+    void codesInTheChosenColours_data();
+    void codesInTheChosenColours();
     void pagesAreReadInRuns_data();
     void pagesAreReadInRuns();
     void captionsElideOrWrap_data();
@@ -302,6 +305,47 @@ void TestSheet::checkFindsCodesThatDoNotMatch()
                             "Ticket 027 instead of Ticket 025. 2 codes in all failed the check."));
     QCOMPARE(sheet::checkSheetPdf(QByteArray("%PDF-1.4 not really"), plan),
              QStringLiteral("The sheet's PDF cannot be read back."));
+}
+
+void TestSheet::codesInTheChosenColours_data()
+{
+    QTest::addColumn<QString>("foreground");
+    QTest::addColumn<QString>("background"); // "transparent": the page shows through
+    QTest::addColumn<QColor>("ground");      // the quiet zone as drawn
+    QTest::newRow("navy on ivory") << "#000080"
+                                   << "#fffff0" << QColor(255, 255, 240);
+    QTest::newRow("transparent") << "#006400"
+                                 << "transparent" << QColor(Qt::white);
+    QTest::newRow("reversed") << "#ffffff"
+                              << "#202060" << QColor(0x20, 0x20, 0x60);
+}
+
+// The sheet draws its codes in the chosen colours, and its check reads them
+// (a reversed one as a reader that tries reversed codes).
+void TestSheet::codesInTheChosenColours()
+{
+    QFETCH(QString, foreground);
+    QFETCH(QString, background);
+    QFETCH(QColor, ground);
+
+    encoder::EncodeRequest request = byteMode();
+    request.colours.foreground = encoder::parseColour("foreground", foreground.toStdString());
+    encoder::parseBackground(background.toStdString(), request.colours);
+    SheetOptions options;
+    options.caption = Caption::None;
+    const QStringList texts = numberedTexts(4, QStringLiteral("Colour %1"));
+    const sheet::SheetPlan plan = sheet::planSheet(texts, {}, request, options);
+    QCOMPARE(sheet::checkSheetPdf(sheet::sheetPdf(plan, QStringLiteral("c")), plan), QString());
+
+    constexpr double pixelsPerMm = 8;
+    const QImage page = sheet::pageImage(plan, 0, pixelsPerMm);
+    const sheet::PlacedCode code = sheet::placedCode(plan, 0, true);
+    const double module = code.moduleSize() * pixelsPerMm;
+    const QPointF corner = code.code.topLeft() * pixelsPerMm;
+    // Inside the quiet zone, then inside the finder's dark ring.
+    QCOMPARE(page.pixelColor((corner + QPointF(module, module)).toPoint()), ground);
+    QCOMPARE(page.pixelColor((corner + QPointF(4.5 * module, 4.5 * module)).toPoint()).name(),
+             foreground);
 }
 
 void TestSheet::pagesAreReadInRuns_data()
