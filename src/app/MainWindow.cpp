@@ -10,6 +10,7 @@
 #include "items/ItemListModel.h"
 #include "items/ItemUndo.h"
 #include "items/ListFeedback.h"
+#include "dialogs/CheckCommand.h"
 #include "items/ListFile.h"
 #include "batch/RunStatus.h"
 #include "items/LoadTextFile.h"
@@ -90,6 +91,7 @@ void MainWindow::createMenus()
     addCommand(file, "actionAddSeries", tr("Add &Series…"), {}, &table::addSeries);
     file->addSeparator();
     addCommand(file, "actionPrintSheet", tr("&Print Sheet (PDF)…"), {}, &sheet::printSheet);
+    addCommand(file, "actionCheckCodes", tr("C&heck Codes…"), {}, &check::checkCodesCommand);
     file->addSeparator();
     m_recent = file->addMenu(tr("Open &Recent"));
     m_recent->setObjectName(QStringLiteral("menuOpenRecent"));

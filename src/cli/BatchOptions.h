@@ -33,6 +33,11 @@ struct BatchOptions
     // A print sheet instead of images: the PDF's path and its layout.
     QString sheet;
     sheet::SheetOptions sheetOptions;
+    // A check of codes already made instead of a run: the folders, images and
+    // PDFs to read, and the resolution PDF pages are drawn at.
+    QStringList checkPaths;
+    int checkDpi = 300;
+    bool checkDpiGiven = false;
     QStringList storeProblems;   // stored values that could not be read
     QStringList warnings;        // said on standard error before the run (a coarse print size)
 };
