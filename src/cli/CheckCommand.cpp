@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace cli {
 
 namespace {
@@ -102,10 +104,17 @@ int runCheck(const BatchOptions& options, InputItems& input, std::FILE* err, boo
     check::CheckSettings settings;
     settings.dpi = options.checkDpi;
     settings.jobs = options.run.jobs;
-    ProgressLine progress(err, errIsTerminal && !options.quiet, 0);
+    // The progress counts the pieces read (images, and runs of a PDF's pages),
+    // whose number the check knows once it starts.
+    std::optional<ProgressLine> progress;
     const check::CheckResult result = check::checkCodes(
-        expected, sources, settings, stop, [&progress](qsizetype done, qsizetype) { progress.update(done); });
-    progress.clear();
+        expected, sources, settings, stop, [&](qsizetype done, qsizetype total) {
+            if (!progress)
+                progress.emplace(err, errIsTerminal && !options.quiet, total);
+            progress->update(done);
+        });
+    if (progress)
+        progress->clear();
 
     for (const check::CheckRow& row : result.rows) {
         if (row.status == check::Status::Ok)

@@ -107,7 +107,9 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("layout=") + options.sheetOptions.layout.name,
                QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption),
                QStringLiteral("codeMm=") + options.run.image.codeMm,
-               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone)};
+               QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone),
+               QStringLiteral("check=") + options.checkPaths.join(u'|'),
+               QStringLiteral("checkDpi=") + QString::number(options.checkDpi)};
 }
 
 } // namespace
@@ -308,6 +310,8 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--header", {table, {"--header"}, {"header=true"}}},
         {"--no-header", {table, {"--no-header"}, {"header=false"}}},
         {"--report-raw", {file, {"--report-raw"}, {"reportRaw=true"}}},
+        {"--check", {QStringList{"--check", "a"} + file, {"--check", "b"}, {"check=a|b"}}},
+        {"--check-dpi", {QStringList{"--check", "a"} + file, {"--check-dpi", "600"}, {"checkDpi=600"}}},
         {"--quiet", {file, {"--quiet"}, {"quiet=true"}}},
         {"--help", {file, {"--help", "--bogus"}, {"help=true"}}},
         {"--program-version", {file, {"--program-version", "--bogus"}, {"programVersion=true"}}},
