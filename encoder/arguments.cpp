@@ -25,6 +25,7 @@ enum Option {
     Dpi,
     QuietZone,
     CodeWidth,
+    CaptionFile,
     OptionCount
 };
 
@@ -53,6 +54,8 @@ constexpr KnownOption kOptions[OptionCount] = {
      "optional: light modules around the symbol, 0 to 16; 4 when not given"},
     {"codemm", "MM", false,
      "optional: the symbol's width in millimetres at dpi N, which sets the module size"},
+    {"caption", "FILE", false,
+     "optional: a caption band made by the application, drawn under the image"},
 };
 
 // The one value escape= takes.
@@ -196,6 +199,11 @@ Command parseCommandLine(int argc, const char* const* argv)
         request.quietZone = parseQuietZone(*values[QuietZone]);
     if (values[CodeWidth])
         request.codeMicrometres = parseCodeWidth(*values[CodeWidth]);
+    if (values[CaptionFile]) {
+        request.captionPath = std::string(*values[CaptionFile]);
+        if (request.captionPath.empty())
+            throw refused("caption", "empty; expected the path of a caption band file");
+    }
 
     checkTextFitsMode(request.text, request.mode);
     // With a print size the smallest version has the largest modules; a text that grows
@@ -212,8 +220,8 @@ void printUsage(std::FILE* out)
     std::fprintf(out, "Usage: %s\n       QRCode --help\n\n", synopsis().c_str());
     std::fputs("Writes one QR code of TEXT to an image file: black modules on white, each\n"
                "module S pixels square, with a quiet zone of 4 modules around the symbol.\n"
-               "Every argument but escape, format, dpi, quietzone and codemm is required;\n"
-               "each may be given once, in any order.\n\n",
+               "Every argument but escape, format, dpi, quietzone, codemm and caption is\n"
+               "required; each may be given once, in any order.\n\n",
                out);
     for (const KnownOption& option : kOptions) {
         const std::string pair = std::string(option.key) + "=" + option.value;
@@ -236,6 +244,11 @@ void printUsage(std::FILE* out)
                "which codemm needs) that keeps the symbol, without its quiet zone, at most\n"
                "MM millimetres wide, worked out for the version the text takes; S is then\n"
                "not used. Modules of fewer than 2 dots or under 0.25 mm are refused.\n",
+               out);
+    std::fputs("\nWith caption, FILE holds a caption band the Varnholt application laid out\n"
+               "(its text, size and pixels): the image grows by the band's height, drawn\n"
+               "under the quiet zone (JPEG, and PNG then 4-bit grayscale) or written as\n"
+               "text elements (SVG). The band must be as wide as the image.\n",
                out);
     std::fputs("\nThe file appears complete or not at all. On any refusal or failure one line\n"
                "starting with \"QRCode: \" names the argument and the problem on standard error.\n"

@@ -10,14 +10,16 @@ const std::vector<ImageFormatInfo>& imageFormats()
 {
     static const std::vector<ImageFormatInfo> formats = {
         {Format::Jpeg, "jpeg", "JPEG", ".jpg", "image/jpeg",
-         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone) {
-             const JpegImage image = renderJpeg(symbol, moduleSize, dpi, quietZone);
+         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+            const CaptionBand& caption) {
+             const JpegImage image = renderJpeg(symbol, moduleSize, dpi, quietZone, caption);
              return std::vector<unsigned char>(image.data(), image.data() + image.size());
          }},
         {Format::Png, "png", "PNG", ".png", "image/png", renderPng},
         {Format::Svg, "svg", "SVG", ".svg", "image/svg+xml",
-         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone) {
-             const std::string image = renderSvg(symbol, moduleSize, dpi, quietZone);
+         [](const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+            const CaptionBand& caption) {
+             const std::string image = renderSvg(symbol, moduleSize, dpi, quietZone, caption);
              return std::vector<unsigned char>(image.begin(), image.end());
          }},
     };

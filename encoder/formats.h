@@ -3,6 +3,7 @@
 // A new format is a new row and its writer.
 #pragma once
 
+#include "caption.h"
 #include "request.h"
 
 #include <qrencode.h>
@@ -20,9 +21,9 @@ struct ImageFormatInfo
     const char* extension; // of the file: ".jpg"
     const char* mimeType;  // "image/jpeg"
     // Draws the symbol with a quiet zone of quietZone modules, moduleSize pixels a
-    // module, stating dpi (0: none).
+    // module, stating dpi (0: none), and the caption band under it unless it is empty.
     std::vector<unsigned char> (*write)(const QRcode& symbol, int moduleSize, int dpi,
-                                        int quietZone);
+                                        int quietZone, const CaptionBand& caption);
 };
 
 // Every format, the default (JPEG) first.

@@ -32,15 +32,31 @@ Modules makeModules(const EncodeRequest& request)
     return modules;
 }
 
-std::vector<unsigned char> makeImage(const EncodeRequest& request)
+SymbolImage::SymbolImage(const EncodeRequest& request)
+    : request_(request), symbol_(checkedSymbol(request))
 {
-    const Symbol symbol = checkedSymbol(request);
+    request_.text.clear(); // not needed once the symbol holds it
     // The text may have grown into a larger version than the one the size was checked for;
     // a print size is worked out for the symbol's own version.
-    const int moduleSize =
-        request.codeMicrometres > 0 ? printModuleSize(request, symbol->width) : request.moduleSize;
-    checkImageWidth(symbol->width, moduleSize, request.quietZone);
-    return formatInfo(request.format).write(*symbol, moduleSize, request.dpi, request.quietZone);
+    moduleSize_ =
+        request.codeMicrometres > 0 ? printModuleSize(request, symbol_->width) : request.moduleSize;
+    checkImageWidth(symbol_->width, moduleSize_, request.quietZone);
+}
+
+std::vector<unsigned char> SymbolImage::draw(const CaptionBand& caption) const
+{
+    return formatInfo(request_.format)
+        .write(*symbol_, moduleSize_, request_.dpi, request_.quietZone, caption);
+}
+
+std::vector<unsigned char> makeImage(const EncodeRequest& request)
+{
+    return SymbolImage(request).draw();
+}
+
+std::vector<unsigned char> makeImage(const EncodeRequest& request, const CaptionBand& caption)
+{
+    return SymbolImage(request).draw(caption);
 }
 
 } // namespace encoder

@@ -2,7 +2,9 @@
 // short of writing the file.
 #pragma once
 
+#include "caption.h"
 #include "request.h"
+#include "symbol.h"
 
 #include <cstddef>
 #include <vector>
@@ -14,6 +16,33 @@ namespace encoder {
 // the same status and message the QRCode program gives for the request. Safe to call from
 // several threads at once.
 std::vector<unsigned char> makeImage(const EncodeRequest& request);
+
+// The same with a caption band under the image (none when it is empty); the band must be as
+// wide as the image (SymbolImage::side).
+std::vector<unsigned char> makeImage(const EncodeRequest& request, const CaptionBand& caption);
+
+// A request's symbol made and its module size worked out, before it is drawn: what a caption
+// needs to know of the image it goes under. Throws Failure as makeImage does.
+class SymbolImage
+{
+public:
+    explicit SymbolImage(const EncodeRequest& request);
+
+    int symbolModules() const { return symbol_->width; }
+    int moduleSize() const { return moduleSize_; }
+    // The image's width in pixels, and its height without a caption.
+    int side() const { return (symbol_->width + 2 * request_.quietZone) * moduleSize_; }
+    // The symbol's own width in pixels, without its quiet zone.
+    int codeWidth() const { return symbol_->width * moduleSize_; }
+
+    // The image file's bytes in the request's format, with the caption band under it.
+    std::vector<unsigned char> draw(const CaptionBand& caption = {}) const;
+
+private:
+    EncodeRequest request_;
+    Symbol symbol_;
+    int moduleSize_ = 1;
+};
 
 // The modules of a symbol, without its quiet zone: width rows of width modules, row by row,
 // 1 for dark.

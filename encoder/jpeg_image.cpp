@@ -25,13 +25,18 @@ struct CompressorDeleter
 };
 using Compressor = std::unique_ptr<void, CompressorDeleter>;
 
-// The pixels of the whole image, one byte each, row after row.
-std::vector<unsigned char> drawSymbol(const QRcode& symbol, int moduleSize, int side, int quietZone)
+// The pixels of the whole image, one byte each, row after row: the symbol with its quiet
+// zone, then the caption band's rows.
+std::vector<unsigned char> drawSymbol(const QRcode& symbol, int moduleSize, int side, int quietZone,
+                                      const CaptionBand& caption)
 {
     const auto pixelsPerSide = static_cast<std::size_t>(side);
     const auto moduleWidth = static_cast<std::size_t>(moduleSize);
     const auto quietPixels = static_cast<std::size_t>(quietZone) * moduleWidth;
-    std::vector<unsigned char> pixels(pixelsPerSide * pixelsPerSide, kLight);
+    std::vector<unsigned char> pixels(pixelsPerSide * (pixelsPerSide + std::size_t(caption.height)),
+                                      kLight);
+    if (caption.hasCoverage())
+        drawCaptionRows(caption, pixels.data() + pixelsPerSide * pixelsPerSide);
 
     // Each module row is drawn once, then copied down for the remaining pixel rows.
     for (int y = 0; y < symbol.width; ++y) {
@@ -78,10 +83,14 @@ void JpegImage::Deleter::operator()(unsigned char* data) const
     tjFree(data);
 }
 
-JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone)
+JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+                     const CaptionBand& caption)
 {
     const int side = (symbol.width + 2 * quietZone) * moduleSize;
-    const std::vector<unsigned char> pixels = drawSymbol(symbol, moduleSize, side, quietZone);
+    checkCaptionBand(caption, side, true);
+    const int height = side + caption.height;
+    const std::vector<unsigned char> pixels =
+        drawSymbol(symbol, moduleSize, side, quietZone, caption);
 
     const Compressor compressor(tjInitCompress());
     if (!compressor)
@@ -96,7 +105,7 @@ JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZon
     const int strides[] = {side};
     // The accurate transform: the fast one turns some pixels at module edges
     // from white to black (or back) outright, which costs the symbol its margin.
-    if (tjCompressFromYUVPlanes(compressor.get(), planes, side, strides, side, TJSAMP_GRAY, &jpeg,
+    if (tjCompressFromYUVPlanes(compressor.get(), planes, side, strides, height, TJSAMP_GRAY, &jpeg,
                                 &jpegSize, kJpegQuality, TJFLAG_ACCURATEDCT) != 0) {
         tjFree(jpeg);
         throw Failure(ExitStatus::Internal, std::string("output: cannot compress the image: ") +

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "caption.h"
+
 #include <qrencode.h>
 
 namespace encoder {
@@ -28,7 +30,9 @@ private:
 // Draws the symbol black on white with the quiet zone, each module moduleSize pixels square,
 // and compresses it. A dpi above 0 is stated in the JFIF header as dots per inch; 0 leaves
 // the header as the library writes it (no unit, aspect ratio 1:1). Throws Failure when the
-// JPEG library fails.
-JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone);
+// JPEG library fails. A caption band that is not empty is drawn under the quiet zone, its
+// ink dark on the light background.
+JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+                     const CaptionBand& caption = {});
 
 } // namespace encoder

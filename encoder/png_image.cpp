@@ -3,12 +3,14 @@
 #include "failure.h"
 #include "request.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace encoder {
 
@@ -119,6 +121,23 @@ png_uint_32 dotsPerMetre(int dpi)
     return static_cast<png_uint_32>((static_cast<long long>(dpi) * 10000 + 127) / 254);
 }
 
+// The header of an image of width by height pixels of `depth` bits, and the settings every
+// image is written with. Called within writeImage's setjmp.
+void startImage(png_structp png, png_infop info, int width, int height, int depth, int dpi)
+{
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (dpi > 0)
+        png_set_pHYs(png, info, dotsPerMetre(dpi), dotsPerMetre(dpi), PNG_RESOLUTION_METER);
+    // Filters predict bytes of 8-bit samples; on packed bits they only cost time, and on
+    // whole modules with a little text they gain next to nothing.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, kCompressionLevel);
+    png_set_compression_mem_level(png, kCompressionMemLevel);
+    png_write_info(png, info);
+}
+
 // The libpng calls. On an error libpng jumps back to the setjmp here and false is returned;
 // nothing in this function has a destructor for that jump to skip.
 bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int moduleSize, int dpi,
@@ -126,16 +145,7 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    const auto side = static_cast<png_uint_32>(rows.side);
-    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (dpi > 0)
-        png_set_pHYs(png, info, dotsPerMetre(dpi), dotsPerMetre(dpi), PNG_RESOLUTION_METER);
-    // Filters predict bytes of 8-bit samples; on packed bits they only cost time.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, kCompressionLevel);
-    png_set_compression_mem_level(png, kCompressionMemLevel);
-    png_write_info(png, info);
+    startImage(png, info, rows.side, rows.side, 1, dpi);
 
     const int quietRows = quietZone * moduleSize;
     const int moduleRows = rows.side / moduleSize - 2 * quietZone;
@@ -152,18 +162,96 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
     return true;
 }
 
+// A captioned image has 16 shades of gray: enough for the edges of its letters, and half
+// the bytes of 8-bit pixels for deflate, most of a captioned image's time.
+constexpr int kGrayBits = 4;
+constexpr unsigned char kGrayLight = (1u << kGrayBits) - 1;
+
+// The rows of a captioned image, one byte a pixel of 0 to kGrayLight (libpng packs them):
+// the light quiet zone row, one row per module row of the symbol, and the caption band's rows.
+struct GrayRows
+{
+    int side = 0;
+    std::vector<unsigned char> light;
+    std::vector<unsigned char> modules;
+    std::vector<unsigned char> caption;
+};
+
+GrayRows grayRows(const QRcode& symbol, int moduleSize, int quietZone, const CaptionBand& caption)
+{
+    GrayRows rows;
+    rows.side = (symbol.width + 2 * quietZone) * moduleSize;
+    const auto side = static_cast<std::size_t>(rows.side);
+    rows.light.assign(side, kGrayLight);
+    rows.modules.assign(side * symbol.width, kGrayLight);
+    for (int y = 0; y < symbol.width; ++y) {
+        unsigned char* row = rows.modules.data() + side * y;
+        const unsigned char* modules = symbol.data + static_cast<std::size_t>(y) * symbol.width;
+        for (int x = 0; x < symbol.width; ++x) {
+            // Bit 0 of each libqrencode module is set for a dark module.
+            if (modules[x] & 1)
+                std::fill_n(row + (quietZone + x) * moduleSize, moduleSize, 0);
+        }
+    }
+    rows.caption.resize(caption.coverage.size());
+    drawCaptionRows(caption, rows.caption.data());
+    // 255 / kGrayLight = 17: each shade rounded to the nearest of the 16.
+    for (unsigned char& gray : rows.caption)
+        gray = static_cast<unsigned char>((gray + 8) / 17);
+    return rows;
+}
+
+// writeImage for a captioned image, kGrayBits a pixel.
+bool writeGrayImage(png_structp png, png_infop info, const GrayRows& rows, int moduleSize,
+                    int dpi, int quietZone, int captionHeight)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    // Each module row repeats moduleSize times: the Up filter makes the repeats zeros,
+    // which run-length matching takes at once.
+    png_set_compression_strategy(png, Z_RLE);
+    startImage(png, info, rows.side, rows.side + captionHeight, kGrayBits, dpi);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_packing(png);
+    const auto side = static_cast<std::size_t>(rows.side);
+    const int quietRows = quietZone * moduleSize;
+    const int moduleRows = rows.side / moduleSize - 2 * quietZone;
+    for (int row = 0; row < quietRows; ++row)
+        png_write_row(png, rows.light.data());
+    for (int y = 0; y < moduleRows; ++y) {
+        for (int repeat = 0; repeat < moduleSize; ++repeat)
+            png_write_row(png, rows.modules.data() + side * y);
+    }
+    for (int row = 0; row < quietRows; ++row)
+        png_write_row(png, rows.light.data());
+    for (int row = 0; row < captionHeight; ++row)
+        png_write_row(png, rows.caption.data() + side * row);
+    png_write_end(png, nullptr);
+    return true;
+}
+
 } // namespace
 
-std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone)
+std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+                                     const CaptionBand& caption)
 {
-    const PackedRows rows = packRows(symbol, moduleSize, quietZone);
+    checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
     std::vector<unsigned char> out;
     ErrorReport report;
     const PngWriter writer(report);
     if (!writer.png() || !writer.info())
         throw Failure(ExitStatus::Internal, "output: cannot start the PNG writer");
     png_set_write_fn(writer.png(), &out, appendBytes, flushNothing);
-    if (!writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone))
+    bool written = false;
+    if (caption.empty()) {
+        const PackedRows rows = packRows(symbol, moduleSize, quietZone);
+        written = writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone);
+    } else {
+        const GrayRows rows = grayRows(symbol, moduleSize, quietZone, caption);
+        written = writeGrayImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone,
+                                 caption.height);
+    }
+    if (!written)
         throw Failure(ExitStatus::Internal,
                       std::string("output: cannot make the PNG image: ") + report.message);
     return out;

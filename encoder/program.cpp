@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "atomic_file.h"
+#include "caption.h"
 #include "failure.h"
 #include "image.h"
 
@@ -31,7 +32,9 @@ int runProgram(int argc, const char* const* argv, std::FILE* out, std::FILE* err
         const EncodeRequest& request = command.request;
         checkOutputPath(request.outputPath);
 
-        const std::vector<unsigned char> image = makeImage(request);
+        const CaptionBand caption =
+            request.captionPath.empty() ? CaptionBand() : readCaptionFile(request.captionPath);
+        const std::vector<unsigned char> image = makeImage(request, caption);
         writeFileAtomically(request.outputPath, image.data(), image.size());
         return static_cast<int>(ExitStatus::Ok);
     } catch (const Failure& failure) {

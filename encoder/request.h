@@ -43,6 +43,9 @@ struct EncodeRequest
     // the module size in whole dots per symbol (print_size.h) and moduleSize is not used.
     // 0: none.
     long long codeMicrometres = 0;
+    // A caption band file (caption.h) to draw under the image; empty: none. Only the QRCode
+    // program reads it: in process the band is handed to makeImage.
+    std::string captionPath;
 };
 
 // Side of a symbol of the given version, in modules.

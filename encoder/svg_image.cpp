@@ -94,20 +94,80 @@ std::string darkModulesPath(const QRcode& symbol, int quietZone)
     return d;
 }
 
+// A length in user units (modules) of `pixels` pixels: the shortest decimal that reads back
+// as the same number, whatever the locale.
+std::string units(double pixels, int moduleSize)
+{
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, pixels / moduleSize);
+    return std::string(text, end.ec == std::errc() ? end.ptr : text);
+}
+
+// The text as XML character data: markup characters as references, and characters XML does
+// not allow (control characters other than tab) left out.
+std::string escapedText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The caption's lines as text elements, centred across the image, below the square of the
+// symbol and its quiet zone.
+std::string captionText(const CaptionBand& caption, int sidePixels, int moduleSize)
+{
+    std::string svg = "<g font-family=\"" + std::string(kCaptionFontFamilies) + "\" font-size=\"" +
+                      units(caption.fontPixels, moduleSize) +
+                      "\" text-anchor=\"middle\" fill=\"#000\">\n";
+    const std::string middle = units(sidePixels / 2.0, moduleSize);
+    for (const CaptionLine& line : caption.lines)
+        svg += "<text x=\"" + middle + "\" y=\"" + units(sidePixels + line.baseline, moduleSize) +
+               "\">" + escapedText(line.text) + "</text>\n";
+    svg += "</g>\n";
+    return svg;
+}
+
 } // namespace
 
-std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone)
+std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+                      const CaptionBand& caption)
 {
     const int side = symbol.width + 2 * quietZone;
-    const std::string length = outerLength(side * moduleSize, dpi);
-    const std::string units = std::to_string(side);
+    checkCaptionBand(caption, side * moduleSize, false);
+    const std::string width = outerLength(side * moduleSize, dpi);
+    const std::string height = outerLength(side * moduleSize + caption.height, dpi);
+    const std::string sideUnits = std::to_string(side);
+    const std::string heightUnits =
+        caption.empty() ? sideUnits : units(side * moduleSize + caption.height, moduleSize);
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
-    svg += length + "\" height=\"" + length + "\" viewBox=\"0 0 " + units + ' ' + units +
-           "\" shape-rendering=\"crispEdges\">\n";
-    svg += "<rect width=\"" + units + "\" height=\"" + units + "\" fill=\"#fff\"/>\n";
+    svg += width + "\" height=\"" + height + "\" viewBox=\"0 0 " + sideUnits + ' ' +
+           heightUnits + "\" shape-rendering=\"crispEdges\">\n";
+    svg += "<rect width=\"" + sideUnits + "\" height=\"" + heightUnits + "\" fill=\"#fff\"/>\n";
     svg += "<path fill=\"#000\" d=\"" + darkModulesPath(symbol, quietZone) + "\"/>\n";
+    if (!caption.empty())
+        svg += captionText(caption, side * moduleSize, moduleSize);
     svg += "</svg>\n";
     return svg;
 }

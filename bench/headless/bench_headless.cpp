@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -74,9 +75,13 @@ struct Writer
     long peakKilobytes = 0;
     double fileBytes = 0; // mean size of the files of the last run
     int failures = 0;
+    bool caption = false; // varnholt-batch only: each image captioned with its text
 };
 
-enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, WriterCount };
+enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, Caption1, CaptionVerify1,
+       WriterCount };
+// A caption costs at most this much more time per item than the same run without one.
+constexpr double kGoalCaptionCost = 1.5;
 
 // Unique texts of 10 to 80 characters from a fixed seed, so every run does the same work.
 // Every writer keeps each of their characters in the file name (no "/", "=", "%" ...), and the
@@ -328,9 +333,13 @@ void removeFolder(const std::string& folder)
 }
 
 std::vector<std::string> batchCommand(const std::string& program, bool verify, int jobs,
-                                      const std::string& folder, const std::string& textsFile)
+                                      bool caption, const std::string& folder,
+                                      const std::string& textsFile)
 {
     std::vector<std::string> command = {program, verify ? "--verify" : "--no-verify"};
+    // 8 points at 96 dpi: 11-pixel text, one or two lines under a 212-pixel image.
+    for (const char* argument : {"--caption", caption ? "text" : "none", "--caption-size", "8"})
+        command.emplace_back(argument);
     if (jobs > 0) {
         command.push_back("--jobs");
         command.push_back(std::to_string(jobs));
@@ -394,8 +403,8 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
             command.push_back(textsFile);
             redirect.workFolder = folder; // --mirror writes into the working folder
         } else {
-            command = batchCommand(setup.programs.batch, writer.verify, writer.jobs, folder,
-                                   textsFile);
+            command = batchCommand(setup.programs.batch, writer.verify, writer.jobs,
+                                   writer.caption, folder, textsFile);
         }
         const Clock::time_point start = Clock::now();
         lastStatus = waitFor(startProgram(command, environment.data(), redirect),
@@ -480,7 +489,7 @@ int runMillion(Setup& setup, std::size_t lines)
     const std::vector<char*> environment = pointers(environmentStrings);
     const Clock::time_point start = Clock::now();
     const int status = waitFor(
-        startProgram(batchCommand(setup.programs.batch, false, 0, folder, textsFile),
+        startProgram(batchCommand(setup.programs.batch, false, 0, false, folder, textsFile),
                      environment.data()),
         &batch.peakKilobytes);
     const double seconds = secondsSince(start);
@@ -597,7 +606,11 @@ int main(int argc, char** argv)
         {"batch, verify, 2 jobs", Kind::Batch, true, kManyJobs, {}},
         {"zint --batch", Kind::Zint, false, 0, {}},
         {"QRCode loop", Kind::QRCodeLoop, false, 0, {}},
+        {"batch, caption, 1 job", Kind::Batch, false, 1, {}},
+        {"batch, caption, verify, 1", Kind::Batch, true, 1, {}},
     };
+    writers[Caption1].caption = true;
+    writers[CaptionVerify1].caption = true;
 
     std::printf("%zu texts of %zu to %zu characters; version 7, level M, 4-pixel modules, PNG; "
                 "%d rounds\n",
@@ -651,6 +664,14 @@ int main(int argc, char** argv)
     printRatio("no verify, 2 jobs", writers[NoVerify2], writers[QRCodeLoop], 0);
     printRatio("verify, 1 job", writers[Verify1], writers[QRCodeLoop], 0);
     printRatio("verify, 2 jobs", writers[Verify2], writers[QRCodeLoop], 0);
+    std::printf("time per item with a caption / without (the same run otherwise):\n");
+    for (const auto& [label, captioned, plain] :
+         {std::tuple<const char*, int, int>{"no verify, 1 job", Caption1, NoVerify1},
+          std::tuple<const char*, int, int>{"verify, 1 job", CaptionVerify1, Verify1}}) {
+        const double cost = rate[plain] / rate[captioned];
+        std::printf("  %-20s %6.2f  (goal: at most %.1f, %s)\n", label, cost, kGoalCaptionCost,
+                    cost <= kGoalCaptionCost ? "met" : "NOT met");
+    }
     std::printf("2 jobs / 1 job:\n");
     printRatio("no verify", writers[NoVerify2], writers[NoVerify1], 0);
     printRatio("verify", writers[Verify2], writers[Verify1], 0);

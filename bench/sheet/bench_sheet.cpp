@@ -1,8 +1,8 @@
 // Usage: bench_sheet [--items N] [--layout NAME] [--rounds R] [--keep]
 //        bench_sheet --whole [--items N] [--layout NAME] [--no-check]
 // Makes the print sheet of N items (default 10,000; texts like asset tags, 10
-// to 40 characters) on a label layout (default a4-3x7), version 2, level M,
-// captions of the texts, and times each step: planning (every symbol made),
+// to 40 characters) on a label layout or product (default a4-3x7), version 2,
+// level M, captions of the texts, and times each step: planning (every symbol made),
 // drawing the PDF, reading every code back from poppler's rendering, and the
 // whole of makeSheet with the check (what the window and varnholt-batch do).
 // Prints the medians over the rounds and the file's size; goal for 10,000
@@ -11,6 +11,7 @@
 // --no-check), for a large N: its time and the process's peak memory
 // (getrusage's ru_maxrss), which the steps apart would blur. Every run ends
 // with the peak memory.
+#include "sheet/LabelProducts.h"
 #include "sheet/SheetPlan.h"
 #include "sheet/SheetWriter.h"
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
         }
     }
     sheet::SheetOptions options;
-    if (items < 1 || rounds < 1 || !sheet::presetLayout(layoutName, &options.layout)) {
+    if (items < 1 || rounds < 1 || !sheet::findLayout(layoutName, &options.layout)) {
         std::fprintf(stderr, "bad --items, --rounds or --layout\n");
         return 2;
     }

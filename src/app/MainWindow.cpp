@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/FileOpening.h"
 #include "app/Form1.h"
+#include "dialogs/CaptionSizeDialog.h"
 #include "dialogs/QuietZoneDialog.h"
 #include "dialogs/ResolutionDialog.h"
 #include "batch/BatchRun.h"
@@ -142,6 +143,7 @@ void MainWindow::createMenus()
     connect(resolution, &QAction::triggered, this, &MainWindow::chooseResolution);
     QAction* quietZone = addCommand(output, "actionQuietZone", tr("&Quiet Zone…"), {}, nullptr);
     connect(quietZone, &QAction::triggered, this, &MainWindow::chooseQuietZone);
+    createCaptionMenu(output);
     output->addSeparator();
     QAction* check = addCommand(output, "actionCheckReadBack",
                                 tr("&Check Every Image Reads Back"), {}, nullptr);
@@ -266,6 +268,39 @@ void MainWindow::chooseQuietZone()
     options::QuietZoneDialog dialog(options::storedQuietZone(), this);
     if (platform().runDialog(dialog))
         options::storeQuietZone(dialog.modules());
+}
+
+void MainWindow::createCaptionMenu(QMenu* output)
+{
+    QMenu* captionMenu = output->addMenu(tr("&Caption"));
+    captionMenu->setObjectName(QStringLiteral("menuCaption"));
+    auto* choices = new QActionGroup(this);
+    const captions::Caption stored = options::storedImageCaption();
+    const std::pair<const char*, QString> names[] = {
+        {"actionCaptionNone", tr("&None")},
+        {"actionCaptionText", tr("&Text")},
+        {"actionCaptionName", tr("File &Name")},
+    };
+    const captions::Caption kinds[] = {captions::Caption::None, captions::Caption::Text,
+                                       captions::Caption::Name};
+    for (int i = 0; i < 3; ++i) {
+        QAction* choice = addCommand(captionMenu, names[i].first, names[i].second, {}, nullptr);
+        choice->setCheckable(true);
+        choice->setChecked(kinds[i] == stored);
+        choices->addAction(choice);
+        connect(choice, &QAction::triggered, this,
+                [caption = kinds[i]] { options::storeImageCaption(caption); });
+    }
+    QAction* size = addCommand(output, "actionCaptionSize", tr("Caption Si&ze…"), {}, nullptr);
+    connect(size, &QAction::triggered, this, &MainWindow::chooseCaptionSize);
+}
+
+void MainWindow::chooseCaptionSize()
+{
+    options::CaptionSizeDialog dialog(options::storedCaptionPoints(), options::storedResolution(),
+                                      this);
+    if (platform().runDialog(dialog))
+        options::storeCaptionPoints(dialog.points());
 }
 
 void MainWindow::showAbout()

@@ -6,6 +6,7 @@ class Form1;
 class WindowControls;
 class QAction;
 class QActionGroup;
+class QMenu;
 namespace preview {
 class PreviewWindow;
 }
@@ -39,6 +40,9 @@ private:
                         const QKeySequence& shortcut, void (*command)(WindowControls&));
     void chooseResolution();
     void chooseQuietZone();
+    // Output ▸ Caption and Caption Size…: the text inside each image.
+    void createCaptionMenu(QMenu* output);
+    void chooseCaptionSize();
     // The status line and the columns follow the list; files may be dropped on it.
     void watchList();
     // File ▸ Open Recent as the stored list holds it now.

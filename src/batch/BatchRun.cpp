@@ -108,6 +108,34 @@ bool checkBeforeRun(WindowControls& form)
                                  itemCheckSummary(*check, texts, request), runAnywayButton());
 }
 
+// Lays out the item's caption band in process, as varnholt-batch draws it,
+// and writes it for the encoder program to draw under the image: the
+// program has no fonts. Returns why the caption does not fit, else nothing.
+// No file is written when the encoder refuses the options or the item: the
+// encoder program then says why itself.
+QString writeCaptionBand(const ImageOptions& image, const QString& text, const QString& name,
+                         qsizetype position, const QString& path, bool* written)
+{
+    *written = false;
+    encoder::EncodeRequest request;
+    try {
+        request = encoderRequestFor(image);
+    } catch (const encoder::Failure&) {
+        return QString();
+    }
+    const ItemBand made = makeItemBand(request, text, captionFor(image, text, name, position));
+    if (!made.reason.isEmpty() || made.band.empty())
+        return made.reason;
+    const std::string bytes = encoder::captionFileBytes(made.band);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !file.flush())
+        throw StatementFailure(file.errorString());
+    *written = true;
+    return QString();
+}
+
 std::unique_ptr<RunFolder> makeRunFolder()
 {
     auto folder = std::make_unique<RunFolder>();
@@ -253,25 +281,38 @@ void PushButton17_Click(WindowControls& form)
             request.percentEscaped = needsPercentEscape(current);
         });
         guard.run(144, [&] { request.applicationFolder = applicationFolder(); });
+        ImageOptions image;
         guard.run(146, [&] {
-            const ImageOptions image = windowImageOptions(form, encodingWord);
+            image = windowRunOptions(form, encodingWord);
+            // The format read above, which the temporary image's name follows.
+            image.format = format;
             request.encodingWord = image.encodingWord;
             request.version = image.version;
             request.correctionLevel = image.correctionLevel;
             request.moduleSize = image.moduleSize;
             request.outputFile = temporary;
-            // The format read above, which the temporary image's name follows.
             request.format = options::encoderFormatValue(format);
-            request.dpi = options::storedResolution();
-            request.quietZone = options::storedQuietZone();
-            request.codeMm = options::storedPrintWidth();
+            request.dpi = image.dpi;
+            request.quietZone = image.quietZone;
+            request.codeMm = image.codeMm;
         });
+        QString captionFile;
+        if (image.caption != captions::Caption::None && outcome.handOver == HandOver::Possible) {
+            guard.run(147, [&] {
+                captionFile = temporaryImage(i, QStringLiteral(".caption"));
+                bool written = false;
+                outcome.captionProblem =
+                    writeCaptionBand(image, text, name, i, captionFile, &written);
+                if (written)
+                    request.captionFile = captionFile;
+            });
+        }
         EncoderCall call;
         guard.run(148, [&] { call = encoderCall(request); });
         RunDetails details;
         outcome.program = call.program;
         outcome.details = &details;
-        if (outcome.handOver == HandOver::Possible) {
+        if (outcome.handOver == HandOver::Possible && outcome.captionProblem.isEmpty()) {
             guard.run(150, [&] {
                 outcome.exitStatus = RunProgramAndWait(
                     call.program, splitArguments(call.argumentLine), 0, bar, throttle->text(),
@@ -283,7 +324,8 @@ void PushButton17_Click(WindowControls& form)
 
         // The name is needed only for an image; a text that never reached the
         // encoder (megabytes long, perhaps) is not worth going over again.
-        const bool started = outcome.handOver == HandOver::Possible;
+        const bool started =
+            outcome.handOver == HandOver::Possible && outcome.captionProblem.isEmpty();
         QString fileName;
         QString target;
         if (started) {
@@ -330,6 +372,8 @@ void PushButton17_Click(WindowControls& form)
                 return;
         }
         QFile::remove(temporary); // 198: copied or not, it is no longer needed
+        if (!captionFile.isEmpty())
+            QFile::remove(captionFile);
         if (itemSaved) {
             ++saved;
             const QString folder = QFileInfo(target).absolutePath();

@@ -176,6 +176,9 @@ QString optionalArguments(const EncoderRequest& request)
         arguments += QStringLiteral(" quietzone=") + QString::number(request.quietZone);
     if (!request.codeMm.isEmpty())
         arguments += QStringLiteral(" codemm=") + optionValue(request.codeMm);
+    if (!request.captionFile.isEmpty())
+        arguments += QStringLiteral(" caption=") + kQuote +
+                     quoteArgumentValue(request.captionFile) + kQuote;
     if (request.percentEscaped)
         arguments += QStringLiteral(" escape=percent");
     return arguments;

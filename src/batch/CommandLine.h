@@ -45,6 +45,7 @@ struct EncoderRequest
     int dpi = 0;                 // the resolution to state; 0: none, not passed
     int quietZone = 4;           // light modules around the symbol; 4: not passed
     QString codeMm{};            // the code's width in mm at dpi; empty: none, not passed
+    QString captionFile{};       // the item's caption band file; empty: none, not passed
 };
 
 // One encoder call: the program path as it is, and the line of its arguments.

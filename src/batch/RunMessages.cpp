@@ -51,6 +51,8 @@ QString notEncodedReason(const EncoderOutcome& outcome)
                               "encoder program.");
     if (outcome.handOver == HandOver::TooLong)
         return QStringLiteral("The text is too long to be handed to the encoder program.");
+    if (!outcome.captionProblem.isEmpty())
+        return outcome.captionProblem;
     if (outcome.staleImage)
         return QStringLiteral("An earlier temporary image could not be removed.");
     if (outcome.details && !outcome.details->startFailure.isEmpty()) {

@@ -29,6 +29,7 @@ struct EncoderOutcome
 {
     HandOver handOver = HandOver::Possible; // anything else: no encoder was started
     bool staleImage = false; // an earlier temporary image could not be removed first
+    QString captionProblem;  // the caption does not fit: no encoder was started
     QString program;         // the encoder's path
     const RunDetails* details = nullptr;
     int exitStatus = 0;

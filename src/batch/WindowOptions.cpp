@@ -18,4 +18,16 @@ ImageOptions windowImageOptions(const WindowControls& form, const QString& previ
     return options;
 }
 
+ImageOptions windowRunOptions(const WindowControls& form, const QString& previousWord)
+{
+    ImageOptions options = windowImageOptions(form, previousWord);
+    options.format = options::storedImageFormat();
+    options.dpi = options::storedResolution();
+    options.quietZone = options::storedQuietZone();
+    options.codeMm = options::storedPrintWidth();
+    options.caption = options::storedImageCaption();
+    options.captionPoints = options::storedCaptionPoints();
+    return options;
+}
+
 } // namespace batch

@@ -15,4 +15,9 @@ namespace batch {
 // their encoding options from here.
 ImageOptions windowImageOptions(const WindowControls& form, const QString& previousWord);
 
+// The options of a run as the window holds them now: its four encoding
+// options and the stored output choices (format, resolution, print size,
+// quiet zone, caption).
+ImageOptions windowRunOptions(const WindowControls& form, const QString& previousWord);
+
 } // namespace batch

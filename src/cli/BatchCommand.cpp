@@ -1,5 +1,7 @@
 #include "cli/BatchCommand.h"
 
+#include "compose/Composer.h"
+#include "compose/Template.h"
 #include "pipeline/HeadlessRun.h"
 #include "pipeline/ImageCopy.h"
 #include "cli/BatchOptions.h"
@@ -7,6 +9,7 @@
 #include "cli/InputItems.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportFile.h"
+#include "sheet/LabelProducts.h"
 #include "sheet/SheetWriter.h"
 #include "table/TableFile.h"
 #include "util/DisplayText.h"
@@ -100,6 +103,54 @@ bool isAnInput(const QString& path, const BatchOptions& options)
     return false;
 }
 
+// Whether the items are composed from several columns rather than taken
+// from one.
+bool composed(const BatchOptions& options)
+{
+    return !options.textTemplate.isEmpty() || !options.content.isEmpty() ||
+           !options.nameTemplate.isEmpty();
+}
+
+// Opens --table for --text-template, --content or --name-template: the
+// templates read against the header, the level and every row checked.
+bool openComposed(const BatchOptions& options, const table::TableFormat& format,
+                  const compose::ColumnNames& columns, int textColumn, int nameColumn,
+                  InputItems& input, QString* problem)
+{
+    compose::ComposeChoice choice;
+    choice.commandLine = true;
+    choice.textColumn = textColumn;
+    if (!options.textTemplate.isEmpty()) {
+        choice.text = compose::ComposeChoice::Text::Template;
+        choice.textTemplate = compose::commandLineTemplate(options.textTemplate);
+    } else if (!options.content.isEmpty()) {
+        choice.text = compose::ComposeChoice::Text::Content;
+        choice.kind = options.content;
+        for (const auto& [field, text] : options.fields)
+            choice.fields.append({field, compose::commandLineTemplate(text)});
+    }
+    if (nameColumn >= 0) {
+        choice.name = compose::ComposeChoice::Name::Column;
+        choice.nameColumn = nameColumn;
+    } else if (!options.nameTemplate.isEmpty()) {
+        choice.name = compose::ComposeChoice::Name::Template;
+        choice.nameTemplate = compose::commandLineTemplate(options.nameTemplate);
+    }
+    try {
+        compose::Composer composer(choice, columns);
+        const encoder::EncodeRequest request = batch::encoderRequestFor(options.run.image);
+        if (const QString refused = composer.levelProblem(request.level); !refused.isEmpty()) {
+            *problem = QStringLiteral("--content %1: %2").arg(options.content, refused);
+            return false;
+        }
+        composer.checkFit(request);
+        return input.openComposed(options.table, format, composer, problem);
+    } catch (const table::TableError& error) {
+        *problem = error.message();
+        return false;
+    }
+}
+
 // Opens --table: the layout detected where it was not given, the columns
 // found by number or header name.
 bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
@@ -114,7 +165,10 @@ bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
         const QStringList header =
             format.header && !first.rows.isEmpty() ? first.rows.first() : QStringList();
         const bool guessed = !options.header.has_value();
-        const int textColumn = table::resolveColumn(options.textColumn, header, problem, guessed);
+        const int textColumn =
+            options.textColumn.isEmpty()
+                ? 0
+                : table::resolveColumn(options.textColumn, header, problem, guessed);
         if (textColumn < 0) {
             *problem = QStringLiteral("--text-column: ") + *problem;
             return false;
@@ -127,11 +181,38 @@ bool openTable(const BatchOptions& options, InputItems& input, QString* problem)
                 return false;
             }
         }
-        return input.openTable(options.table, format, textColumn, nameColumn, problem);
+        if (!composed(options))
+            return input.openTable(options.table, format, textColumn, nameColumn, problem);
+        return openComposed(options, format, {header, guessed}, textColumn, nameColumn, input,
+                            problem);
     } catch (const table::TableError& error) {
         *problem = error.message();
         return false;
     }
+}
+
+// --list-layouts: the matching layouts and products with their sizes on
+// standard output, a template file that could not be read on standard error.
+int listLayouts(const BatchOptions& options, std::FILE* err)
+{
+    const QList<sheet::LabelLayout> found = sheet::matchingLayouts(options.layoutWords);
+    for (const QString& warning : sheet::labelProducts().warnings)
+        say(err, QStringLiteral("warning: ") + warning);
+    QString text;
+    for (const sheet::LabelLayout& layout : found)
+        text += QStringLiteral("%1  %2\n").arg(layout.name, -20).arg(layout.description);
+    if (std::fputs(text.toLocal8Bit().constData(), stdout) < 0 || std::fflush(stdout) != 0) {
+        say(err, QStringLiteral("cannot write the list: %1").arg(qt_error_string(errno)));
+        return SetupError;
+    }
+    if (sheet::labelProducts().products.isEmpty())
+        say(err, QStringLiteral("no label products: install glabels-data for those of %1")
+                     .arg(sheet::labelTemplateFolder()));
+    if (found.isEmpty()) {
+        say(err, QStringLiteral("no layout matches %1").arg(quoted(options.layoutWords)));
+        return SomeFailed;
+    }
+    return AllSaved;
 }
 
 // --sheet: every item read, then laid out on label pages as one PDF, checked
@@ -179,8 +260,7 @@ int runSheet(const BatchOptions& options, InputItems& input, std::FILE* err,
     }
     if (!options.quiet) {
         const QLocale english(QLocale::English);
-        const int perPage = options.sheetOptions.layout.labelsPerPage();
-        const qsizetype pages = (texts.size() + perPage - 1) / perPage;
+        const qsizetype pages = sheet::sheetPageCount(texts.size(), options.sheetOptions);
         say(err, QStringLiteral("%1 %2 on %3 %4 of %5: %6")
                      .arg(english.toString(texts.size()),
                           texts.size() == 1 ? QStringLiteral("item") : QStringLiteral("items"),
@@ -214,8 +294,14 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         }
         return AllSaved;
     }
+    if (options.listLayouts)
+        return listLayouts(options, err);
     for (const QString& warning : options.warnings)
         say(err, QStringLiteral("warning: ") + warning);
+    // A product named reads the templates; a file left out is said once.
+    if (!options.sheet.isEmpty() && !options.sheetOptions.layout.labels.isEmpty())
+        for (const QString& warning : sheet::labelProducts().warnings)
+            say(err, QStringLiteral("warning: ") + warning);
     if (!options.storeProblems.isEmpty())
         say(err, QStringLiteral("the window's stored choices could not all be read (%1); "
                                 "defaults are used")
@@ -230,7 +316,9 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
     const bool opened = options.table.isEmpty() ? input.open(options.inputs, &problem)
                                                 : openTable(options, input, &problem);
     if (!opened) {
-        say(err, problem);
+        // A table's failing rows, one line each.
+        for (const QString& line : problem.split(u'\n'))
+            say(err, line);
         return SetupError;
     }
     if (checking)

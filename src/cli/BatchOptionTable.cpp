@@ -1,8 +1,11 @@
 #include "cli/BatchOptionTable.h"
 
+#include "compose/Content.h"
 #include "pipeline/ItemImage.h"
+#include "pipeline/OutputOptions.h"
 #include "pipeline/OutputPath.h"
 #include "settings/WindowKeys.h"
+#include "sheet/LabelProducts.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetWriter.h"
 
@@ -12,7 +15,10 @@
 #include "encoder/request.h"
 #include "encoder/values.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <cmath>
 
 #include <utility>
 
@@ -53,6 +59,22 @@ QStringList modeWords()
     for (const encoder::ModeInfo& mode : encoder::encodingModes())
         words.append(QLatin1String(mode.option));
     return words;
+}
+
+// Two sizes in millimetres, "63.5x38.1" (or with "×"), neither below 0.
+std::optional<std::pair<double, double>> millimetrePair(const QString& value)
+{
+    const QStringList sizes = value.split(QRegularExpression(QStringLiteral("[xX×]")));
+    if (sizes.size() != 2)
+        return std::nullopt;
+    bool firstOk = false;
+    bool secondOk = false;
+    const double first = sizes[0].trimmed().toDouble(&firstOk);
+    const double second = sizes[1].trimmed().toDouble(&secondOk);
+    if (!firstOk || !secondOk || !std::isfinite(first) || !std::isfinite(second) || first < 0 ||
+        second < 0 || first > 10000 || second > 10000)
+        return std::nullopt;
+    return std::pair(first, second);
 }
 
 QString wholeNumberFrom(int low, int high)
@@ -237,6 +259,41 @@ std::vector<BatchOption> makeTable()
              reading.options.nameColumn = v;
              return !v.isEmpty();
          }},
+        {QStringLiteral("--text-template"), QStringLiteral("T"),
+         QStringLiteral("instead of --text-column: each row's text made from its cells, "
+                        "{Column}, {Column|url} (percent-encoded), {row}, {{ and }}; \\n "
+                        "is a line break"),
+         QStringLiteral("a template"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.textTemplate = v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--name-template"), QStringLiteral("T"),
+         QStringLiteral("instead of --name-column: each row's file name made from its cells"),
+         QStringLiteral("a template"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.nameTemplate = v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--content"), QStringLiteral("KIND"),
+         QStringLiteral("instead of --text-column: each row's text built as KIND from its "
+                        "--field values, escaped and checked (kinds and fields below)"),
+         compose::contentKindWords().replace(QStringLiteral(", gs1"), QStringLiteral(" or gs1")),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.content = v;
+             return compose::findContentKind(v) != nullptr;
+         }},
+        {QStringLiteral("--field"), QStringLiteral("NAME=T"),
+         QStringLiteral("a field of --content: its value from the template T (repeat for each "
+                        "field)"),
+         QStringLiteral("NAME=TEMPLATE"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const qsizetype equals = v.indexOf(u'=');
+             if (equals <= 0)
+                 return false;
+             reading.options.fields.append({v.left(equals), v.mid(equals + 1)});
+             return true;
+         }},
         {QStringLiteral("--delimiter"), QStringLiteral("D"),
          QStringLiteral("the table's field separator: , ; or tab (default: detected)"),
          QStringLiteral(", ; or tab"),
@@ -268,20 +325,120 @@ std::vector<BatchOption> makeTable()
              return sheet::pageFromName(v, &reading.page.emplace());
          }},
         {QStringLiteral("--layout"), QStringLiteral("NAME"),
-         QStringLiteral("the sheet's label layout, named below") +
+         QStringLiteral("the sheet's label layout: one named below, a label product by brand "
+                        "and part (\"Avery L7160\", any case; see --list-layouts), or custom "
+                        "with the numbers of --columns, --rows, --label-size, --margins and "
+                        "--gaps") +
              storedDefault(sheetDefaults.layout.name),
-         QStringLiteral("a layout named below"),
+         QStringLiteral("a layout named below, a label product (see --list-layouts) or custom"),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.layoutGiven = true;
-             return sheet::presetLayout(v, &reading.options.sheetOptions.layout);
+             reading.custom = v.compare(sheet::kCustomLayout, Qt::CaseInsensitive) == 0;
+             return reading.custom || sheet::findLayout(v, &reading.options.sheetOptions.layout);
+         }},
+        {QStringLiteral("--columns"), QStringLiteral("N"),
+         QStringLiteral("labels across a custom layout's page, 1 to 100"),
+         wholeNumberFrom(1, 100),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.columns = wholeNumber(v, 1, 100);
+             return reading.columns.has_value();
+         }},
+        {QStringLiteral("--rows"), QStringLiteral("N"),
+         QStringLiteral("labels down a custom layout's page, 1 to 100"), wholeNumberFrom(1, 100),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.rows = wholeNumber(v, 1, 100);
+             return reading.rows.has_value();
+         }},
+        {QStringLiteral("--label-size"), QStringLiteral("WxH"),
+         QStringLiteral("a custom layout's label width and height in mm, such as 63.5x38.1"),
+         QStringLiteral("a width and height in mm, such as 63.5x38.1"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.labelSize = millimetrePair(v);
+             return reading.labelSize.has_value();
+         }},
+        {QStringLiteral("--margins"), QStringLiteral("LEFTxTOP"),
+         QStringLiteral("a custom layout's margins in mm, from the page's left and top edges "
+                        "to the first label"),
+         QStringLiteral("a left and top margin in mm, such as 7.25x15.15"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.margins = millimetrePair(v);
+             return reading.margins.has_value();
+         }},
+        {QStringLiteral("--gaps"), QStringLiteral("XxY"),
+         QStringLiteral("a custom layout's gaps between labels in mm, across and down"),
+         QStringLiteral("a gap across and down in mm, such as 2.5x0"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.gaps = millimetrePair(v);
+             return reading.gaps.has_value();
+         }},
+        {QStringLiteral("--start-at"), QStringLiteral("N"),
+         QStringLiteral("the label of the first page the first code goes on, counted row by "
+                        "row from 1 at the top left, for a sheet already partly used") +
+             storedDefault(QString::number(sheetDefaults.startAt)),
+         QStringLiteral("a label number from 1"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             // The layout's label count is known once every argument is read.
+             const std::optional<int> label = wholeNumber(v, 1, 100 * 100);
+             if (label)
+                 reading.options.sheetOptions.startAt = *label;
+             reading.startAtGiven = true;
+             return label.has_value();
+         }},
+        {QStringLiteral("--copies"), QStringLiteral("N"),
+         QStringLiteral("each code this many times in a row, 1 to %1").arg(sheet::kMaxCopies) +
+             storedDefault(QString::number(sheetDefaults.copies)),
+         wholeNumberFrom(1, sheet::kMaxCopies),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> copies = wholeNumber(v, 1, sheet::kMaxCopies);
+             if (copies)
+                 reading.options.sheetOptions.copies = *copies;
+             reading.sheetOnlyGiven = true;
+             return copies.has_value();
          }},
         {QStringLiteral("--caption"), QStringLiteral("WHAT"),
-         QStringLiteral("under each code on the sheet: none, text or name (its file name)") +
-             storedDefault(sheet::captionName(sheetDefaults.caption)),
+         QStringLiteral("the text under each code, inside each image or on the labels of "
+                        "--sheet: none, text or name (its file name); a sheet starts from %1")
+                 .arg(sheet::captionName(sheetDefaults.caption)) +
+             storedDefault(captions::captionName(image.caption)),
          QStringLiteral("none, text or name"),
          [](OptionsBeingRead& reading, const QString& v) {
-             reading.captionGiven = true;
-             return sheet::captionFromName(v, &reading.options.sheetOptions.caption);
+             return captions::captionFromName(v, &reading.caption.emplace());
+         }},
+        {QStringLiteral("--caption-size"), QStringLiteral("PT"),
+         QStringLiteral("the caption's size inside each image in points, %1 to %2, at --dpi "
+                        "(%3 dpi when none is stated)")
+                 .arg(captions::kMinPoints)
+                 .arg(captions::kMaxPoints)
+                 .arg(captions::kFallbackDpi) +
+             storedDefault(QString::number(image.captionPoints)),
+         QStringLiteral("a whole number of points from %1 to %2")
+             .arg(captions::kMinPoints)
+             .arg(captions::kMaxPoints),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> points = options::captionPointsFrom(v);
+             if (points)
+                 reading.options.run.image.captionPoints = *points;
+             reading.captionSizeGiven = true;
+             return points.has_value() && v == v.trimmed();
+         }},
+        {QStringLiteral("--list-layouts"), QStringLiteral("[WORD]"),
+         QStringLiteral("list the layouts and label products whose name or description holds "
+                        "WORD (all without it), with their sizes, and exit"),
+         QString(),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.listLayouts = true;
+             reading.options.layoutWords = v;
+             return true;
+         },
+         QString(), true},
+        {QStringLiteral("--cut-guides"), QString(),
+         QStringLiteral("print dashed cut guides around the sheet's labels") +
+             QStringLiteral(" (default: what the window stored; none when it stored nothing)"),
+         QString(),
+         [](OptionsBeingRead& reading, const QString&) {
+             reading.options.sheetOptions.cutGuides = true;
+             reading.sheetOnlyGiven = true;
+             return true;
          }},
         {QStringLiteral("--verify"), QString(),
          QStringLiteral("read every image (or every code of a sheet) back before it is saved") +

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -16,9 +17,20 @@ struct OptionsBeingRead
     BatchOptions options;
     std::optional<sheet::PageSize> page; // --page
     bool layoutGiven = false;
-    bool captionGiven = false;
+    std::optional<captions::Caption> caption; // --caption: the sheet's with --sheet, else the images'
+    bool captionSizeGiven = false;
     bool sizeGiven = false;   // --size: the module size, not a stored print size
     bool codeMmGiven = false; // --code-mm
+    // --layout custom and the numbers given for it (mm: width and height,
+    // left and top, across and down).
+    bool custom = false;
+    std::optional<int> columns;
+    std::optional<int> rows;
+    std::optional<std::pair<double, double>> labelSize;
+    std::optional<std::pair<double, double>> margins;
+    std::optional<std::pair<double, double>> gaps;
+    bool startAtGiven = false;
+    bool sheetOnlyGiven = false; // --copies or --cut-guides
 };
 
 // One varnholt-batch option. The parser, the --help text and so the manual
@@ -34,6 +46,10 @@ struct BatchOption
     bool (*apply)(OptionsBeingRead& reading, const QString& value);
     QString alias = {};       // a short name the parser takes too ("-h"), listed before the name
     bool endsReading = false; // the arguments after it are not read (--help, -V)
+
+    // A value in brackets ("[WORD]") may be left out: the next argument is
+    // taken only when it is no option.
+    bool optionalValue() const { return value.startsWith(u'['); }
 };
 
 // Every option in --help's order: those that take a value, then the flags.

@@ -2,6 +2,8 @@
 
 #include "cli/BatchOptionTable.h"
 
+#include "compose/Content.h"
+
 #include "pipeline/ItemImage.h"
 #include "pipeline/NumericTest.h"
 #include "pipeline/OutputOptions.h"
@@ -86,6 +88,8 @@ BatchOptions storedDefaults()
     image.dpi = options::storedResolution();
     image.codeMm = options::storedPrintWidth();
     image.quietZone = options::storedQuietZone();
+    image.caption = options::storedImageCaption();
+    image.captionPoints = options::storedCaptionPoints();
     defaults.run.verify = options::storedReadBackCheck();
     const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();
@@ -128,6 +132,9 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         if (!flag) {
             if (equals >= 0)
                 value = argument.mid(equals + 1);
+            else if (option->optionalValue() &&
+                     (i + 1 >= arguments.size() || arguments[i + 1].startsWith(u'-')))
+                value.clear(); // left out
             else if (i + 1 < arguments.size())
                 value = arguments[++i];
             else
@@ -164,7 +171,32 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         options.warnings.append(QStringLiteral("--quiet-zone: ") + warning);
     const std::optional<sheet::PageSize>& page = reading.page;
     const bool layoutGiven = reading.layoutGiven;
-    if (page && (!layoutGiven || *page != options.sheetOptions.layout.page)) {
+    const bool customNumbers = reading.columns || reading.rows || reading.labelSize ||
+                               reading.margins || reading.gaps;
+    sheet::LabelLayout& layout = options.sheetOptions.layout;
+    if (reading.custom) {
+        // The numbers not given are those of the layout the window stored
+        // (the first grid of a label product), on the page given or its own.
+        const sheet::PageSize ownPage =
+            layout.page == sheet::PageSize::Letter ? layout.page : sheet::PageSize::A4;
+        sheet::LabelLayout custom = sheet::customLayout(
+            page.value_or(ownPage),
+            reading.columns.value_or(layout.columns), reading.rows.value_or(layout.rows),
+            reading.labelSize ? reading.labelSize->first : layout.labelWidth,
+            reading.labelSize ? reading.labelSize->second : layout.labelHeight,
+            reading.margins ? reading.margins->first : layout.marginLeft,
+            reading.margins ? reading.margins->second : layout.marginTop,
+            reading.gaps ? reading.gaps->first : layout.gapX,
+            reading.gaps ? reading.gaps->second : layout.gapY);
+        // The window's Custom layout refuses the same layouts.
+        if (const QString problem = sheet::layoutProblem(custom); !problem.isEmpty())
+            return refuse(QStringLiteral("--layout custom: ") + problem);
+        layout = custom;
+    } else if (customNumbers) {
+        return refuse(QStringLiteral("--columns, --rows, --label-size, --margins and --gaps "
+                                     "belong to --layout custom"));
+    }
+    if (page && !reading.custom && (!layoutGiven || *page != layout.page)) {
         // A page alone picks its first layout, whatever layout was stored; a
         // layout given is for one page.
         if (layoutGiven)
@@ -179,6 +211,25 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
             }
         }
     }
+    sheet::SheetOptions& sheetOptions = options.sheetOptions;
+    if (sheetOptions.startAt > layout.labelsPerPage()) {
+        // A start label stored for a larger layout gives way to the first.
+        if (!reading.startAtGiven)
+            sheetOptions.startAt = 1;
+        else
+            return refuse(QStringLiteral("--start-at: the layout %1 has labels 1 to %2, not %3")
+                              .arg(layout.name)
+                              .arg(layout.labelsPerPage())
+                              .arg(sheetOptions.startAt));
+    }
+    // Sheets follow the images' quiet zone, and their print size where one is given.
+    sheetOptions.quietZone = options.run.image.quietZone;
+    sheetOptions.printWidthMm = 0;
+    sheetOptions.printDpi = 0;
+    if (!options.run.image.codeMm.isEmpty() && options.run.image.dpi > 0) {
+        sheetOptions.printWidthMm = options.run.image.codeMm.toDouble();
+        sheetOptions.printDpi = options.run.image.dpi;
+    }
     if (options.checkDpiGiven && options.checkPaths.isEmpty())
         return refuse(QStringLiteral("--check-dpi belongs to --check PATH"));
     if (!options.checkPaths.isEmpty() && !options.sheet.isEmpty())
@@ -187,8 +238,17 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         if (!options.report.isEmpty())
             return refuse(QStringLiteral("--report belongs to a run that writes images, not to "
                                          "--sheet"));
-    } else if (page || layoutGiven || reading.captionGiven) {
-        return refuse(QStringLiteral("--page, --layout and --caption belong to --sheet FILE.pdf"));
+        if (reading.captionSizeGiven)
+            return refuse(QStringLiteral("--caption-size belongs to a run that writes images; "
+                                         "a sheet's caption size is chosen in the window"));
+        if (reading.caption)
+            options.sheetOptions.caption = *reading.caption;
+    } else if (page || layoutGiven || customNumbers || reading.startAtGiven ||
+               reading.sheetOnlyGiven) {
+        return refuse(QStringLiteral("--page, --layout, --start-at, --copies, --cut-guides and "
+                                     "a custom layout's numbers belong to --sheet FILE.pdf"));
+    } else if (reading.caption) {
+        options.run.image.caption = *reading.caption;
     }
     if (!options.outputGiven && options.sheet.isEmpty() && options.checkPaths.isEmpty()) {
         // A folder may be stored in a file that could not be read.
@@ -204,14 +264,29 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
             options.delimiter || options.header)
             return refuse(QStringLiteral("--text-column, --name-column, --delimiter and "
                                          "--header belong to --table FILE"));
+        if (!options.textTemplate.isEmpty() || !options.nameTemplate.isEmpty() ||
+            !options.content.isEmpty() || !options.fields.isEmpty())
+            return refuse(QStringLiteral("--text-template, --name-template, --content and "
+                                         "--field belong to --table FILE"));
         if (options.inputs.isEmpty())
             options.inputs.append(QStringLiteral("-"));
     } else {
         if (!options.inputs.isEmpty())
             return refuse(QStringLiteral("--table FILE reads the items from the table: give no "
                                          "other input file"));
-        if (options.textColumn.isEmpty())
-            return refuse(QStringLiteral("--table FILE needs --text-column C"));
+        const int textSources = int(!options.textColumn.isEmpty()) +
+                                int(!options.textTemplate.isEmpty()) +
+                                int(!options.content.isEmpty());
+        if (textSources == 0)
+            return refuse(QStringLiteral("--table FILE needs --text-column C, --text-template T "
+                                         "or --content KIND"));
+        if (textSources > 1)
+            return refuse(QStringLiteral("give one of --text-column, --text-template and "
+                                         "--content"));
+        if (!options.nameColumn.isEmpty() && !options.nameTemplate.isEmpty())
+            return refuse(QStringLiteral("give --name-column or --name-template, not both"));
+        if (!options.fields.isEmpty() && options.content.isEmpty())
+            return refuse(QStringLiteral("--field belongs to --content KIND"));
     }
     return options;
 }
@@ -247,6 +322,8 @@ QString usageText()
     QString text = QStringLiteral(
         "Usage: varnholt-batch [OPTIONS] [FILE...]\n"
         "       varnholt-batch [OPTIONS] --table FILE --text-column C [--name-column C]\n"
+        "       varnholt-batch [OPTIONS] --table FILE --text-template T [--name-template T]\n"
+        "       varnholt-batch [OPTIONS] --table FILE --content KIND --field NAME=T...\n"
         "       varnholt-batch [OPTIONS] --sheet FILE.pdf [--layout NAME] [FILE...]\n"
         "       varnholt-batch --check PATH [--check PATH...] [--table FILE ...] [FILE...]\n\n"
         "Makes one QR code image per non-empty line of the files (standard input when\n"
@@ -264,15 +341,29 @@ QString usageText()
         text += wrapped(option.help, start, kHelpColumn, 79) + u'\n';
     }
     text += QStringLiteral(
+        "\nWith --text-template or --content, every row of the table is composed and\n"
+        "checked before any image is made: a row whose text is empty, too long for the\n"
+        "level, or whose field fails its check is named with the reason, and nothing\n"
+        "is made. A field not given is empty. Content kinds (--content) and their\n"
+        "fields (--field NAME=T):\n");
+    for (const compose::ContentKind& kind : compose::contentKinds())
+        text += wrapped(kind.fieldNames().join(QStringLiteral(", ")),
+                        QStringLiteral("  %1 ").arg(kind.word + u':', -(kHelpColumn - 3)),
+                        kHelpColumn, 79) +
+                u'\n';
+    text += QStringLiteral(
         "\nWith --sheet no image is written: every code goes on label pages of one PDF,\n"
         "checked by reading each code back from the rendered pages when --verify is on.\n"
         "Items that cannot be placed (a text the symbol cannot hold, modules under\n"
         "0.25 mm) are reported and nothing is written. A FILE without an extension\n"
         "gets .pdf; it must not be one of the inputs. Ctrl+C stops the sheet at once and\n"
-        "leaves an earlier file of that name as it was. --format, --size, --dpi,\n"
-        "--code-mm, --quiet-zone and --jobs do not change a sheet (it keeps 4 modules\n"
-        "around each code); its code side, caption size, long captions, cut guides and\n"
-        "custom layouts are chosen in the window. Layouts (--layout):\n");
+        "leaves an earlier file of that name as it was. A sheet keeps --quiet-zone\n"
+        "modules around each code; with --code-mm W and --dpi D each symbol is W mm\n"
+        "wide at most, in whole dots a module, as images are, and otherwise as large\n"
+        "as its label allows (or the code side the window stored). --format, --size\n"
+        "and --jobs do not change a sheet; its caption size and long captions are\n"
+        "chosen in the window. Layouts (--layout), beside the label products of\n"
+        "glabels-data that --list-layouts finds:\n");
     for (const sheet::LabelLayout& layout : sheet::presetLayouts())
         text += QStringLiteral("  %1 %2\n").arg(layout.name, -20).arg(layout.description);
     text += QStringLiteral(
@@ -311,6 +402,25 @@ bool asksForSheet(int argc, char** argv)
             return true;
     }
     return false;
+}
+
+bool needsFonts(int argc, char** argv)
+{
+    if (asksForSheet(argc, argv))
+        return true;
+    std::optional<QByteArray> caption;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "--caption" && i + 1 < argc)
+            caption = QByteArray(argv[++i]);
+        else if (argument.startsWith("--caption="))
+            caption = argument.mid(int(qstrlen("--caption=")));
+    }
+    if (caption)
+        return caption->compare("none", Qt::CaseInsensitive) != 0;
+    return options::storedImageCaption() != captions::Caption::None;
 }
 
 } // namespace cli

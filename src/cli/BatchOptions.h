@@ -5,6 +5,8 @@
 #include "table/TableFile.h"
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <optional>
@@ -28,6 +30,13 @@ struct BatchOptions
     QString table;
     QString textColumn;
     QString nameColumn;
+    // Items composed from several columns: a text template, or a content
+    // kind with its fields (name, template); a name template. Templates as
+    // given (\n not yet read as a line break).
+    QString textTemplate;
+    QString nameTemplate;
+    QString content;
+    QList<QPair<QString, QString>> fields;
     std::optional<table::Delimiter> delimiter;
     std::optional<bool> header;
     // A print sheet instead of images: the PDF's path and its layout.
@@ -38,6 +47,10 @@ struct BatchOptions
     QStringList checkPaths;
     int checkDpi = 300;
     bool checkDpiGiven = false;
+    // --list-layouts: the layouts and label products whose name or
+    // description holds these words are listed, and nothing else is done.
+    bool listLayouts = false;
+    QString layoutWords;
     QStringList storeProblems;   // stored values that could not be read
     QStringList warnings;        // said on standard error before the run (a coarse print size)
 };
@@ -45,6 +58,9 @@ struct BatchOptions
 // True when the arguments ask for a print sheet, which needs fonts and so a
 // GUI application (without a display: the offscreen platform).
 bool asksForSheet(int argc, char** argv);
+// True when the command draws text: a print sheet, or images with a caption
+// (given by --caption, or stored by the window and not turned off).
+bool needsFonts(int argc, char** argv);
 
 // The window's stored choices as the command's defaults: a value that cannot
 // be read or used counts as the window's own default. No output folder is

@@ -2,6 +2,7 @@
 
 #include "encoder/request.h"
 
+#include "compose/ComposedTable.h"
 #include "table/TextFileImport.h"
 #include "table/TableFile.h"
 #include "util/StatementFailure.h"
@@ -164,6 +165,20 @@ bool InputItems::openTable(const QString& path, const table::TableFormat& format
     return true;
 }
 
+bool InputItems::openComposed(const QString& path, const table::TableFormat& format,
+                              const compose::Composer& composer, QString* problem)
+{
+    try {
+        m_composed = std::make_unique<compose::ComposedItems>(path, format, composer);
+    } catch (const table::TableError& error) {
+        *problem = error.message();
+        return false;
+    }
+    m_count = m_composed->count();
+    start();
+    return true;
+}
+
 void InputItems::start()
 {
     m_reader = std::thread([this] { readAll(); });
@@ -185,10 +200,13 @@ void InputItems::readAll()
     try {
         for (const auto& file : m_files)
             file->read([this](QStringList&& texts) { hand(Block{std::move(texts), {}}); });
+        const auto handOn = [this](QStringList&& texts, QStringList&& names) {
+            hand(Block{std::move(texts), std::move(names)});
+        };
         if (m_table)
-            m_table->read([this](QStringList&& texts, QStringList&& names) {
-                hand(Block{std::move(texts), std::move(names)});
-            });
+            m_table->read(handOn);
+        if (m_composed)
+            m_composed->read(handOn);
     } catch (const StatementFailure& failure) {
         problem = failure.description();
     } catch (const table::TableError& error) {

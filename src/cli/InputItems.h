@@ -17,6 +17,10 @@ namespace table {
 class TableItems;
 struct TableFormat;
 }
+namespace compose {
+class ComposedItems;
+class Composer;
+}
 
 namespace cli {
 
@@ -42,6 +46,10 @@ public:
     // anywhere; nothing is handed out then.
     bool openTable(const QString& path, const table::TableFormat& format, int textColumn,
                    int nameColumn, QString* problem);
+    // Opens a table whose items a composer makes: every row is composed and
+    // checked first; false with the rows that fail, and nothing handed out.
+    bool openComposed(const QString& path, const table::TableFormat& format,
+                      const compose::Composer& composer, QString* problem);
     qsizetype count() const { return m_count; }
 
     // The next item and the file name it carries (empty: none); false at the
@@ -62,6 +70,7 @@ private:
 
     std::vector<std::unique_ptr<items::TextFileLines>> m_files;
     std::unique_ptr<table::TableItems> m_table;
+    std::unique_ptr<compose::ComposedItems> m_composed;
     qsizetype m_count = 0;
 
     mutable std::mutex m_lock;

@@ -37,10 +37,10 @@ void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int main(int argc, char** argv)
 {
-    // A print sheet draws text, which needs a GUI application; it never shows
-    // a window, so it needs no display either.
+    // A print sheet and a caption draw text, which needs a GUI application;
+    // nothing is ever shown, so no display is needed either.
     std::unique_ptr<QCoreApplication> application;
-    if (cli::asksForSheet(argc, argv)) {
+    if (cli::needsFonts(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(keepQtQuiet);

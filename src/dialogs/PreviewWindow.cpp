@@ -38,18 +38,6 @@ qsizetype shownItem(const WindowControls& form)
     return position <= form.items->count() ? position : 1;
 }
 
-// The run's options as the window holds them now: its four encoding options
-// and the stored output choices.
-batch::ImageOptions runOptions(const WindowControls& form)
-{
-    batch::ImageOptions options = batch::windowImageOptions(form, QString());
-    options.format = options::storedImageFormat();
-    options.dpi = options::storedResolution();
-    options.quietZone = options::storedQuietZone();
-    options.codeMm = options::storedPrintWidth();
-    return options;
-}
-
 } // namespace
 
 PreviewWindow::PreviewWindow(WindowControls& form, QWidget* parent)
@@ -139,7 +127,10 @@ void PreviewWindow::makeNow()
         showMessage(tr("The list is empty. Add text to see its code here."));
         return;
     }
-    m_maker->make(runOptions(m_form), m_form.items->textAt(item));
+    // The caption as the run gives the item: its text or its file name.
+    const batch::ImageOptions options = batch::windowRunOptions(m_form, QString());
+    const QString text = m_form.items->textAt(item);
+    m_maker->make(options, text, batch::captionFor(options, text, m_form.items->nameAt(item), item));
 }
 
 void PreviewWindow::showPreview(const Preview& preview)

@@ -207,13 +207,14 @@ void printSheet(WindowControls& form)
     if (stopped)
         return; // cancelled: nothing to say
 
-    const qsizetype pages = pageCount(texts.size(), options.layout);
+    const qsizetype pages = sheetPageCount(texts.size(), options);
     guard.run(170, [&] {
         if (!failure.isEmpty())
             warn(notSavedMessage(failure));
         else
             tell(QStringLiteral("The sheet was saved: %1 with %2.\r\n%3")
-                     .arg(counted(pages, "page", "pages"), counted(texts.size(), "code", "codes"),
+                     .arg(counted(pages, "page", "pages"),
+                          counted(texts.size() * options.copies, "code", "codes"),
                           QDir::toNativeSeparators(target)));
     });
 }

@@ -1,6 +1,7 @@
 #include "dialogs/SheetDialog.h"
 
 #include "dialogs/SheetAdvice.h"
+#include "sheet/LabelProducts.h"
 #include "sheet/SheetPainter.h"
 #include "sheet/SheetSettings.h"
 
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -68,13 +70,16 @@ QString counted(qsizetype count, const char* one, const char* many)
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
-// "30 codes on 2 pages (21 labels a page)"
-QString pagesText(qsizetype items, const LabelLayout& layout)
+// At most this many label products are listed for the search box's words.
+constexpr int kMaxListedProducts = 300;
+
+// "30 codes on 2 pages (21 labels a page)", the copies counted.
+QString pagesText(qsizetype items, const SheetOptions& options)
 {
     return QStringLiteral("%1 on %2 (%3 labels a page)")
-        .arg(counted(items, "code", "codes"),
-             counted(pageCount(items, layout), "page", "pages"))
-        .arg(layout.labelsPerPage());
+        .arg(counted(items * options.copies, "code", "codes"),
+             counted(sheetPageCount(items, options), "page", "pages"))
+        .arg(options.layout.labelsPerPage());
 }
 
 // The first page of a plan drawn pixelsPerMm to the millimetre, with the
@@ -113,6 +118,15 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     m_page->addItem(QStringLiteral("US Letter"), int(PageSize::Letter));
     m_layout = new QComboBox(this);
     m_layout->setObjectName(QStringLiteral("layoutBox"));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("searchEdit"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setPlaceholderText(QStringLiteral("Brand, part number or size"));
+    m_search->setToolTip(QStringLiteral("Lists the label products of the page (glabels-data) "
+                                        "whose name or description holds every word"));
+    m_startAt = countField(this, QStringLiteral("startAtSpin"));
+    m_copies = countField(this, QStringLiteral("copiesSpin"));
+    m_copies->setMaximum(kMaxCopies);
     m_columns = countField(this, QStringLiteral("columnsSpin"));
     m_rows = countField(this, QStringLiteral("rowsSpin"));
     m_labelWidth = mmField(this, QStringLiteral("labelWidthSpin"));
@@ -152,6 +166,7 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     auto* labels = new QGroupBox(QStringLiteral("Labels"), this);
     auto* labelFields = new QFormLayout(labels);
     labelFields->addRow(QStringLiteral("&Page:"), m_page);
+    labelFields->addRow(QStringLiteral("S&earch products:"), m_search);
     labelFields->addRow(QStringLiteral("&Layout:"), m_layout);
     labelFields->addRow(QStringLiteral("C&olumns:"), m_columns);
     labelFields->addRow(QStringLiteral("&Rows:"), m_rows);
@@ -161,6 +176,8 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     labelFields->addRow(QStringLiteral("&Top margin:"), m_marginTop);
     labelFields->addRow(QStringLiteral("Gap &across:"), m_gapX);
     labelFields->addRow(QStringLiteral("Gap &down:"), m_gapY);
+    labelFields->addRow(QStringLiteral("Start at la&bel:"), m_startAt);
+    labelFields->addRow(QStringLiteral("Cop&ies of each code:"), m_copies);
     labelFields->addRow(QStringLiteral("Pages:"), m_pages);
 
     auto* code = new QGroupBox(QStringLiteral("Code and caption"), this);
@@ -211,12 +228,27 @@ SheetDialog::SheetDialog(const QStringList& texts, const QStringList& names,
     // The dialog grows with a reason of several lines rather than squeeze the preview.
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
-    showOptions(storedSheetOptions());
+    m_stored = storedSheetOptions();
+    showOptions(m_stored);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_page, &QComboBox::currentIndexChanged, this, [this] { pageChosen(); });
     connect(m_layout, &QComboBox::currentIndexChanged, this, [this] { layoutChosen(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        // The layout chosen stays when the new list has it; else the list's first.
+        const QString chosen = m_layout->currentData().toString();
+        listLayouts();
+        {
+            const QSignalBlocker quiet(m_layout);
+            selectData(m_layout, chosen);
+            if (m_layout->currentIndex() < 0)
+                m_layout->setCurrentIndex(0);
+        }
+        layoutChosen();
+    });
+    for (QSpinBox* field : {m_startAt, m_copies})
+        connect(field, &QSpinBox::valueChanged, this, [this] { refresh(); });
     for (QSpinBox* field : {m_columns, m_rows})
         connect(field, &QSpinBox::valueChanged, this, [this] { numberEdited(); });
     for (QDoubleSpinBox* field :
@@ -251,7 +283,7 @@ SheetDialog::~SheetDialog()
 
 double SheetDialog::previewPixelsPerMm(const SheetOptions& options, QSize view, bool wholePage)
 {
-    const QSizeF page = pageSizeMm(options.layout.page);
+    const QSizeF page = options.layout.pageMm();
     const double across = (view.width() - 2) / page.width();
     if (wholePage)
         return std::min(across, (view.height() - 2) / page.height());
@@ -274,13 +306,26 @@ void SheetDialog::surveyDone()
     refresh();
 }
 
-QString SheetDialog::itemsProblem(double side) const
+QString SheetDialog::itemsProblem(const SheetOptions& chosen, double side) const
 {
     if (!m_survey)
         return QStringLiteral("Checking the items…");
     if (!m_surveyFailure.isEmpty())
         return QStringLiteral("The items could not be checked: %1").arg(m_surveyFailure);
-    const QStringList faults = itemFaults(*m_survey, side);
+    if (chosen.hasPrintSize()) {
+        // Output ▸ Print Size sizes the codes; the label must have room for them.
+        const PrintSizing sized = printSizing(*m_survey, chosen);
+        if (!sized.fault.isEmpty())
+            return sized.fault;
+        const double room = codeArea(chosen, chosen.layout.labelRect(0)).width();
+        return sized.side > room + 1e-9
+                   ? QStringLiteral("A code of the print size (Output ▸ Print Size) takes %1 mm "
+                                    "with its quiet zone; a label has room for %2 mm.")
+                         .arg(sized.side, 0, 'f', 1)
+                         .arg(room, 0, 'f', 1)
+                   : QString();
+    }
+    const QStringList faults = itemFaults(*m_survey, side, chosen.quietZone);
     if (faults.isEmpty())
         return QString();
     const QStringList advice = windowAdvice(m_texts, *m_survey, m_request, side);
@@ -292,25 +337,21 @@ SheetOptions SheetDialog::options() const
 {
     SheetOptions chosen;
     const QString name = m_layout->currentData().toString();
-    if (name == kCustomLayout || !presetLayout(name, &chosen.layout)) {
-        LabelLayout& custom = chosen.layout;
-        custom.name = kCustomLayout;
-        custom.description = QStringLiteral("Custom");
-        custom.page = PageSize(m_page->currentData().toInt());
-        custom.columns = m_columns->value();
-        custom.rows = m_rows->value();
-        custom.labelWidth = m_labelWidth->value();
-        custom.labelHeight = m_labelHeight->value();
-        custom.marginLeft = m_marginLeft->value();
-        custom.marginTop = m_marginTop->value();
-        custom.gapX = m_gapX->value();
-        custom.gapY = m_gapY->value();
-    }
+    if (name == kCustomLayout || !findLayout(name, &chosen.layout))
+        chosen.layout = customLayout(PageSize(m_page->currentData().toInt()), m_columns->value(),
+                                     m_rows->value(), m_labelWidth->value(),
+                                     m_labelHeight->value(), m_marginLeft->value(),
+                                     m_marginTop->value(), m_gapX->value(), m_gapY->value());
     chosen.codeSide = m_codeSide->value();
     chosen.caption = Caption(m_caption->currentData().toInt());
     chosen.captionPoints = m_captionPoints->value();
     chosen.longCaption = LongCaption(m_longCaption->currentData().toInt());
     chosen.cutGuides = m_cutGuides->isChecked();
+    chosen.startAt = m_startAt->value();
+    chosen.copies = m_copies->value();
+    chosen.quietZone = m_stored.quietZone;
+    chosen.printWidthMm = m_stored.printWidthMm;
+    chosen.printDpi = m_stored.printDpi;
     return chosen;
 }
 
@@ -320,6 +361,11 @@ void SheetDialog::showOptions(const SheetOptions& options)
     {
         const QSignalBlocker quiet(m_page);
         selectData(m_page, int(layout.page));
+    }
+    if (!layout.labels.isEmpty()) {
+        // A label product is found by its name.
+        const QSignalBlocker quiet(m_search);
+        m_search->setText(layout.name);
     }
     listLayouts();
     {
@@ -343,6 +389,15 @@ void SheetDialog::showOptions(const SheetOptions& options)
     m_captionPoints->setValue(options.captionPoints);
     selectData(m_longCaption, int(options.longCaption));
     m_cutGuides->setChecked(options.cutGuides);
+    limitStartAt(layout);
+    m_startAt->setValue(options.startAt);
+    m_copies->setValue(options.copies);
+}
+
+void SheetDialog::limitStartAt(const LabelLayout& layout)
+{
+    const QSignalBlocker quiet(m_startAt);
+    m_startAt->setMaximum(std::clamp(layout.labelsPerPage(), 1, 100 * 100));
 }
 
 void SheetDialog::listLayouts()
@@ -353,13 +408,26 @@ void SheetDialog::listLayouts()
     for (const LabelLayout& preset : presetLayouts())
         if (preset.page == page)
             m_layout->addItem(preset.description, preset.name);
+    // The products of the page that hold every word searched for.
+    const QString words = m_search->text().trimmed();
+    int listed = 0;
+    if (!words.isEmpty()) {
+        for (const LabelLayout& found : matchingLayouts(words)) {
+            if (found.labels.isEmpty() || found.page != page)
+                continue; // a preset, listed already; a product of another paper
+            if (++listed > kMaxListedProducts)
+                break;
+            m_layout->addItem(found.name + QStringLiteral(" — ") + found.description, found.name);
+        }
+    }
     m_layout->addItem(QStringLiteral("Custom"), kCustomLayout);
 }
 
 void SheetDialog::layoutChosen()
 {
     LabelLayout preset;
-    if (presetLayout(m_layout->currentData().toString(), &preset)) {
+    const QString name = m_layout->currentData().toString();
+    if (name != kCustomLayout && findLayout(name, &preset)) {
         m_filling = true;
         m_columns->setValue(preset.columns);
         m_rows->setValue(preset.rows);
@@ -371,6 +439,7 @@ void SheetDialog::layoutChosen()
         m_gapY->setValue(preset.gapY);
         m_filling = false;
     }
+    limitStartAt(options().layout);
     refresh();
 }
 
@@ -416,7 +485,7 @@ void SheetDialog::refresh()
     }
     const bool layoutFits = problem.isEmpty();
     if (layoutFits)
-        problem = itemsProblem(side);
+        problem = itemsProblem(chosen, side);
     m_problem->setText(problem);
     // Room for three lines at least, so that the dialog does not jump as
     // reasons come and go, and for all of a longer one.
@@ -424,12 +493,15 @@ void SheetDialog::refresh()
         std::max(3 * m_problem->fontMetrics().lineSpacing(),
                  m_problem->heightForWidth(std::max(m_problem->width(), kPreviewWidth))));
     m_ok->setEnabled(layoutFits && itemsChecked() && problem.isEmpty());
-    m_pages->setText(layoutFits ? pagesText(m_texts.size(), chosen.layout) : QString());
+    m_pages->setText(layoutFits ? pagesText(m_texts.size(), chosen) : QString());
 
     const int frame = 2 * m_previewArea->frameWidth();
     const QSize view(kPreviewWidth - frame - style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                      kPreviewHeight - frame);
-    const qsizetype first = std::max(0, chosen.layout.labelsPerPage());
+    // The items of the first page: its labels from the start label on, each
+    // item taking its copies.
+    const qsizetype first = std::max(
+        0, (chosen.layout.labelsPerPage() - chosen.startAt + chosen.copies) / chosen.copies);
     try {
         const SheetPlan plan =
             planSheet(m_texts.mid(0, first), m_names.mid(0, first), m_request, chosen);

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -22,9 +23,11 @@ class QTimer;
 
 namespace sheet {
 
-// Print Sheet: the page, the label layout (a preset of the page, or Custom
-// with its numbers), the code's side, the caption and the cut guides, with a
-// preview of the first page of the items. Choosing a preset fills in its
+// Print Sheet: the page, the label layout (a preset of the page, a label
+// product of the page found by the search box's words, or Custom with its
+// numbers), the label the first code goes on and each code's copies, the
+// code's side, the caption and the cut guides, with a preview of the first
+// page of the items. Choosing a preset fills in its
 // numbers; editing a number turns the layout into Custom. OK is disabled, and
 // the reason shown, while the layout cannot be printed or leaves no room for
 // the code asked for, and while any item cannot be placed on it (with what to
@@ -74,8 +77,11 @@ private:
     void refresh();
     // Takes the items' check once it is done.
     void surveyDone();
-    // Why the items cannot be placed with codes of side mm, with what to change.
-    QString itemsProblem(double side) const;
+    // Why the items cannot be placed with codes of side mm, with what to change;
+    // with a print size, why they cannot be placed in labels of that room.
+    QString itemsProblem(const SheetOptions& chosen, double side) const;
+    // The first label a code may start at is one of the layout's.
+    void limitStartAt(const LabelLayout& layout);
 
     QStringList m_texts;
     QStringList m_names;
@@ -86,7 +92,11 @@ private:
     std::optional<ItemSurvey> m_survey;
     QString m_surveyFailure; // why the items could not be checked
     QTimer* m_surveyWatch = nullptr;
+    SheetOptions m_stored; // the quiet zone and print size come from here
 
+    QLineEdit* m_search = nullptr;
+    QSpinBox* m_startAt = nullptr;
+    QSpinBox* m_copies = nullptr;
     QComboBox* m_page = nullptr;
     QComboBox* m_layout = nullptr;
     QSpinBox* m_columns = nullptr;

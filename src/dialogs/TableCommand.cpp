@@ -1,5 +1,7 @@
 #include "dialogs/TableCommand.h"
 
+#include "batch/WindowOptions.h"
+#include "compose/ComposedTable.h"
 #include "items/ItemListModel.h"
 #include "items/ListFeedback.h"
 #include "platform/Platform.h"
@@ -10,9 +12,40 @@
 #include "util/StatementFailure.h"
 #include "view/WindowControls.h"
 
+#include "encoder/failure.h"
+
 #include <QFileInfo>
 
+#include <optional>
+
 namespace table {
+
+namespace {
+
+// The items of a table made by the dialog's templates or content kind, each
+// row checked first against the window's level and capacity as they are now.
+// Throws TableError naming the rows that fail.
+TableContent composedItems(WindowControls& form, const QString& path, const TableDialog& dialog)
+{
+    compose::Composer composer(dialog.choice(), dialog.columnNames());
+    std::optional<encoder::EncodeRequest> request;
+    try {
+        request = batch::encoderRequestFor(batch::windowImageOptions(form, QStringLiteral("Byte")));
+    } catch (const encoder::Failure&) {
+        // Options the run will refuse by itself: no row is judged by them.
+    }
+    if (request) {
+        if (const QString refused = composer.levelProblem(request->level); !refused.isEmpty())
+            throw TableError(refused.left(1).toUpper() + refused.mid(1) +
+                             QStringLiteral(": choose a higher Error Correction."));
+        composer.checkFit(request);
+    }
+    compose::ComposedContent content = compose::composeTable(path, dialog.format(), composer);
+    return TableContent{std::move(content.texts), std::move(content.names),
+                        content.rowsWithoutText, content.blankRows};
+}
+
+} // namespace
 
 void loadTable(WindowControls& form)
 {
@@ -32,8 +65,10 @@ void openTable(WindowControls& form, const QString& path)
         TableDialog dialog(path, owner);
         if (!platform().runDialog(dialog))
             return;
-        TableContent table =
-            readTableItems(path, dialog.format(), dialog.textColumn(), dialog.nameColumn());
+        TableContent table = dialog.composed()
+                                 ? composedItems(form, path, dialog)
+                                 : readTableItems(path, dialog.format(), dialog.textColumn(),
+                                                  dialog.nameColumn());
         items::AddedItems added;
         added.added = table.texts.size();
         added.source = QFileInfo(path).fileName();

@@ -65,9 +65,11 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
                 return;
             const qsizetype position = work.front();
             work.pop_front();
-            const QString text = inFlight[std::size_t(position - first)].text;
+            const Slot& waiting = inFlight[std::size_t(position - first)];
+            const QString text = waiting.text;
+            const ItemCaption caption = captionFor(m_settings.image, text, waiting.name, position);
             held.unlock();
-            ItemImage image = makeItemImage(m_request, text);
+            ItemImage image = makeItemImage(m_request, text, caption);
             QString checkMessage;
             if (image.made() && m_settings.verify)
                 checkMessage = checkItemImage(image.bytes, format, text);

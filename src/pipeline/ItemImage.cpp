@@ -1,5 +1,7 @@
 #include "pipeline/ItemImage.h"
 
+#include "pipeline/FileNameRule.h"
+
 #include "encoder/failure.h"
 #include "encoder/image.h"
 #include "encoder/modes.h"
@@ -55,7 +57,30 @@ Result madeInProcess(const encoder::EncodeRequest& options, const QString& itemT
     return result;
 }
 
+// The caption's band under the image, or the reason it does not fit.
+captions::CaptionBandResult bandUnder(const encoder::SymbolImage& image,
+                                      const encoder::EncodeRequest& request,
+                                      const ItemCaption& caption)
+{
+    if (caption.text.isEmpty())
+        return {};
+    return captions::captionBand(caption.text, caption.points, request.dpi, image.side(),
+                                 image.codeWidth(), request.format != encoder::Format::Svg);
+}
+
 } // namespace
+
+ItemCaption captionFor(const ImageOptions& options, const QString& itemText,
+                       const QString& itemName, qsizetype position)
+{
+    ItemCaption caption;
+    caption.points = options.captionPoints;
+    if (options.caption == captions::Caption::Text)
+        caption.text = itemText;
+    else if (options.caption == captions::Caption::Name)
+        caption.text = fileNameFor(itemText, itemName, position);
+    return caption;
+}
 
 QString encodingWordFor(const QString& datatype, const QString& previousWord)
 {
@@ -89,14 +114,40 @@ encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
     return request;
 }
 
-ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText)
+ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText,
+                        const ItemCaption& caption)
 {
     return madeInProcess<ItemImage>(
-        options, itemText, [](const encoder::EncodeRequest& request, ItemImage& result) {
-            const std::vector<unsigned char> image = encoder::makeImage(request);
+        options, itemText, [&caption](const encoder::EncodeRequest& request, ItemImage& result) {
+            const encoder::SymbolImage symbol(request);
+            const captions::CaptionBandResult band = bandUnder(symbol, request, caption);
+            if (!band.reason.isEmpty()) {
+                result.reason = band.reason;
+                return;
+            }
+            const std::vector<unsigned char> image = symbol.draw(band.band);
             result.bytes = QByteArray(reinterpret_cast<const char*>(image.data()),
                                       qsizetype(image.size()));
         });
+}
+
+ItemBand makeItemBand(const encoder::EncodeRequest& options, const QString& itemText,
+                      const ItemCaption& caption)
+{
+    if (caption.text.isEmpty())
+        return {};
+    struct Made
+    {
+        ItemBand band;
+        QString reason; // the encoder's refusal, which the encoder program gives itself
+    };
+    Made made = madeInProcess<Made>(
+        options, itemText, [&caption](const encoder::EncodeRequest& request, Made& result) {
+            captions::CaptionBandResult band =
+                bandUnder(encoder::SymbolImage(request), request, caption);
+            result.band = {std::move(band.band), band.reason};
+        });
+    return std::move(made.band);
 }
 
 ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString& itemText)

@@ -24,7 +24,22 @@ struct ImageOptions
     // The code's width in millimetres at dpi, as typed; empty: sized by moduleSize.
     QString codeMm = {};
     int quietZone = encoder::kQuietZoneModules;
+    // The caption inside each image, and its size in points.
+    captions::Caption caption = captions::Caption::None;
+    int captionPoints = options::kDefaultCaptionPoints;
 };
+
+// The caption under one item's image: its text (empty: none) and its size.
+struct ItemCaption
+{
+    QString text;
+    int points = options::kDefaultCaptionPoints;
+};
+
+// The caption the options give an item: its text, its file name (as the run
+// names its image, before any collision suffix), or none.
+ItemCaption captionFor(const ImageOptions& options, const QString& itemText,
+                       const QString& itemName, qsizetype position);
 
 // The encoder's word for the window's datatype text; a text that matches no
 // row keeps the previous word.
@@ -46,7 +61,22 @@ struct ItemImage
 // the QRCode program writes for the same text and options. A text that the
 // window cannot hand to the encoder (a NUL, or longer than an argument) is
 // refused with the window's reason. Safe to call from several threads at once.
-ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText);
+// With a caption, the image grows by its band (CaptionLayout.h); a caption
+// that does not fit fails the item with its reason.
+ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText,
+                        const ItemCaption& caption = {});
+
+// The caption band of the item's image exactly as makeItemImage draws it, for
+// the encoder program's caption= file, or why the caption does not fit. An
+// empty band and no reason when there is no caption, or when the encoder
+// refuses the item (the encoder program then says why itself).
+struct ItemBand
+{
+    encoder::CaptionBand band;
+    QString reason;
+};
+ItemBand makeItemBand(const encoder::EncodeRequest& options, const QString& itemText,
+                      const ItemCaption& caption);
 
 // One item's symbol made in process for drawing it elsewhere (a print sheet),
 // or why there is none: the same symbol, and the same refusals, as makeItemImage.

@@ -140,6 +140,43 @@ void storeQuietZone(int modules)
     store(kQuietZoneKey, QString::number(modules));
 }
 
+captions::Caption storedImageCaption()
+{
+    captions::Caption caption = captions::Caption::None;
+    captions::captionFromName(storedWord(kImageCaptionKey), &caption);
+    return caption;
+}
+
+void storeImageCaption(captions::Caption caption)
+{
+    store(kImageCaptionKey, captions::captionName(caption));
+}
+
+std::optional<int> captionPointsFrom(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 2)
+        return std::nullopt;
+    for (const QChar c : trimmed) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    const int points = trimmed.toInt();
+    if (points < captions::kMinPoints || points > captions::kMaxPoints)
+        return std::nullopt;
+    return points;
+}
+
+int storedCaptionPoints()
+{
+    return captionPointsFrom(storedWord(kImageCaptionSizeKey)).value_or(kDefaultCaptionPoints);
+}
+
+void storeCaptionPoints(int points)
+{
+    store(kImageCaptionSizeKey, QString::number(points));
+}
+
 bool storedReadBackCheck()
 {
     return storedWord(kReadBackKey) != QLatin1String("0");

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "pipeline/CaptionLayout.h"
+
 #include "encoder/formats.h"
 
 #include <QString>
+
+#include <optional>
 
 // Choices about the images beyond the window's four encoding options. Each is
 // a key of the settings store, written when it changes and read when needed;
@@ -20,6 +24,11 @@ inline const QString kReadBackKey = QStringLiteral("CheckReadBack");
 // none), and the quiet zone in modules as digits.
 inline const QString kPrintWidthKey = QStringLiteral("PrintWidthMm");
 inline const QString kQuietZoneKey = QStringLiteral("QuietZone");
+// The caption inside each image: "none", "text" or "name", and its size in
+// whole points.
+inline const QString kImageCaptionKey = QStringLiteral("ImageCaption");
+inline const QString kImageCaptionSizeKey = QStringLiteral("ImageCaptionSize");
+inline constexpr int kDefaultCaptionPoints = 10;
 
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = encoder::kMaxDpi;
@@ -46,6 +55,17 @@ void storePrintWidth(const QString& millimetres);
 // The quiet zone in modules, 0 to 16; 4 by default.
 int storedQuietZone();
 void storeQuietZone(int modules);
+
+// The caption inside each image; none by default.
+captions::Caption storedImageCaption();
+void storeImageCaption(captions::Caption caption);
+
+// The caption's size in points, captions::kMinPoints to kMaxPoints.
+int storedCaptionPoints();
+void storeCaptionPoints(int points);
+// The size as typed, in whole points; nullopt when it is not one from
+// kMinPoints to kMaxPoints.
+std::optional<int> captionPointsFrom(const QString& text);
 
 // Whether every image is read back before it is saved: on unless turned off
 // ("0"; "1" is on).

@@ -1,5 +1,7 @@
 #include "sheet/SheetLayout.h"
 
+#include <algorithm>
+
 namespace sheet {
 
 namespace {
@@ -34,7 +36,15 @@ QSizeF pageSizeMm(PageSize page)
 
 QString pageName(PageSize page)
 {
-    return page == PageSize::Letter ? QStringLiteral("letter") : QStringLiteral("a4");
+    switch (page) {
+    case PageSize::Letter:
+        return QStringLiteral("letter");
+    case PageSize::Other:
+        return QStringLiteral("other");
+    case PageSize::A4:
+        break;
+    }
+    return QStringLiteral("a4");
 }
 
 bool pageFromName(const QString& name, PageSize* page)
@@ -48,12 +58,9 @@ bool pageFromName(const QString& name, PageSize* page)
     return false;
 }
 
-QRectF LabelLayout::labelRect(int index) const
+QSizeF LabelLayout::pageMm() const
 {
-    const int column = index % columns;
-    const int row = index / columns;
-    return QRectF(marginLeft + column * (labelWidth + gapX), marginTop + row * (labelHeight + gapY),
-                  labelWidth, labelHeight);
+    return page == PageSize::Other ? otherPage : pageSizeMm(page);
 }
 
 qsizetype pageCount(qsizetype count, const LabelLayout& layout)
@@ -101,6 +108,17 @@ bool presetLayout(const QString& name, LabelLayout* layout)
     return false;
 }
 
+LabelLayout customLayout(PageSize page, int columns, int rows, double labelWidth,
+                         double labelHeight, double marginLeft, double marginTop, double gapX,
+                         double gapY)
+{
+    LabelLayout layout =
+        preset("", "Custom", page, columns, rows, labelWidth, labelHeight, marginLeft, marginTop,
+               gapX, gapY);
+    layout.name = kCustomLayout;
+    return layout;
+}
+
 QString layoutProblem(const LabelLayout& layout)
 {
     if (layout.columns < 1 || layout.rows < 1)
@@ -109,11 +127,21 @@ QString layoutProblem(const LabelLayout& layout)
         return QStringLiteral("A sheet has at most 100 columns and 100 rows of labels.");
     if (!(layout.labelWidth > 0) || !(layout.labelHeight > 0))
         return QStringLiteral("The labels need a width and a height above 0 mm.");
-    if (!(layout.marginLeft >= 0) || !(layout.marginTop >= 0) || !(layout.gapX >= 0) ||
-        !(layout.gapY >= 0))
+    // A product's labels may overlap by a rounding; each is checked below.
+    if (layout.labels.isEmpty() && (!(layout.marginLeft >= 0) || !(layout.marginTop >= 0) ||
+                                    !(layout.gapX >= 0) || !(layout.gapY >= 0)))
         return QStringLiteral("Margins and gaps cannot be below 0 mm.");
-    const QSizeF page = pageSizeMm(layout.page);
-    const QRectF last = layout.labelRect(layout.labelsPerPage() - 1);
+    const QSizeF page = layout.pageMm();
+    // The last label of the grid lies farthest out; of a list, any may.
+    QRectF last = layout.labelRect(layout.labelsPerPage() - 1);
+    for (const QRectF& label : layout.labels) {
+        if (!(label.width() > 0) || !(label.height() > 0))
+            return QStringLiteral("The labels need a width and a height above 0 mm.");
+        if (!(label.left() >= 0) || !(label.top() >= 0))
+            return QStringLiteral("Margins and gaps cannot be below 0 mm.");
+        last.setRight(std::max(last.right(), label.right()));
+        last.setBottom(std::max(last.bottom(), label.bottom()));
+    }
     // A hundredth of a millimetre is rounding in the sizes given, not a misfit.
     constexpr double kTolerance = 0.01;
     if (last.right() > page.width() + kTolerance)

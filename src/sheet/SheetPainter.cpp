@@ -2,8 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -16,11 +14,10 @@ constexpr double kMmPerPoint = 25.4 / 72;
 // The dark modules of a symbol as rectangles in module units, the quiet zone
 // included: each row's runs of dark modules, a run repeated in the rows below
 // it taken into the same rectangle.
-QVector<QRectF> moduleRects(const encoder::Modules& modules)
+QVector<QRectF> moduleRects(const encoder::Modules& modules, int quiet)
 {
     QVector<QRectF> rects;
     const int width = modules.width;
-    const int quiet = encoder::kQuietZoneModules;
     std::vector<unsigned char> done(modules.dark.size(), 0);
     for (int y = 0; y < width; ++y) {
         int x = 0;
@@ -57,33 +54,6 @@ QVector<QRectF> moduleRects(const encoder::Modules& modules)
     return rects;
 }
 
-// The caption's lines: one, elided with "…" when too wide, or up to two,
-// broken at word boundaries where possible, the second elided.
-QStringList captionLines(const QString& caption, const QFont& font, double width,
-                         LongCaption longCaption)
-{
-    const QFontMetricsF metrics(font);
-    // A line break inside the text is a space on a label.
-    QString text = caption;
-    text.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
-    if (longCaption == LongCaption::Elide || metrics.horizontalAdvance(text) <= width)
-        return {metrics.elidedText(text, Qt::ElideRight, width)};
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    layout.endLayout();
-    const int split = first.isValid() ? first.textLength() : int(text.size());
-    const QString rest = text.mid(split).trimmed();
-    QStringList lines{text.left(split).trimmed()};
-    if (!rest.isEmpty())
-        lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-    return lines;
-}
-
 } // namespace
 
 void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsPerMm)
@@ -102,17 +72,13 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         }
     }
 
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
     // In device units, so that the size is the same on every device.
-    font.setPixelSize(std::max(1, int(options.captionPoints * kMmPerPoint * unitsPerMm + 0.5)));
-    painter.setFont(font);
+    const QFont font =
+        captions::captionFont(int(options.captionPoints * kMmPerPoint * unitsPerMm + 0.5));
     const QFontMetricsF metrics(font);
 
-    const int perPage = options.layout.labelsPerPage();
-    const qsizetype first = qsizetype(page) * perPage;
-    const qsizetype end = std::min(plan.count(), first + perPage);
-    for (qsizetype i = first; i < end; ++i) {
+    const qsizetype end = plan.endOfPage(page);
+    for (qsizetype i = plan.firstOnPage(page); i < end; ++i) {
         // The symbol is made again here: the plan keeps none.
         const PlacedCode code = placedCode(plan, i, true);
         const double module = code.moduleSize() * unitsPerMm;
@@ -124,7 +90,7 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         painter.scale(module, module);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        const QVector<QRectF> rects = moduleRects(code.modules);
+        const QVector<QRectF> rects = moduleRects(code.modules, code.quietZone);
         painter.drawRects(rects.constData(), int(rects.size()));
         painter.restore();
 
@@ -133,20 +99,18 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         const QRectF area(code.captionArea.topLeft() * unitsPerMm,
                           code.captionArea.size() * unitsPerMm);
         painter.setPen(Qt::black);
-        double baseline = area.top() + metrics.ascent();
-        for (const QString& line : captionLines(code.caption, font, area.width(),
-                                                options.longCaption)) {
-            const double x = area.left() + (area.width() - metrics.horizontalAdvance(line)) / 2;
-            painter.drawText(QPointF(x, baseline), line);
-            baseline += area.height() / (options.longCaption == LongCaption::Wrap ? 2 : 1);
-        }
+        captions::drawCaptionLines(painter,
+                         captions::captionLines(code.caption, font, area.width(),
+                                                options.longCaption),
+                         font, area.left(), area.width(), area.top() + metrics.ascent(),
+                         area.height() / (options.longCaption == LongCaption::Wrap ? 2 : 1));
     }
     painter.restore();
 }
 
 QImage pageImage(const SheetPlan& plan, int page, double pixelsPerMm)
 {
-    const QSizeF size = pageSizeMm(plan.options.layout.page) * pixelsPerMm;
+    const QSizeF size = plan.options.layout.pageMm() * pixelsPerMm;
     QImage image(size.toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

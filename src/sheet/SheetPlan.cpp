@@ -3,7 +3,10 @@
 #include "pipeline/FileNameRule.h"
 #include "pipeline/ItemImage.h"
 
+#include "encoder/print_size.h"
+
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -43,31 +46,23 @@ QString itemsText(const std::vector<qsizetype>& positions)
     return noun + shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
+// A module of a symbol `modules` wide under the print size, in mm.
+double printModuleMm(const SheetOptions& options, int modules)
+{
+    const encoder::PrintFit fit = encoder::fitPrintSize(
+        std::llround(options.printWidthMm * 1000), options.printDpi, modules);
+    return fit.moduleDots * 25.4 / options.printDpi;
+}
+
+QString printSizeMisfit(double side, double room)
+{
+    return QStringLiteral("A code of the print size takes %1 mm with its quiet zone; its label "
+                          "has room for %2 mm: choose a smaller print size or larger labels.")
+        .arg(side, 0, 'f', 1)
+        .arg(room, 0, 'f', 1);
+}
+
 } // namespace
-
-QString captionName(Caption caption)
-{
-    switch (caption) {
-    case Caption::None:
-        return QStringLiteral("none");
-    case Caption::Name:
-        return QStringLiteral("name");
-    case Caption::Text:
-        break;
-    }
-    return QStringLiteral("text");
-}
-
-bool captionFromName(const QString& name, Caption* caption)
-{
-    for (const Caption candidate : {Caption::None, Caption::Text, Caption::Name}) {
-        if (name.compare(captionName(candidate), Qt::CaseInsensitive) == 0) {
-            *caption = candidate;
-            return true;
-        }
-    }
-    return false;
-}
 
 QRectF codeArea(const SheetOptions& options, const QRectF& label)
 {
@@ -94,22 +89,27 @@ PlacedCode placedCode(const SheetPlan& plan, qsizetype index, bool withModules)
     const SheetOptions& options = plan.options;
     const LabelLayout& layout = options.layout;
     const int perPage = layout.labelsPerPage();
+    // The labels before startAt are left as they are; each item takes its copies in a row.
+    const qsizetype slot = index + options.startAt - 1;
+    const qsizetype item = index / options.copies;
     PlacedCode placed;
-    placed.page = int(index / perPage);
-    const QRectF label = layout.labelRect(int(index % perPage));
+    placed.item = item;
+    placed.quietZone = options.quietZone;
+    placed.page = int(slot / perPage);
+    const QRectF label = layout.labelRect(int(slot % perPage));
     const QRectF area = codeArea(options, label);
     placed.code =
         QRectF(area.left() + (area.width() - plan.side) / 2, area.top(), plan.side, plan.side);
-    const QString& text = plan.texts[index];
+    const QString& text = plan.texts[item];
     placed.data = text.toUtf8();
     if (options.caption != Caption::None) {
         const double padding = area.top() - label.top();
         placed.captionArea = QRectF(label.left() + padding, placed.code.bottom() + kCaptionGap,
                                     label.width() - 2 * padding,
                                     captionHeight(options) - kCaptionGap);
-        const QString name = index < plan.names.size() ? plan.names[index] : QString();
+        const QString name = item < plan.names.size() ? plan.names[item] : QString();
         placed.caption = options.caption == Caption::Name
-                             ? batch::fileNameFor(text, name, index + 1)
+                             ? batch::fileNameFor(text, name, item + 1)
                              : text;
     }
     if (withModules) {
@@ -117,9 +117,16 @@ PlacedCode placedCode(const SheetPlan& plan, qsizetype index, bool withModules)
         // The plan made this symbol once already; it comes out the same.
         if (!made.made())
             throw SheetError(QStringLiteral("Item %1 cannot be encoded: %2")
-                                 .arg(index + 1)
+                                 .arg(item + 1)
                                  .arg(made.reason));
         placed.modules = std::move(made.modules);
+        if (options.hasPrintSize()) {
+            // Its own whole dots a module, centred where the largest code would lie.
+            const double side = printModuleMm(options, placed.modules.width) *
+                                (placed.modules.width + 2 * options.quietZone);
+            placed.code =
+                QRectF(placed.code.center().x() - side / 2, placed.code.top(), side, side);
+        }
     }
     return placed;
 }
@@ -134,9 +141,25 @@ QString moduleSizeText(double mm, double limit)
     return QStringLiteral("just under %1").arg(limit);
 }
 
-double ItemSurvey::smallestModule(double side) const
+double ItemSurvey::smallestModule(double side, int quietZone) const
 {
-    return widest > 0 ? side / (widest + 2 * encoder::kQuietZoneModules) : 1e9;
+    return widest > 0 ? side / (widest + 2 * quietZone) : 1e9;
+}
+
+qsizetype SheetPlan::firstOnPage(int page) const
+{
+    return std::max<qsizetype>(
+        0, qsizetype(page) * options.layout.labelsPerPage() - (options.startAt - 1));
+}
+
+qsizetype SheetPlan::endOfPage(int page) const
+{
+    return std::min(count(), firstOnPage(page + 1));
+}
+
+qsizetype sheetPageCount(qsizetype items, const SheetOptions& options)
+{
+    return items > 0 ? pageCount(items * options.copies + options.startAt - 1, options.layout) : 0;
 }
 
 ItemSurvey surveyItems(const QStringList& texts, const encoder::EncodeRequest& request,
@@ -180,7 +203,7 @@ ItemSurvey surveyItems(const QStringList& texts, const encoder::EncodeRequest& r
     return survey;
 }
 
-QStringList itemFaults(const ItemSurvey& survey, double side)
+QStringList itemFaults(const ItemSurvey& survey, double side, int quietZone)
 {
     QStringList faults;
     if (!survey.unencodable.empty()) {
@@ -196,7 +219,7 @@ QStringList itemFaults(const ItemSurvey& survey, double side)
     std::vector<qsizetype> tooSmall;
     for (std::size_t i = 0; i < survey.widths.size(); ++i) {
         const int width = survey.widths[i];
-        if (width > 0 && side / (width + 2 * encoder::kQuietZoneModules) < kMinModuleMm)
+        if (width > 0 && side / (width + 2 * quietZone) < kMinModuleMm)
             tooSmall.push_back(qsizetype(i) + 1);
     }
     if (!tooSmall.empty()) {
@@ -204,11 +227,42 @@ QStringList itemFaults(const ItemSurvey& survey, double side)
                                      "below the %4 mm that prints and reads reliably: choose "
                                      "larger labels, a smaller caption, or a lower version.")
                           .arg(itemsText(tooSmall))
-                          .arg(moduleSizeText(survey.smallestModule(side)))
+                          .arg(moduleSizeText(survey.smallestModule(side, quietZone)))
                           .arg(side, 0, 'f', 1)
                           .arg(kMinModuleMm));
     }
     return faults;
+}
+
+PrintSizing printSizing(const ItemSurvey& survey, const SheetOptions& options)
+{
+    PrintSizing sized;
+    if (!options.hasPrintSize())
+        return sized;
+    const long long micrometres = std::llround(options.printWidthMm * 1000);
+    sized.smallestModule = 1e9;
+    std::vector<char> seen(std::size_t(survey.widest) + 1, 0);
+    for (const int width : survey.widths) {
+        if (width <= 0 || seen[std::size_t(width)])
+            continue;
+        seen[std::size_t(width)] = 1;
+        const encoder::PrintFit fit = encoder::fitPrintSize(micrometres, options.printDpi, width);
+        if (!fit.fits()) {
+            if (sized.fault.isEmpty())
+                sized.fault = QStringLiteral("The print size does not fit every item: %1.")
+                                  .arg(QString::fromStdString(
+                                      encoder::printFitRefusal(fit, micrometres)));
+            continue;
+        }
+        const double module = fit.moduleDots * 25.4 / options.printDpi;
+        sized.side = std::max(sized.side, module * (width + 2 * options.quietZone));
+        sized.smallestModule = std::min(sized.smallestModule, module);
+    }
+    if (!survey.unencodable.empty()) {
+        const QStringList faults = itemFaults(survey, 1e9, options.quietZone);
+        sized.fault = (faults + QStringList(sized.fault)).join(u' ').trimmed();
+    }
+    return sized;
 }
 
 double codeSide(const SheetOptions& options)
@@ -217,13 +271,22 @@ double codeSide(const SheetOptions& options)
     if (!problem.isEmpty())
         throw SheetError(problem);
     const LabelLayout& layout = options.layout;
+    if (options.startAt < 1 || options.startAt > layout.labelsPerPage())
+        throw SheetError(QStringLiteral("The first code cannot go on label %1: a page has labels "
+                                        "1 to %2.")
+                             .arg(options.startAt)
+                             .arg(layout.labelsPerPage()));
+    if (options.copies < 1 || options.copies > kMaxCopies)
+        throw SheetError(QStringLiteral("Each code is printed 1 to %1 times, not %2.")
+                             .arg(kMaxCopies)
+                             .arg(options.copies));
     const QRectF firstArea = codeArea(options, layout.labelRect(0));
     if (firstArea.width() <= 0)
         throw SheetError(QStringLiteral("The caption leaves no room for a code on a label of "
                                         "%1 × %2 mm.")
                              .arg(layout.labelWidth, 0, 'g', 4)
                              .arg(layout.labelHeight, 0, 'g', 4));
-    if (options.codeSide > firstArea.width() + 1e-9)
+    if (options.codeSide > firstArea.width() + 1e-9 && !options.hasPrintSize())
         throw SheetError(QStringLiteral("A code of %1 mm does not fit its label: at most %2 mm "
                                         "does, with the caption.")
                              .arg(options.codeSide, 0, 'g', 4)
@@ -241,13 +304,24 @@ SheetPlan planSheet(const QStringList& texts, const QStringList& names,
     plan.texts = texts;
     plan.names = names;
     plan.side = codeSide(options);
+    const double room = codeArea(options, options.layout.labelRect(0)).width();
 
     const ItemSurvey survey = surveyItems(texts, request, progress);
-    plan.smallestModule = survey.smallestModule(plan.side);
-    const QStringList faults = itemFaults(survey, plan.side);
-    if (!faults.isEmpty())
-        throw SheetError(faults.join(u' '));
-    plan.pages = int(pageCount(texts.size(), options.layout));
+    if (options.hasPrintSize()) {
+        const PrintSizing sized = printSizing(survey, options);
+        if (!sized.fault.isEmpty())
+            throw SheetError(sized.fault);
+        plan.side = sized.side;
+        plan.smallestModule = sized.smallestModule;
+        if (plan.side > room + 1e-9)
+            throw SheetError(printSizeMisfit(plan.side, room));
+    } else {
+        plan.smallestModule = survey.smallestModule(plan.side, options.quietZone);
+        const QStringList faults = itemFaults(survey, plan.side, options.quietZone);
+        if (!faults.isEmpty())
+            throw SheetError(faults.join(u' '));
+    }
+    plan.pages = int(sheetPageCount(texts.size(), options));
     return plan;
 }
 

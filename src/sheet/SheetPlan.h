@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/CaptionLayout.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetProgress.h"
 
@@ -15,13 +16,12 @@
 
 namespace sheet {
 
-// What the label under each code shows.
-enum class Caption { None, Text, Name };
-QString captionName(Caption caption); // "none", "text", "name"
-bool captionFromName(const QString& name, Caption* caption);
-
-// What is done with a caption wider than its label.
-enum class LongCaption { Elide, Wrap }; // "…" at the end, or two lines
+// What the label under each code shows, and what is done with a caption
+// wider than its label: the captions of images and sheets are one.
+using captions::Caption;
+using captions::captionFromName;
+using captions::captionName;
+using captions::LongCaption;
 
 // How a sheet is laid out, beyond the codes' own encoding options.
 struct SheetOptions
@@ -32,7 +32,19 @@ struct SheetOptions
     double captionPoints = 8;
     LongCaption longCaption = LongCaption::Elide;
     bool cutGuides = false;
+    int startAt = 1; // the label of the first page the first code goes on, from 1
+    int copies = 1;  // each code this many times in a row, 1 to kMaxCopies
+    int quietZone = encoder::kQuietZoneModules; // light modules around each symbol
+    // A print size: each symbol (without its quiet zone) at most this many mm
+    // wide in whole dots a module at printDpi, as images are sized; 0: none,
+    // and the codes take codeSide.
+    double printWidthMm = 0;
+    int printDpi = 0;
+
+    bool hasPrintSize() const { return printWidthMm > 0 && printDpi > 0; }
 };
+
+constexpr int kMaxCopies = 100;
 
 // Modules smaller than this are not printed: few printers and readers cope.
 constexpr double kMinModuleMm = 0.25;
@@ -47,9 +59,11 @@ struct PlacedCode
     QRectF captionArea; // empty when there is no caption
     QString caption;
     QByteArray data; // the item's text as UTF-8, what the code must read as
+    qsizetype item = 0; // the item's index in the plan's texts
     encoder::Modules modules; // none unless asked for
+    int quietZone = encoder::kQuietZoneModules;
 
-    double moduleSize() const { return code.width() / (modules.width + 2 * encoder::kQuietZoneModules); }
+    double moduleSize() const { return code.width() / (modules.width + 2 * quietZone); }
 };
 
 // A sheet whose every item was found to fit. It keeps the items (shared with
@@ -66,11 +80,19 @@ struct SheetPlan
     double smallestModule = 0; // mm, of the code with the most modules
     int pages = 0;
 
-    qsizetype count() const { return texts.size(); }
+    // The codes on the sheet: each item as many times as its copies.
+    qsizetype count() const { return texts.size() * options.copies; }
+    // The codes of a page: from the first, up to the end (not included).
+    qsizetype firstOnPage(int page) const;
+    qsizetype endOfPage(int page) const;
 };
 
-// Item `index` (from 0) of a plan where it goes, with its caption and data;
-// its symbol made only when withModules is true.
+// The pages a sheet of items takes, with the copies and the labels left out
+// before the first.
+qsizetype sheetPageCount(qsizetype items, const SheetOptions& options);
+
+// Code `index` (from 0, copies counted) of a plan where it goes, with its
+// caption and data; its symbol made only when withModules is true.
 PlacedCode placedCode(const SheetPlan& plan, qsizetype index, bool withModules);
 
 // Items that cannot be put on a sheet, or a layout that cannot be printed.
@@ -101,7 +123,7 @@ struct ItemSurvey
     int widest = 0;          // the most modules across any symbol made
 
     // The module size of the code with the most modules, for codes of side mm.
-    double smallestModule(double side) const;
+    double smallestModule(double side, int quietZone = encoder::kQuietZoneModules) const;
 };
 
 // Makes the symbol of every item with the request, on two threads, keeping
@@ -113,7 +135,19 @@ ItemSurvey surveyItems(const QStringList& texts, const encoder::EncodeRequest& r
 // Why the surveyed items cannot all be placed as codes of side mm: the items
 // that cannot be encoded, those whose modules would be smaller than
 // kMinModuleMm; a sentence each, none when every item can be placed.
-QStringList itemFaults(const ItemSurvey& survey, double side);
+QStringList itemFaults(const ItemSurvey& survey, double side,
+                       int quietZone = encoder::kQuietZoneModules);
+
+// With a print size: the side of the largest code of the surveyed items, its
+// quiet zone included, and the smallest module, in mm; the items refused by
+// the whole-dot rule, as a sentence. Without one: nothing is changed.
+struct PrintSizing
+{
+    double side = 0;
+    double smallestModule = 0;
+    QString fault;
+};
+PrintSizing printSizing(const ItemSurvey& survey, const SheetOptions& options);
 
 // The side every code of a sheet gets, in mm, the quiet zone included. Throws
 // SheetError when the layout cannot be printed or leaves no room for the code

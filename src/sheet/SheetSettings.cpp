@@ -1,6 +1,8 @@
 #include "sheet/SheetSettings.h"
 
+#include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
+#include "sheet/LabelProducts.h"
 
 namespace sheet {
 
@@ -19,9 +21,7 @@ bool customLayoutFromText(const QString& text, LabelLayout* layout)
     const QStringList fields = text.split(u',');
     if (fields.size() != 9)
         return false;
-    LabelLayout read;
-    read.name = kCustomLayout;
-    read.description = QStringLiteral("Custom");
+    LabelLayout read = customLayout(PageSize::A4, 1, 1, 1, 1, 0, 0, 0, 0);
     bool ok = pageFromName(fields[0], &read.page);
     bool number = false;
     read.columns = fields[1].toInt(&number);
@@ -46,8 +46,8 @@ SheetOptions storedSheetOptions()
     const QString layoutName = readOwnSettingQuietly(kSheetLayoutKey);
     if (layoutName == kCustomLayout)
         customLayoutFromText(readOwnSettingQuietly(kSheetCustomKey), &options.layout);
-    else
-        presetLayout(layoutName, &options.layout);
+    else if (!layoutName.isEmpty())
+        findLayout(layoutName, &options.layout);
     bool ok = false;
     const double side = readOwnSettingQuietly(kSheetCodeSideKey).toDouble(&ok);
     if (ok && side >= 0 && side <= 1000)
@@ -59,6 +59,19 @@ SheetOptions storedSheetOptions()
     if (readOwnSettingQuietly(kSheetLongCaptionKey) == QLatin1String("wrap"))
         options.longCaption = LongCaption::Wrap;
     options.cutGuides = readOwnSettingQuietly(kSheetCutGuidesKey) == QLatin1String("1");
+    const int startAt = readOwnSettingQuietly(kSheetStartAtKey).toInt(&ok);
+    if (ok && startAt >= 1 && startAt <= options.layout.labelsPerPage())
+        options.startAt = startAt;
+    const int copies = readOwnSettingQuietly(kSheetCopiesKey).toInt(&ok);
+    if (ok && copies >= 1 && copies <= kMaxCopies)
+        options.copies = copies;
+    options.quietZone = options::storedQuietZone();
+    const double width = options::storedPrintWidth().toDouble(&ok);
+    const int dpi = options::storedResolution();
+    if (ok && width > 0 && dpi > 0) {
+        options.printWidthMm = width;
+        options.printDpi = dpi;
+    }
     return options;
 }
 
@@ -75,6 +88,8 @@ void storeSheetOptions(const SheetOptions& options)
                                               : QStringLiteral("elide"));
     writeOwnSetting(kSheetCutGuidesKey, options.cutGuides ? QStringLiteral("1")
                                                           : QStringLiteral("0"));
+    writeOwnSetting(kSheetStartAtKey, QString::number(options.startAt));
+    writeOwnSetting(kSheetCopiesKey, QString::number(options.copies));
 }
 
 } // namespace sheet

@@ -14,7 +14,13 @@ inline const QString kSheetCaptionKey = QStringLiteral("SheetCaption");     // "
 inline const QString kSheetCaptionSizeKey = QStringLiteral("SheetCaptionSize"); // points
 inline const QString kSheetLongCaptionKey = QStringLiteral("SheetLongCaption"); // "elide", "wrap"
 inline const QString kSheetCutGuidesKey = QStringLiteral("SheetCutGuides");     // "1" or "0"
+// The label of the first page the first code goes on, from 1; each code's copies, 1 to 100.
+inline const QString kSheetStartAtKey = QStringLiteral("SheetStartAt");
+inline const QString kSheetCopiesKey = QStringLiteral("SheetCopies");
 
+// The stored sheet choices; the quiet zone and print size are the images'
+// (Output ▸ Quiet Zone, Print Size), which sheets follow too. A start label
+// beyond the stored layout's labels counts as 1.
 SheetOptions storedSheetOptions();
 void storeSheetOptions(const SheetOptions& options);
 

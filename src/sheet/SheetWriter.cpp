@@ -66,11 +66,9 @@ void checkPage(PdfPages& document, const SheetPlan& plan, int page, double dpi,
         return;
     }
     const double pixelsPerMm = dpi / 25.4;
-    const int perPage = plan.options.layout.labelsPerPage();
-    const qsizetype first = qsizetype(page) * perPage;
-    const qsizetype end = std::min(plan.count(), first + perPage);
+    const qsizetype end = plan.endOfPage(page);
     const unsigned char* pixels = image.pixels;
-    for (qsizetype i = first; i < end; ++i) {
+    for (qsizetype i = plan.firstOnPage(page); i < end; ++i) {
         const PlacedCode code = placedCode(plan, i, false);
         // The code with its quiet zone, kept within the page's pixels.
         const int left = std::max(0, int(std::floor(code.code.left() * pixelsPerMm)));
@@ -83,7 +81,7 @@ void checkPage(PdfPages& document, const SheetPlan& plan, int page, double dpi,
                                      std::size_t(left),
                                  right - left, bottom - top, image.bytesPerRow, code.data);
         if (read.outcome != verify::ReadBack::Outcome::Match)
-            misreads.push_back({i + 1, misreadText(code, read)});
+            misreads.push_back({code.item + 1, misreadText(code, read)});
     }
 }
 
@@ -96,7 +94,7 @@ void writeSheetPdf(QIODevice& device, const SheetPlan& plan, const QString& titl
     QPdfWriter writer(&device);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Varnholt"));
-    const QSizeF page = pageSizeMm(plan.options.layout.page);
+    const QSizeF page = plan.options.layout.pageMm();
     writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter), QPageLayout::Portrait,
                                      QMarginsF()));
     writer.setResolution(int(std::lround(kPdfUnitsPerMm * 25.4)));

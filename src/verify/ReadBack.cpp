@@ -154,14 +154,19 @@ ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected)
     int paddedWidth = 0;
     int paddedHeight = 0;
     std::vector<unsigned char> padded;
+    // An image taller than wide carries a caption under the square of its code and
+    // quiet zone, which the pure reading takes alone: the text is no plain ground.
+    const ZXing::ImageView square =
+        view.height() > view.width() ? view.cropped(0, 0, view.width(), view.width()) : view;
     // Pure, then searched; then both again on the margin.
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt == 2)
             padded = onLightMargin(view, &paddedWidth, &paddedHeight);
         const ZXing::Result symbol = ZXing::ReadBarcode(
-            attempt < 2 ? view
-                        : ZXing::ImageView(padded.data(), paddedWidth, paddedHeight,
-                                           ZXing::ImageFormat::Lum),
+            attempt == 0  ? square
+            : attempt < 2 ? view
+                          : ZXing::ImageView(padded.data(), paddedWidth, paddedHeight,
+                                             ZXing::ImageFormat::Lum),
             attempt % 2 == 0 ? pureHints() : searchHints());
         if (!symbol.isValid())
             continue;

@@ -141,7 +141,8 @@ QString previewInfo(options::ImageFormat format, int symbolModules, const QSize&
                       .arg(dpi);
 }
 
-Preview makePreview(const batch::ImageOptions& options, const QString& itemText)
+Preview makePreview(const batch::ImageOptions& options, const QString& itemText,
+                    const batch::ItemCaption& caption)
 {
     Preview preview;
     encoder::EncodeRequest request;
@@ -151,7 +152,7 @@ Preview makePreview(const batch::ImageOptions& options, const QString& itemText)
         preview.reason = inWindowWords(QString::fromStdString(failure.what()));
         return preview;
     }
-    const batch::ItemImage image = batch::makeItemImage(request, itemText);
+    const batch::ItemImage image = batch::makeItemImage(request, itemText, caption);
     if (!image.made()) {
         preview.reason = inWindowWords(image.reason);
         return preview;

@@ -35,6 +35,8 @@ QString previewInfo(options::ImageFormat format, int symbolModules, const QSize&
 // Makes the item's image with the run's pipeline (encoderRequestFor, makeItemImage)
 // and decodes it. Options the encoder refuses and items it cannot encode give
 // the encoder's reason in the window's words. Safe to call on any thread.
-Preview makePreview(const batch::ImageOptions& options, const QString& itemText);
+// With a caption, the picture shows it under the code as the run draws it.
+Preview makePreview(const batch::ImageOptions& options, const QString& itemText,
+                    const batch::ItemCaption& caption = {});
 
 } // namespace preview

@@ -11,9 +11,10 @@ PreviewMaker::PreviewMaker(QObject* parent) : QObject(parent)
 
 PreviewMaker::~PreviewMaker() = default;
 
-void PreviewMaker::make(const batch::ImageOptions& options, const QString& itemText)
+void PreviewMaker::make(const batch::ImageOptions& options, const QString& itemText,
+                        const batch::ItemCaption& caption)
 {
-    Request request{options, itemText};
+    Request request{options, itemText, caption};
     if (m_running) {
         m_waiting = std::move(request);
         return;
@@ -32,7 +33,8 @@ void PreviewMaker::start(const Request& request)
     m_running = true;
     m_dropped = false;
     m_watcher.setFuture(
-        QtConcurrent::run([request] { return makePreview(request.options, request.text); }));
+        QtConcurrent::run(
+            [request] { return makePreview(request.options, request.text, request.caption); }));
 }
 
 void PreviewMaker::finished()

@@ -22,7 +22,8 @@ public:
     // A preview still being made is finished in the background and dropped.
     ~PreviewMaker() override;
 
-    void make(const batch::ImageOptions& options, const QString& itemText);
+    void make(const batch::ImageOptions& options, const QString& itemText,
+              const batch::ItemCaption& caption = {});
     // Drops the preview being made and the one waiting: nothing is shown.
     void drop();
     // A preview is being made or waits to be.
@@ -37,6 +38,7 @@ private:
     {
         batch::ImageOptions options;
         QString text;
+        batch::ItemCaption caption;
     };
     void start(const Request& request);
     void finished();

@@ -3,6 +3,8 @@
 #include "TestEnvironment.h"
 #include "app/Form1.h"
 #include "batch/ProgressDisplay.h"
+#include "pipeline/OutputOptions.h"
+#include "settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -93,4 +95,29 @@ BarWatcher::BarWatcher(QProgressBar* bar) : m_bar(bar)
         }
     });
     m_timer.start(0);
+}
+
+TableWindow::TableWindow()
+    : WindowFixture([](const TestEnvironment& env) {
+          env.copyFromBuiltApp(QStringLiteral("QRCode"));
+          writeOwnSetting(options::kImageFormatKey, QStringLiteral("PNG"));
+      })
+{
+    fillOptionsIfEmpty(*form);
+}
+
+QString TableWindow::table(const QByteArray& bytes, const QString& name) const
+{
+    const QString path = tables.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the table");
+    return path;
+}
+
+void TableWindow::load(const QString& path, std::function<bool(QDialog&)> answer)
+{
+    env.platform.fileAnswer.enqueue(path);
+    env.platform.dialogAnswers.enqueue(std::move(answer));
+    trigger("actionLoadTable");
 }

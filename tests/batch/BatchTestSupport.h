@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowFixture.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@
 #include <functional>
 
 class Form1;
+class QDialog;
 class QProgressBar;
 class TestEnvironment;
 
@@ -54,4 +57,17 @@ public:
 private:
     QProgressBar* m_bar;
     QTimer m_timer;
+};
+
+// The real window and encoder, an empty output folder, PNG images, and a
+// folder for the tables File ▸ Load Table reads.
+struct TableWindow : WindowFixture
+{
+    TableWindow();
+    // Writes a table of that name; its path.
+    QString table(const QByteArray& bytes, const QString& name = QStringLiteral("t.csv")) const;
+    // Load Table with the file and the dialog's answer.
+    void load(const QString& path, std::function<bool(QDialog&)> answer);
+
+    QTemporaryDir tables;
 };

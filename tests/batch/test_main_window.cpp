@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 #include "app/Form1.h"
 #include "app/MainWindow.h"
+#include "dialogs/CaptionSizeDialog.h"
 #include "dialogs/QuietZoneDialog.h"
 #include "dialogs/ResolutionDialog.h"
 #include "items/ItemListModel.h"
@@ -16,7 +17,10 @@
 #include "util/ApplicationInfo.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QMenu>
 #include <QSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -341,6 +345,89 @@ private slots:
         w.trigger("actionQuietZone");
         w.trigger("actionStart");
         QCOMPARE(w.fakes.recordedCalls().last().mid(7), QStringList{QStringLiteral("dpi=300")});
+    }
+
+    // Output ▸ Caption and Caption Size…: stored choices that the run hands to the
+    // encoder as a caption band file; without a caption the call is the seven
+    // arguments as ever.
+    void captionGoesToTheEncoder()
+    {
+        Window w;
+        QMenu* menu = w.window->findChild<QMenu*>(QStringLiteral("menuCaption"));
+        QVERIFY(menu);
+        const QStringList names = {"actionCaptionNone", "actionCaptionText", "actionCaptionName"};
+        for (const QString& name : names) {
+            QAction* choice = w.window->action(qPrintable(name));
+            QVERIFY2(choice && choice->isCheckable() && menu->actions().contains(choice),
+                     qPrintable(name));
+            QVERIFY(choice->actionGroup() && choice->actionGroup()->isExclusive());
+        }
+        QVERIFY(w.window->action("actionCaptionNone")->isChecked());
+
+        w.trigger("actionCaptionName");
+        QCOMPARE(options::storedImageCaption(), captions::Caption::Name);
+        QVERIFY(!w.window->action("actionCaptionNone")->isChecked());
+        // The dialog refuses what is no size, OK disabled and the reason said.
+        QStringList notes;
+        w.env.platform.dialogAnswers.enqueue([&notes](QDialog& modal) {
+            auto* dialog = qobject_cast<options::CaptionSizeDialog*>(&modal);
+            if (!dialog)
+                return false;
+            auto* points = dialog->findChild<QLineEdit*>(QStringLiteral("CaptionPoints"));
+            auto* note = dialog->findChild<QLabel*>(QStringLiteral("CaptionSizeNote"));
+            QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            notes.append(points->text());
+            for (const char* bad : {"3", "73", "ten", "", "1.5"}) {
+                points->setText(QString::fromLatin1(bad));
+                if (ok->isEnabled())
+                    return false;
+                notes.append(note->text());
+            }
+            points->setText(QStringLiteral("14"));
+            notes.append(note->text());
+            return ok->isEnabled();
+        });
+        w.trigger("actionCaptionSize");
+        QCOMPARE(notes.size(), 7);
+        QCOMPARE(notes.first(), QStringLiteral("10"));
+        QCOMPARE(notes.at(1), QStringLiteral("The caption size must be a whole number of points "
+                                             "from 4 to 72."));
+        QCOMPARE(notes.last(), QStringLiteral("14 pt: text 19 pixels high (no resolution is "
+                                              "stated, so 96 dpi)."));
+        QCOMPARE(options::storedCaptionPoints(), 14);
+
+        w.form->items->append(QStringLiteral("a"));
+        w.trigger("actionStart");
+        const QStringList args = w.fakes.recordedCalls().first();
+        QCOMPARE(args.size(), 8);
+        QVERIFY2(args.last().startsWith(QStringLiteral("caption=")) &&
+                     args.last().endsWith(QStringLiteral("/temp1.caption")),
+                 qPrintable(args.last()));
+        // The band file lived in the run's private folder, which is gone.
+        QVERIFY(!QFileInfo::exists(args.last().mid(8)));
+
+        w.trigger("actionCaptionNone");
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().size(), 7);
+    }
+
+    // A caption too large for the code fails its item with the reason, and
+    // no encoder is started for it.
+    void captionThatDoesNotFitFailsTheItem()
+    {
+        Window w;
+        w.form->Text1->setText(QStringLiteral("1"));
+        options::storeImageCaption(captions::Caption::Text);
+        options::storeCaptionPoints(72);
+        w.form->items->append(QStringLiteral("WWWW"));
+        w.trigger("actionStart");
+        QVERIFY(w.fakes.recordedCalls().isEmpty());
+        const QStringList messages = w.env.platform.texts(Kind::Message);
+        QVERIFY(!messages.isEmpty());
+        QVERIFY2(messages.first().contains(QStringLiteral("The caption does not fit under the "
+                                                          "code even shortened")),
+                 qPrintable(messages.first()));
+        QVERIFY(w.files().isEmpty());
     }
 
     void stopEndsTheRunAfterTheItemInProgress_data()

@@ -25,35 +25,7 @@ using Kind = ScriptedPlatform::Kind;
 
 namespace {
 
-// The real window and encoder, an empty output folder, PNG images.
-struct Window : WindowFixture
-{
-    Window()
-        : WindowFixture([](const TestEnvironment& env) {
-              env.copyFromBuiltApp(QStringLiteral("QRCode"));
-              writeOwnSetting(options::kImageFormatKey, QStringLiteral("PNG"));
-          })
-    {
-        fillOptionsIfEmpty(*form);
-    }
-    QString table(const QByteArray& bytes, const QString& name = QStringLiteral("t.csv")) const
-    {
-        const QString path = tables.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the table");
-        return path;
-    }
-    // Load Table with the file and the dialog's answer.
-    void load(const QString& path, std::function<bool(QDialog&)> answer)
-    {
-        env.platform.fileAnswer.enqueue(path);
-        env.platform.dialogAnswers.enqueue(std::move(answer));
-        trigger("actionLoadTable");
-    }
-
-    QTemporaryDir tables;
-};
+using Window = TableWindow;
 
 // Takes the first row as column names, chooses the columns (0-based; -1: no
 // name column) and accepts.

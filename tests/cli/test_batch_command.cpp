@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QMap>
 #include <QRegularExpression>
 #include <QProcess>
@@ -404,6 +405,11 @@ private slots:
     void sameFilesAsWindow_data();
     void sameFilesAsWindow();
     void jobsDoNotChangeFiles();
+    void captionedFilesAsWindow_data();
+    void captionedFilesAsWindow();
+    void captionsRender_data();
+    void captionsRender();
+    void captionThatDoesNotFit();
     void itemsFromStandardInput_data();
     void itemsFromStandardInput();
     void inputChangedAfterCounting_data();
@@ -518,6 +524,21 @@ void TestBatchCommand::exitStatuses_data()
                                    << 0 << false;
     QTest::newRow("quiet zone -1") << QStringList{"--quiet-zone=-1", "{items}"} << true << 2
                                    << bad + "--quiet-zone: \"-1\"" << 0 << false;
+    // A caption size is refused before any work, one clear line.
+    const QString points = QStringLiteral("is not a whole number of points from 4 to 72");
+    for (const char* size : {"3", "73", "0", "ten", "10.5", "-8", ""})
+        QTest::addRow("caption size \"%s\"", size)
+            << QStringList{"--caption", "text", "--caption-size", size, "{items}"} << true << 2
+            << bad + "--caption-size: \"" + size + "\" " + points << 0 << false;
+    QTest::newRow("caption bogus")
+        << QStringList{"--caption", "below", "{items}"} << true << 2
+        << bad + "--caption: \"below\" is not none, text or name" << 0 << false;
+    QTest::newRow("caption size with a sheet")
+        << QStringList{"--sheet", "s.pdf", "--caption-size", "12", "{items}"} << true << 2
+        << bad + "--caption-size belongs to a run that writes images" << 0 << false;
+    QTest::newRow("captioned images")
+        << QStringList{"--caption", "text", "--caption-size", "8", "{items}"} << true << 0
+        << bad + "2 items: 2 saved, 0 failed" << 2 << false;
     // A resolution alone states it, as ever.
     QTest::newRow("dpi without a code width")
         << QStringList{"--dpi", "300", "{items}"} << true << 0
@@ -658,6 +679,14 @@ void TestBatchCommand::informationOptions_data()
     QTest::newRow("--program-version after other options")
         << QStringList{"--version", "12", "--program-version", "{items}"} << version;
     QTest::newRow("-V before a bad option") << QStringList{"-V", "--bogus"} << version;
+    QTest::newRow("--list-layouts of a product")
+        << QStringList{"--list-layouts", "avery L7160"}
+        << QByteArray("Avery L7160           A4, 3 × 7 labels of 63.99 × 38.1 mm: Mailing "
+                      "labels\n");
+    QTest::newRow("--list-layouts=WORD, built-in layouts")
+        << QStringList{"--list-layouts=a4-3x"}
+        << QByteArray("a4-3x7                A4, 3 × 7 labels of 63.5 × 38.1 mm\n"
+                      "a4-3x8                A4, 3 × 8 labels of 63.5 × 33.9 mm\n");
 }
 
 // -h and -V answer on standard output with status 0, whatever follows them
@@ -1023,6 +1052,187 @@ void TestBatchCommand::sameFilesAsWindow()
     compareFolders(window.out.path(), space.out());
 }
 
+void TestBatchCommand::captionedFilesAsWindow_data()
+{
+    QTest::addColumn<Choices>("choices");
+    QTest::newRow("JPEG, text") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "7"},
+        {"Text1", "4"},            {"ImageFormat", "JPEG"},   {"ImageCaption", "text"},
+        {"CheckReadBack", "1"}};
+    QTest::newRow("PNG, file name, 12 pt at 300 dpi") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "5"},
+        {"Text1", "8"},            {"ImageFormat", "PNG"},    {"Resolution", "300"},
+        {"ImageCaption", "name"},  {"ImageCaptionSize", "12"}, {"CheckReadBack", "1"}};
+    QTest::newRow("SVG, text, 20 mm at 600 dpi, quiet zone 2") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "L"},           {"Combo3", "4"},
+        {"Text1", "2"},            {"ImageFormat", "SVG"},    {"Resolution", "600"},
+        {"PrintWidthMm", "20"},    {"QuietZone", "2"},         {"ImageCaption", "text"},
+        {"ImageCaptionSize", "6"}, {"CheckReadBack", "1"}};
+    QTest::newRow("PNG, text, 30 mm at 203 dpi") << Choices{
+        {"Combo1", "Binary/byte"}, {"Combo2", "Q"},           {"Combo3", "4"},
+        {"Text1", "3"},            {"ImageFormat", "PNG"},    {"Resolution", "203"},
+        {"PrintWidthMm", "30"},    {"ImageCaption", "text"},  {"ImageCaptionSize", "9"},
+        {"CheckReadBack", "1"}};
+}
+
+// The window's run, where the encoder program draws each caption from the
+// band laid out by the window, writes the very bytes varnholt-batch makes in
+// process: in every script, wrapped and shortened.
+void TestBatchCommand::captionedFilesAsWindow()
+{
+    QFETCH(Choices, choices);
+    const QStringList items = {QStringLiteral("Lot 4711"),
+                               QStringLiteral("مرحبا بالعالم"),
+                               QStringLiteral("שלום עולם"),
+                               QStringLiteral("你好世界，北京"),
+                               QStringLiteral("ready 🙂👍🏽 👨‍👩‍👧"),
+                               QStringLiteral("e\u0301te\u0301 Zu\u0308rich"),
+                               QStringLiteral("a=b say \"hi\" & <tag> C:\\dir"),
+                               QStringLiteral("a caption much longer than the code is wide, so "
+                                              "that it wraps to a second line and is shortened "
+                                              "there with an ellipsis at its end"),
+                               QStringLiteral("///")};
+
+    WindowRun window(choices, items);
+    QCOMPARE(window.env.platform.texts(Kind::Message), QStringList{QStringLiteral("Done.")});
+    QVERIFY(window.env.reports().isEmpty());
+
+    Workspace space;
+    space.plant(choices);
+    const Outcome outcome =
+        space.run({"--output", space.out(), space.file("items.txt", lines(items))});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(entries(space.out()).size(), items.size());
+    compareFolders(window.out.path(), space.out());
+
+    // Each image is taller than wide by its caption, which SVG holds as text.
+    const options::ImageFormat format = formatNamed(choices["ImageFormat"]);
+    const QString first = space.out() + QStringLiteral("/Lot 4711") + options::fileExtension(format);
+    const QByteArray bytes = readWhole(first);
+    if (format == options::ImageFormat::Svg) {
+        QVERIFY(bytes.contains(">Lot 4711</text>"));
+    } else {
+        const QImage image = QImage::fromData(bytes);
+        QVERIFY2(image.height() > image.width(), qPrintable(first));
+    }
+}
+
+void TestBatchCommand::captionsRender_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    const std::pair<const char*, QString> texts[] = {
+        {"Latin", QStringLiteral("Grüße aus Köln")},
+        {"Arabic", QStringLiteral("مرحبا بالعالم")},
+        {"Hebrew", QStringLiteral("שלום עולם")},
+        {"Chinese", QStringLiteral("你好世界")},
+        {"emoji", QStringLiteral("ok 🙂👍")},
+    };
+    for (const auto& [script, text] : texts) {
+        QTest::addRow("PNG, %s", script) << "png" << text;
+        QTest::addRow("SVG, %s", script) << "svg" << text;
+    }
+}
+
+// A caption in each script is drawn under the code as the same text drawn
+// plainly would be (its ink's width and place, not its exact pixels), SVG
+// as drawn by rsvg-convert; and the code still reads back.
+void TestBatchCommand::captionsRender()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    Workspace space;
+    const Outcome outcome = space.run(
+        {"--output", space.out(), "--format", format, "--version", "4", "--size", "14", "--dpi",
+         "300", "--caption", "text", "--caption-size", "12", "--verify",
+         space.file("items.txt", lines({text}))});
+    QCOMPARE(outcome.exitCode, 0);
+    const QString path = space.out() + u'/' + text + u'.' + format;
+    QImage image;
+    if (format == QLatin1String("svg")) {
+        const QByteArray svg = readWhole(path);
+        QVERIFY(svg.contains(QStringLiteral(">%1</text>").arg(text).toUtf8()));
+        QCOMPARE(verify::readBackBytes(svg, verify::ImageFormat::Svg, text.toUtf8()).outcome,
+                 verify::ReadBack::Outcome::Match);
+        QProcess rsvg;
+        rsvg.start(QStringLiteral("rsvg-convert"),
+                   {"--dpi-x", "300", "--dpi-y", "300", "--background-color", "white", path});
+        QVERIFY2(rsvg.waitForFinished(kRunBound) && rsvg.exitCode() == 0,
+                 "rsvg-convert (librsvg2-bin) drew no picture");
+        image = QImage::fromData(rsvg.readAllStandardOutput(), "PNG");
+    } else {
+        image = QImage(path);
+    }
+    QVERIFY(!image.isNull());
+    // Version 4 (33 modules) at 14 pixels and the quiet zone: 574 pixels square
+    // (librsvg may round the SVG's millimetres a pixel either way).
+    constexpr int kSide = 574;
+    QVERIFY2(std::abs(image.width() - kSide) <= 1, qPrintable(QString::number(image.width())));
+    QVERIFY2(image.height() > kSide + 40, qPrintable(QString::number(image.height())));
+    // What is drawn at all: an emoji is mostly light colours.
+    constexpr int kDrawn = 230;
+    QRect ink;
+    for (int y = kSide + 1; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < kDrawn)
+                ink |= QRect(x, y, 1, 1);
+    // The same text drawn plainly at 12 pt at 300 dpi: 50 pixels.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(50);
+    QImage plain(1200, 200, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    {
+        QPainter painter(&plain);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(100, 100), text);
+    }
+    QRect reference;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (qGray(plain.pixel(x, y)) < kDrawn)
+                reference |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    // librsvg draws colour emoji as empty boxes (cairo takes no colour bitmap
+    // glyphs): the text is there, but no drawing of it to compare with.
+    if (format == QLatin1String("svg") && text.contains(QStringLiteral("🙂")))
+        return;
+    QVERIFY2(std::abs(ink.center().x() - kSide / 2) <= 25,
+             qPrintable(QString::number(ink.center().x())));
+    QVERIFY2(ink.width() >= reference.width() * 0.75 && ink.width() <= reference.width() * 1.33,
+             qPrintable(QStringLiteral("%1 against %2").arg(ink.width()).arg(reference.width())));
+    QVERIFY2(ink.height() >= reference.height() * 0.6 && ink.height() <= reference.height() * 1.6,
+             qPrintable(QStringLiteral("%1 against %2").arg(ink.height()).arg(reference.height())));
+    if (format == QLatin1String("png"))
+        QCOMPARE(verify::readBack(path, verify::ImageFormat::Png, text.toUtf8()).outcome,
+                 verify::ReadBack::Outcome::Match);
+}
+
+// A caption that does not fit even shortened fails its item with the
+// reason; the run goes on with the next one, whose larger code takes it.
+void TestBatchCommand::captionThatDoesNotFit()
+{
+    Workspace space;
+    const QString report = space.path(QStringLiteral("report.csv"));
+    // 72 pt at 96 dpi is 96 pixels: no letter fits a code of version 1 at
+    // 8 pixels (168), "W…" fits one of version 6 (328).
+    const Outcome outcome = space.run(
+        {"--output", space.out(), "--format", "png", "--version", "1", "--level", "M", "--size",
+         "8", "--caption", "text", "--caption-size", "72", "--report", report,
+         space.file("items.txt", lines({QStringLiteral("WWWWWW"), QString(100, u'W')}))});
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.errLines().first(),
+             QStringLiteral("varnholt-batch: item 1: The caption does not fit under the code even "
+                            "shortened: the code is 168 pixels wide, narrower than one character "
+                            "of 72-point text. Choose a smaller caption size or a larger code."));
+    QCOMPARE(outcome.errLines().last(), QStringLiteral("varnholt-batch: 2 items: 1 saved, 1 failed"));
+    QCOMPARE(entries(space.out()), QStringList{QString(100, u'W') + QStringLiteral(".png")});
+    const QList<ReportRow> rows = readReport(report);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows[0].file.isEmpty());
+    QVERIFY(rows[0].reason.startsWith(QStringLiteral("The caption does not fit")));
+}
+
 void TestBatchCommand::jobsDoNotChangeFiles()
 {
     // Three hundred items, many of them sharing a file name.
@@ -1264,7 +1474,59 @@ void TestBatchCommand::sheetInsteadOfImages_data()
         << QStringList{} << QString();
     QTest::newRow("layout without a sheet")
         << QStringList{"--layout", "a4-3x7", "--output", "{file}", "{items}"} << 2
-        << say + "--page, --layout and --caption belong to --sheet FILE.pdf" << QString()
+        << say + "--page, --layout, --start-at, --copies, --cut-guides and a custom layout's "
+                 "numbers belong to --sheet FILE.pdf"
+        << QString() << QStringList{} << QString();
+    QTest::newRow("copies without a sheet")
+        << QStringList{"--copies", "2", "--output", "{file}", "{items}"} << 2
+        << say + "--page, --layout, --start-at, --copies, --cut-guides and a custom layout's "
+                 "numbers belong to --sheet FILE.pdf"
+        << QString() << QStringList{} << QString();
+    QTest::newRow("a label product in any case")
+        << QStringList{"--sheet", "{pdf}", "--layout", "AVERY l7160", "{items}"} << 0
+        << say + "2 items on 1 page of Avery L7160: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << QString();
+    QTest::newRow("a stored label product")
+        << QStringList{"--sheet", "{pdf}", "{items}"} << 0
+        << say + "2 items on 1 page of Avery 5160: {pdf}" << "612 x 792 pts (letter)"
+        << QStringList{"one", "two"} << "Avery 5160";
+    QTest::newRow("start at the last label, two copies")
+        << QStringList{"--sheet", "{pdf}", "--start-at", "21", "--copies", "2", "--cut-guides",
+                       "{items}"}
+        << 0 << say + "2 items on 2 pages of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "one", "two", "two"} << QString();
+    QTest::newRow("a custom layout on Letter")
+        << QStringList{"--sheet", "{pdf}", "--layout", "custom", "--page", "letter", "--columns",
+                       "2", "--rows", "3", "--label-size", "90x80", "--margins", "12.5x10",
+                       "--gaps", "5.5x3", "{items}"}
+        << 0 << say + "2 items on 1 page of custom: {pdf}" << "612 x 792 pts (letter)"
+        << QStringList{"one", "two"} << QString();
+    QTest::newRow("a custom layout off the page")
+        << QStringList{"--sheet", "{pdf}", "--layout", "custom", "--columns", "3",
+                       "--label-size", "70x30", "--margins", "5x10", "{items}"}
+        << 2
+        << say + "--layout custom: The labels end 10.0 mm beyond the page's right edge."
+        << QString() << QStringList{} << QString();
+    QTest::newRow("custom numbers without the custom layout")
+        << QStringList{"--sheet", "{pdf}", "--rows", "4", "{items}"} << 2
+        << say + "--columns, --rows, --label-size, --margins and --gaps belong to --layout custom"
+        << QString() << QStringList{} << QString();
+    QTest::newRow("a label size that is no size")
+        << QStringList{"--sheet", "{pdf}", "--layout", "custom", "--label-size", "70", "{items}"}
+        << 2
+        << say + "--label-size: \"70\" is not a width and height in mm, such as 63.5x38.1"
+        << QString() << QStringList{} << QString();
+    QTest::newRow("start beyond the layout's labels")
+        << QStringList{"--sheet", "{pdf}", "--start-at", "22", "{items}"} << 2
+        << say + "--start-at: the layout a4-3x7 has labels 1 to 21, not 22" << QString()
+        << QStringList{} << QString();
+    QTest::newRow("too many copies")
+        << QStringList{"--sheet", "{pdf}", "--copies", "101", "{items}"} << 2
+        << say + "--copies: \"101\" is not a whole number from 1 to 100" << QString()
+        << QStringList{} << QString();
+    QTest::newRow("a CD label is no layout")
+        << QStringList{"--sheet", "{pdf}", "--layout", "Avery 5824", "{items}"} << 2
+        << say + "--layout: \"Avery 5824\" is not a layout named below, a label product" << QString()
         << QStringList{} << QString();
     QTest::newRow("report with a sheet")
         << QStringList{"--sheet", "{pdf}", "--report", "r.csv", "{items}"} << 2

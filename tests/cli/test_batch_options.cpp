@@ -3,6 +3,7 @@
 // problem for each kind of bad argument.
 #include "cli/BatchOptionTable.h"
 #include "cli/BatchOptions.h"
+#include "sheet/SheetSettings.h"
 #include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
 
@@ -57,6 +58,9 @@ QStringList summary(const cli::BatchOptions& options)
             QStringLiteral("jobs=%1").arg(options.run.jobs),
             QStringLiteral("report=") + options.report,
             QStringLiteral("quiet=") + yesNo(options.quiet),
+            QStringLiteral("imageCaption=") + captions::captionName(image.caption),
+            QStringLiteral("captionPoints=") + QString::number(image.captionPoints),
+            QStringLiteral("sheetCaption=") + sheet::captionName(options.sheetOptions.caption),
             QStringLiteral("inputs=") + options.inputs.join(u'|')};
 }
 
@@ -101,13 +105,32 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("table=") + options.table,
                QStringLiteral("textColumn=") + options.textColumn,
                QStringLiteral("nameColumn=") + options.nameColumn,
+               QStringLiteral("textTemplate=") + options.textTemplate,
+               QStringLiteral("nameTemplate=") + options.nameTemplate,
+               QStringLiteral("content=") + options.content,
+               QStringLiteral("fields=") + [&] {
+                   QStringList fields;
+                   for (const auto& [name, text] : options.fields)
+                       fields.append(name + u'=' + text);
+                   return fields.join(u' ');
+               }(),
                QStringLiteral("delimiter=") + delimiter(),
                QStringLiteral("header=") + (options.header ? yesNo(*options.header) : QString()),
                QStringLiteral("sheet=") + options.sheet,
                QStringLiteral("layout=") + options.sheetOptions.layout.name,
-               QStringLiteral("caption=") + sheet::captionName(options.sheetOptions.caption),
+               QStringLiteral("grid=") + sheet::customLayoutText(options.sheetOptions.layout),
+               QStringLiteral("startAt=") + QString::number(options.sheetOptions.startAt),
+               QStringLiteral("copies=") + QString::number(options.sheetOptions.copies),
+               QStringLiteral("cutGuides=") + yesNo(options.sheetOptions.cutGuides),
+               QStringLiteral("listLayouts=") + yesNo(options.listLayouts),
+               QStringLiteral("layoutWords=") + options.layoutWords,
                QStringLiteral("codeMm=") + options.run.image.codeMm,
                QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone),
+               QStringLiteral("sheetQuietZone=") +
+                   QString::number(options.sheetOptions.quietZone),
+               QStringLiteral("sheetPrintSize=") +
+                   QString::number(options.sheetOptions.printWidthMm) + u'@' +
+                   QString::number(options.sheetOptions.printDpi),
                QStringLiteral("check=") + options.checkPaths.join(u'|'),
                QStringLiteral("checkDpi=") + QString::number(options.checkDpi)};
 }
@@ -175,6 +198,12 @@ void TestBatchOptions::accepted_data()
     QTest::newRow("--version is the symbol's, beside --program-version")
         << QStringList{"--version", "9", "--program-version"}
         << QStringList{"version=9", "programVersion=true"};
+    QTest::newRow("--caption and its size are the images' without --sheet")
+        << QStringList{"--caption", "text", "--caption-size=72", "f"}
+        << QStringList{"imageCaption=text", "captionPoints=72", "inputs=f"};
+    QTest::newRow("--caption is the sheet's with --sheet")
+        << QStringList{"--sheet", "s.pdf", "--caption", "NAME", "f"}
+        << QStringList{"sheetCaption=name", "inputs=f"};
     QTest::newRow("~ in the folder is the home folder")
         << QStringList{"--output", "~/images"}
         << QStringList{QStringLiteral("folder=") + QDir::homePath() + QStringLiteral("/images"),
@@ -285,6 +314,7 @@ void TestBatchOptions::everyTableRowListedAndTaken()
     const QStringList file{"f"};
     const QStringList table{"--table", "a.csv", "--text-column", "1"};
     const QStringList sheet{"--sheet", "a.pdf", "f"};
+    const QStringList custom{"--sheet", "a.pdf", "--layout", "custom", "f"};
     const QHash<QString, Case> cases = {
         {"--mode", {file, {"--mode", "numeric"}, {"mode=Numeric"}}},
         {"--version", {file, {"--version", "5"}, {"version=5"}}},
@@ -292,8 +322,11 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--size", {file, {"--size", "3"}, {"size=3"}}},
         {"--format", {file, {"--format", "svg"}, {"format=SVG"}}},
         {"--dpi", {file, {"--dpi", "0"}, {"dpi=0"}}},
-        {"--code-mm", {QStringList{"--dpi", "300"} + file, {"--code-mm", "20"}, {"codeMm=20"}}},
-        {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2"}}},
+        {"--code-mm",
+         {QStringList{"--dpi", "300"} + file,
+          {"--code-mm", "20"},
+          {"codeMm=20", "sheetPrintSize=20@300"}}},
+        {"--quiet-zone", {file, {"--quiet-zone", "2"}, {"quietZone=2", "sheetQuietZone=2"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
@@ -301,10 +334,39 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--text-column", {table, {"--text-column", "2"}, {"textColumn=2"}}},
         {"--name-column", {table, {"--name-column", "3"}, {"nameColumn=3"}}},
         {"--delimiter", {table, {"--delimiter", "tab"}, {"delimiter=tab"}}},
+        {"--text-template",
+         {QStringList{"--table", "a.csv", "--text-template", "{1}"},
+          {"--text-template", "{2}"},
+          {"textTemplate={2}"}}},
+        {"--name-template", {table, {"--name-template", "n-{1}"}, {"nameTemplate=n-{1}"}}},
+        {"--content",
+         {QStringList{"--table", "a.csv", "--content", "tel"},
+          {"--content", "geo"},
+          {"content=geo"}}},
+        {"--field",
+         {QStringList{"--table", "a.csv", "--content", "tel"},
+          {"--field", "number={1}"},
+          {"fields=number={1}"}}},
         {"--sheet", {sheet, {"--sheet", "b"}, {"sheet=b.pdf"}}},
-        {"--page", {sheet, {"--page", "letter"}, {"layout=letter-3x10"}}},
-        {"--layout", {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7"}}},
-        {"--caption", {sheet, {"--caption", "none"}, {"caption=none"}}},
+        {"--page",
+         {sheet,
+          {"--page", "letter"},
+          {"layout=letter-3x10", "grid=letter,3,10,66.675,25.4,4.7625,12.7,3.175,0"}}},
+        {"--layout",
+         {sheet, {"--layout", "a4-2x7"}, {"layout=a4-2x7", "grid=a4,2,7,99.1,38.1,4.65,15.15,2.5,0"}}},
+        {"--columns", {custom, {"--columns", "2"}, {"grid=a4,2,7,63.5,38.1,7.25,15.15,2.5,0"}}},
+        {"--rows", {custom, {"--rows", "5"}, {"grid=a4,3,5,63.5,38.1,7.25,15.15,2.5,0"}}},
+        {"--label-size",
+         {custom, {"--label-size", "60x30"}, {"grid=a4,3,7,60,30,7.25,15.15,2.5,0"}}},
+        {"--margins", {custom, {"--margins", "5x10"}, {"grid=a4,3,7,63.5,38.1,5,10,2.5,0"}}},
+        {"--gaps", {custom, {"--gaps", "1×2"}, {"grid=a4,3,7,63.5,38.1,7.25,15.15,1,2"}}},
+        {"--start-at", {sheet, {"--start-at", "8"}, {"startAt=8"}}},
+        {"--copies", {sheet, {"--copies", "100"}, {"copies=100"}}},
+        {"--cut-guides", {sheet, {"--cut-guides"}, {"cutGuides=true"}}},
+        {"--list-layouts",
+         {file, {"--list-layouts", "avery"}, {"listLayouts=true", "layoutWords=avery"}}},
+        {"--caption", {file, {"--caption", "name"}, {"imageCaption=name"}}},
+        {"--caption-size", {file, {"--caption-size", "12"}, {"captionPoints=12"}}},
         {"--verify", {file, {"--verify"}, {"verify=true"}}},
         {"--no-verify", {QStringList{"--verify"} + file, {"--no-verify"}, {"verify=false"}}},
         {"--header", {table, {"--header"}, {"header=true"}}},
@@ -385,7 +447,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
             continue;
         const QString value = match.captured(1);
         const bool forSheet = option.name == QLatin1String("--layout") ||
-                              option.name == QLatin1String("--caption");
+                              option.name == QLatin1String("--start-at") ||
+                              option.name == QLatin1String("--copies");
         const QStringList context = forSheet ? QStringList{"--sheet", "a.pdf", "--output", "/x", "f"}
                                              : QStringList{"--output", "/x", "f"};
         QStringList given = {option.name};
@@ -405,8 +468,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     }
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
-                                   "--code-mm", "--quiet-zone", "--layout", "--caption",
-                                   "--verify"}));
+                                   "--code-mm", "--quiet-zone", "--layout", "--start-at",
+                                   "--copies", "--caption", "--caption-size", "--verify"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)

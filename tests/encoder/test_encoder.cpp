@@ -400,6 +400,8 @@ private slots:
     void refusals();
     void printSize_data();
     void printSize();
+    void captionBand_data();
+    void captionBand();
     void quietZones_data();
     void quietZones();
     void help_data();
@@ -1052,6 +1054,14 @@ void TestEncoder::refusals_data()
         << (good + QStringList{"output=" + out}) << "output" << int(BadArgument);
     QTest::newRow("unknown argument")
         << (good + QStringList{"colour=red"}) << "colour" << int(BadArgument);
+    QTest::newRow("caption file missing")
+        << (good + QStringList{"caption=@DIR@/missing.band"}) << "caption: cannot read"
+        << int(BadArgument);
+    QTest::newRow("caption empty")
+        << (good + QStringList{"caption="}) << "caption: empty" << int(BadArgument);
+    QTest::newRow("caption not a band")
+        << (good + QStringList{"caption=@DIR@/unrelated.txt"})
+        << "caption: the file is not a caption band" << int(BadArgument);
     QTest::newRow("argument without =") << with(0, "encode") << "encode" << int(BadArgument);
     QTest::newRow("type decode") << with(0, "type=decode") << "type" << int(BadArgument);
     QTest::newRow("type empty") << with(0, "type=") << "type" << int(BadArgument);
@@ -1319,6 +1329,74 @@ void TestEncoder::quietZones()
     const std::optional<QByteArray> decoded = decodeImage(raster);
     QVERIFY(decoded);
     QCOMPARE(*decoded, QByteArray("quiet zone"));
+}
+
+void TestEncoder::captionBand_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"jpeg", "png", "svg"})
+        QTest::addRow("%s", format) << QString(format);
+}
+
+// A caption band file grows the image by its height: its ink drawn under the quiet zone
+// (JPEG, PNG) or its lines as text (SVG); zbarimg still reads the code. A band of another
+// width than the image is refused and nothing is written.
+void TestEncoder::captionBand()
+{
+    QFETCH(QString, format);
+    constexpr int kSize = 4;
+    constexpr int kVersion = 2;
+    const int side = (symbolModules(kVersion) + 2 * kQuietZone) * kSize; // 132
+    constexpr int kBand = 20;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A band with a dark bar across its middle, and one line of text.
+    const auto bandFile = [&folder](int width) {
+        QByteArray band = "VARNHOLT-CAPTION 1\n" + QByteArray::number(width) + ' ' +
+                          QByteArray::number(kBand) + " 12 1 1\n15 Tom & <Jerry>\n";
+        for (int y = 0; y < kBand; ++y)
+            for (int x = 0; x < width; ++x)
+                band += char(y >= 8 && y < 12 && x >= 20 && x < width - 20 ? 255 : 0);
+        const QString path = folder.filePath(QStringLiteral("band%1").arg(width));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(band) != band.size())
+            return QString();
+        return path;
+    };
+    const QString output = folder.filePath("image." + format);
+    const QStringList arguments = withImageKeys(
+        encodeArguments("captioned", "Byte", QString::number(kVersion), "M",
+                        QString::number(kSize), output),
+        format == "jpeg" ? QString() : format, 0);
+
+    const EncoderRun wrong = runEncoder(arguments + QStringList{"caption=" + bandFile(side - 2)});
+    QCOMPARE(wrong.exitCode, 2);
+    QCOMPARE(wrong.err, QByteArray("QRCode: caption: the band is 130 pixels wide, the image 132\n"));
+    QVERIFY(!QFileInfo::exists(output));
+
+    const EncoderRun run = runEncoder(arguments + QStringList{"caption=" + bandFile(side)});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    if (format == "svg") {
+        const QByteArray svg = readFile(output);
+        QVERIFY(svg.contains("height=\"152\" viewBox=\"0 0 33 38\""));
+        QVERIFY(svg.contains("<text x=\"16.5\" y=\"36.75\">Tom &amp; &lt;Jerry&gt;</text>"));
+        QVERIFY(svg.contains("font-size=\"3\""));
+    }
+    const QString raster = rasterFile(output, format, 0);
+    QVERIFY(!raster.isEmpty());
+    const QImage image = grayPixels(raster);
+    QCOMPARE(image.width(), side);
+    QCOMPARE(image.height(), side + kBand);
+    if (format != "svg") {
+        // The bar is dark, the rest of the band light.
+        QVERIFY(image.pixelColor(side / 2, side + 10).value() < 64);
+        QVERIFY(image.pixelColor(side / 2, side + 2).value() > 192);
+        QVERIFY(image.pixelColor(5, side + 10).value() > 192);
+    }
+    const std::optional<QByteArray> decoded = decodeImage(raster);
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QByteArray("captioned"));
 }
 
 void TestEncoder::help_data()

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 // Compares the sheet choices a dialog starts from with those expected: the
-// layout, the code side, the caption and the cut guides.
+// layout, the code side, the caption, the cut guides, the start label and the copies.
 inline void compareSheetChoices(const sheet::SheetOptions& shown,
                                 const sheet::SheetOptions& expected)
 {
@@ -16,4 +16,7 @@ inline void compareSheetChoices(const sheet::SheetOptions& shown,
     QCOMPARE(shown.captionPoints, expected.captionPoints);
     QVERIFY(shown.longCaption == expected.longCaption);
     QCOMPARE(shown.cutGuides, expected.cutGuides);
+    QCOMPARE(shown.startAt, expected.startAt);
+    QCOMPARE(shown.copies, expected.copies);
+    QCOMPARE(shown.layout.labels, expected.layout.labels);
 }

@@ -1,6 +1,7 @@
 // Print sheets: the PDF is read with the tools a user has (pdfinfo, pdftoppm,
 // pdftotext, zbarimg), never only with our own reader.
 #include "TestTools.h"
+#include "sheet/LabelProducts.h"
 #include "sheet/PdfPages.h"
 #include "sheet/SheetPlan.h"
 #include "sheet/SheetWriter.h"
@@ -69,6 +70,12 @@ private slots:
     void stopsAtEveryStepAndKeepsTheEarlierFile_data();
     void stopsAtEveryStepAndKeepsTheEarlierFile();
     void drawnBesideTheTarget();
+    void startLabelAndCopiesPlaceCodes_data();
+    void startLabelAndCopiesPlaceCodes();
+    void quietZoneAndPrintSizeSizeCodes_data();
+    void quietZoneAndPrintSizeSizeCodes();
+    void startCopiesAndPrintSizeRefused_data();
+    void startCopiesAndPrintSizeRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -541,6 +548,149 @@ void TestSheet::drawnBesideTheTarget()
     QVERIFY(largest > 0);
     QCOMPARE(QDir(m_dir->filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("sheet.pdf")});
+}
+
+
+void TestSheet::startLabelAndCopiesPlaceCodes_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("startAt");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("from label 8, twice each") << "a4-3x7" << 5 << 8 << 2 << 1;
+    QTest::newRow("from the last label") << "a4-3x7" << 3 << 21 << 1 << 2;
+    QTest::newRow("three copies over a page break") << "letter-2x5" << 4 << 6 << 3 << 2;
+    QTest::newRow("a label product, from label 20") << "Avery L7160" << 2 << 20 << 2 << 2;
+}
+
+// Code i goes on label startAt + i (counted on across pages) and shows item
+// i / copies; the labels before the start stay empty. The sheet reads back.
+void TestSheet::startLabelAndCopiesPlaceCodes()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, items);
+    QFETCH(int, startAt);
+    QFETCH(int, copies);
+    QFETCH(int, pages);
+    const QStringList texts = numberedTexts(items, QStringLiteral("Crate %1"));
+    SheetOptions options;
+    QVERIFY(sheet::findLayout(layout, &options.layout));
+    options.startAt = startAt;
+    options.copies = copies;
+    const sheet::SheetPlan plan = sheet::planSheet(texts, {}, byteMode(), options);
+    QCOMPARE(plan.pages, pages);
+    QCOMPARE(sheet::sheetPageCount(items, options), qsizetype(pages));
+    QCOMPARE(plan.count(), qsizetype(items * copies));
+    const int perPage = options.layout.labelsPerPage();
+    qsizetype drawn = 0;
+    for (int page = 0; page < pages; ++page) {
+        for (qsizetype i = plan.firstOnPage(page); i < plan.endOfPage(page); ++i, ++drawn) {
+            QCOMPARE(i, drawn); // every code once, in order
+            const sheet::PlacedCode code = sheet::placedCode(plan, i, true);
+            const int slot = startAt - 1 + int(i);
+            QCOMPARE(code.page, page);
+            QCOMPARE(slot / perPage, page);
+            QVERIFY(options.layout.labelRect(slot % perPage).contains(code.code));
+            QCOMPARE(code.item, i / copies);
+            QCOMPARE(code.data, texts[i / copies].toUtf8());
+            QCOMPARE(code.caption, texts[i / copies]);
+        }
+    }
+    QCOMPARE(drawn, plan.count());
+    QCOMPARE(plan.firstOnPage(0), qsizetype(0));
+    QCOMPARE(sheet::checkSheetPdf(sheet::sheetPdf(plan, QStringLiteral("t")), plan), QString());
+}
+
+void TestSheet::quietZoneAndPrintSizeSizeCodes_data()
+{
+    QTest::addColumn<int>("quietZone");
+    QTest::addColumn<double>("printWidth");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<double>("module"); // mm; 0: as large as fits
+    // Version 2 has 25 modules.
+    QTest::newRow("as large as fits, 4 modules around") << 4 << 0.0 << 0 << 0.0;
+    QTest::newRow("as large as fits, 1 module around") << 1 << 0.0 << 0 << 0.0;
+    // 20 mm at 300 dpi: 9 dots a module (25 × 9 = 225 dots = 19.05 mm).
+    QTest::newRow("20 mm at 300 dpi") << 4 << 20.0 << 300 << 9 * 25.4 / 300;
+    // 15 mm at 203 dpi: 4 dots a module.
+    QTest::newRow("15 mm at 203 dpi, 2 modules around") << 2 << 15.0 << 203 << 4 * 25.4 / 203;
+}
+
+void TestSheet::quietZoneAndPrintSizeSizeCodes()
+{
+    QFETCH(int, quietZone);
+    QFETCH(double, printWidth);
+    QFETCH(int, dpi);
+    QFETCH(double, module);
+    SheetOptions options;
+    QVERIFY(sheet::presetLayout(QStringLiteral("a4-3x7"), &options.layout));
+    options.quietZone = quietZone;
+    options.printWidthMm = printWidth;
+    options.printDpi = dpi;
+    const QStringList texts = numberedTexts(4, QStringLiteral("Bay %1"));
+    const sheet::SheetPlan plan = sheet::planSheet(texts, {}, byteMode(2), options);
+    for (qsizetype i = 0; i < plan.count(); ++i) {
+        const sheet::PlacedCode code = sheet::placedCode(plan, i, true);
+        const QRectF area = sheet::codeArea(options, options.layout.labelRect(int(i)));
+        QCOMPARE(code.modules.width, 25);
+        QCOMPARE(code.quietZone, quietZone);
+        const double expected = module > 0 ? module : area.width() / (25 + 2 * quietZone);
+        QVERIFY2(std::abs(code.moduleSize() - expected) < 1e-9,
+                 qPrintable(QString::number(code.moduleSize())));
+        QVERIFY(std::abs(code.code.width() - expected * (25 + 2 * quietZone)) < 1e-9);
+        QVERIFY(area.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(code.code));
+    }
+    // Every code reads back from the rendered pages.
+    QCOMPARE(sheet::checkSheetPdf(sheet::sheetPdf(plan, QStringLiteral("t")), plan), QString());
+}
+
+void TestSheet::startCopiesAndPrintSizeRefused_data()
+{
+    QTest::addColumn<int>("startAt");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<double>("printWidth");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("label 0") << 0 << 1 << 0.0 << 0
+                             << "The first code cannot go on label 0: a page has labels 1 to 21.";
+    QTest::newRow("label 22 of 21") << 22 << 1 << 0.0 << 0
+                                    << "The first code cannot go on label 22: a page has labels 1 "
+                                       "to 21.";
+    QTest::newRow("no copies") << 1 << 0 << 0.0 << 0 << "Each code is printed 1 to 100 times, not 0.";
+    QTest::newRow("101 copies") << 1 << 101 << 0.0 << 0
+                                << "Each code is printed 1 to 100 times, not 101.";
+    QTest::newRow("a print size larger than the label")
+        << 1 << 1 << 30.0 << 300
+        << "A code of the print size takes 39.1 mm with its quiet zone; its label has room for "
+           "32.1 mm: choose a smaller print size or larger labels.";
+    QTest::newRow("a print size too small for the modules")
+        << 1 << 1 << 5.0 << 300 << "The print size does not fit every item: ";
+}
+
+// Refused before anything is drawn, with the reason.
+void TestSheet::startCopiesAndPrintSizeRefused()
+{
+    QFETCH(int, startAt);
+    QFETCH(int, copies);
+    QFETCH(double, printWidth);
+    QFETCH(int, dpi);
+    QFETCH(QString, message);
+    SheetOptions options;
+    QVERIFY(sheet::presetLayout(QStringLiteral("a4-3x7"), &options.layout));
+    options.startAt = startAt;
+    options.copies = copies;
+    options.printWidthMm = printWidth;
+    options.printDpi = dpi;
+    const QString path = m_dir->filePath(QStringLiteral("refused.pdf"));
+    try {
+        sheet::makeSheet(numberedTexts(3, QStringLiteral("Bin %1")), {}, byteMode(), options, true,
+                         path);
+        QFAIL("no refusal");
+    } catch (const sheet::SheetError& error) {
+        QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+    }
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestSheet)

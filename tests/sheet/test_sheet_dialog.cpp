@@ -6,6 +6,7 @@
 #include "TestTools.h"
 #include "TestEnvironment.h"
 #include "dialogs/SheetDialog.h"
+#include "sheet/LabelProducts.h"
 #include "sheet/SheetSettings.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -188,6 +190,95 @@ private slots:
         firstLetter.rows = 9;
         d.compareNumbers(firstLetter);
         QVERIFY(d.dialog.options().layout.page == sheet::PageSize::A4);
+    }
+
+    void searchListsTheProductsOfThePage()
+    {
+        Dialog d;
+        QTest::keyClicks(child<QLineEdit>(d.dialog, "searchEdit"), QStringLiteral("avery L716"));
+        QStringList listed;
+        for (int i = 0; i < d.layout()->count(); ++i)
+            listed.append(d.layout()->itemData(i).toString());
+        // The page's presets, the matching products of the page, Custom.
+        QStringList expected;
+        for (const LabelLayout& preset : sheet::presetLayouts())
+            if (preset.page == sheet::PageSize::A4)
+                expected.append(preset.name);
+        expected += QStringList{"Avery L7160", "Avery L7161", "Avery L7162", "Avery L7163",
+                                "Avery L7164", "Avery L7165", "Avery L7169"};
+        expected.append(sheet::kCustomLayout);
+        QCOMPARE(listed, expected);
+
+        d.layout()->setCurrentIndex(d.layout()->findData(QStringLiteral("Avery L7160")));
+        LabelLayout product;
+        QVERIFY(sheet::findLayout(QStringLiteral("Avery L7160"), &product));
+        d.compareNumbers(product);
+        const SheetOptions chosen = d.dialog.options();
+        QCOMPARE(chosen.layout.name, QStringLiteral("Avery L7160"));
+        QCOMPARE(chosen.layout.labels, product.labels);
+        QCOMPARE(d.pages(), QStringLiteral("30 codes on 2 pages (21 labels a page)"));
+        QVERIFY(d.okEnabled());
+
+        // Another word keeps the product while the list has it, then gives way.
+        QTest::keyClicks(child<QLineEdit>(d.dialog, "searchEdit"), QStringLiteral("0"));
+        QCOMPARE(d.layout()->currentData().toString(), QStringLiteral("Avery L7160"));
+        child<QLineEdit>(d.dialog, "searchEdit")->setText(QStringLiteral("5160"));
+        QCOMPARE(d.layout()->currentData().toString(), QStringLiteral("a4-3x7"));
+        // US Letter lists its own products.
+        d.page()->setCurrentText(QStringLiteral("US Letter"));
+        QVERIFY(d.layout()->findData(QStringLiteral("Avery 5160")) >= 0);
+        // A number edited makes the product's grid a custom layout.
+        d.layout()->setCurrentIndex(d.layout()->findData(QStringLiteral("Avery 5160")));
+        child<QSpinBox>(d.dialog, "rowsSpin")->setValue(9);
+        QCOMPARE(d.dialog.options().layout.name, sheet::kCustomLayout);
+        QVERIFY(d.dialog.options().layout.labels.isEmpty());
+        QCOMPARE(d.dialog.options().layout.columns, 3);
+    }
+
+    void startLabelAndCopiesCountPages_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("startAt");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("shownStart"); // a start beyond the labels is the last
+        QTest::addColumn<QString>("pages");
+        QTest::newRow("from label 8") << "a4-3x7" << 8 << 1 << 8
+                                      << "30 codes on 2 pages (21 labels a page)";
+        QTest::newRow("the last label, twice each") << "a4-3x7" << 21 << 2 << 21
+                                                    << "60 codes on 4 pages (21 labels a page)";
+        QTest::newRow("beyond the labels") << "letter-2x5" << 50 << 1 << 10
+                                           << "30 codes on 4 pages (10 labels a page)";
+        QTest::newRow("100 copies") << "a4-5x13" << 1 << 100 << 1
+                                    << "3000 codes on 47 pages (65 labels a page)";
+    }
+    void startLabelAndCopiesCountPages()
+    {
+        QFETCH(QString, preset);
+        QFETCH(int, startAt);
+        QFETCH(int, copies);
+        QFETCH(int, shownStart);
+        QFETCH(QString, pages);
+        Dialog d;
+        d.choosePreset(preset);
+        child<QSpinBox>(d.dialog, "startAtSpin")->setValue(startAt);
+        child<QSpinBox>(d.dialog, "copiesSpin")->setValue(copies);
+        QCOMPARE(d.pages(), pages);
+        const SheetOptions chosen = d.dialog.options();
+        QCOMPARE(chosen.startAt, shownStart);
+        QCOMPARE(chosen.copies, copies);
+        QVERIFY(d.okEnabled());
+        // The preview leaves the labels before the start blank: the first
+        // label holds no dark pixel unless the sheet starts there.
+        const QImage image = d.previewImage();
+        const double scale = image.width() / chosen.layout.pageMm().width();
+        const QRectF first = chosen.layout.labelRect(0);
+        const QRect inside(QPoint(int(first.left() * scale) + 3, int(first.top() * scale) + 3),
+                           QPoint(int(first.right() * scale) - 3, int(first.bottom() * scale) - 3));
+        bool dark = false;
+        for (int y = inside.top(); y <= inside.bottom() && !dark; ++y)
+            for (int x = inside.left(); x <= inside.right() && !dark; ++x)
+                dark = qGray(image.pixel(x, y)) < 100;
+        QCOMPARE(dark, shownStart == 1);
     }
 
     void editingANumberSwitchesToCustom_data()
@@ -479,7 +570,13 @@ private slots:
         custom.layout.gapX = 2;
         custom.layout.gapY = 1.5;
         custom.caption = Caption::None;
-        QTest::newRow("custom on Letter, no caption") << custom;
+        custom.startAt = 36;
+        QTest::newRow("custom on Letter, no caption, from label 36") << custom;
+        SheetOptions product;
+        QVERIFY(sheet::findLayout(QStringLiteral("Avery L7160"), &product.layout));
+        product.startAt = 8;
+        product.copies = 2;
+        QTest::newRow("a label product from label 8, twice") << product;
     }
     void startsFromTheStoredChoices()
     {
@@ -491,9 +588,12 @@ private slots:
         compareSheetChoices(shown, stored);
         if (QTest::currentTestFailed())
             return;
+        // A product is listed by its name, which the search box holds.
         QCOMPARE(child<QComboBox>(dialog, "layoutBox")->currentText(),
                  stored.layout.name == sheet::kCustomLayout ? QStringLiteral("Custom")
-                                                            : stored.layout.description);
+                 : stored.layout.labels.isEmpty()
+                     ? stored.layout.description
+                     : stored.layout.name + QStringLiteral(" — ") + stored.layout.description);
     }
 };
 

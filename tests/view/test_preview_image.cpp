@@ -88,6 +88,40 @@ private slots:
         QCOMPARE(made.picture.size(), QSize(148, 148));
     }
 
+    // With a caption the preview shows it under the code, as the run writes it;
+    // one that does not fit gives the run's reason.
+    void previewShowsTheCaption_data()
+    {
+        QTest::addColumn<Format>("format");
+        QTest::newRow("PNG") << Format::Png;
+        QTest::newRow("JPEG") << Format::Jpeg;
+        QTest::newRow("SVG") << Format::Svg;
+    }
+    void previewShowsTheCaption()
+    {
+        QFETCH(Format, format);
+        batch::ImageOptions options = imageOptions(QStringLiteral("3"), QStringLiteral("4"), format);
+        options.caption = captions::Caption::Text;
+        const QString text = QStringLiteral("Preview שלום 🙂");
+        const batch::ItemCaption caption = batch::captionFor(options, text, QString(), 1);
+        const preview::Preview made = preview::makePreview(options, text, caption);
+        QVERIFY2(made.made(), qPrintable(made.reason));
+        // 10 pt at 96 dpi: 13-pixel text, a band of 22 pixels under 148.
+        QCOMPARE(made.picture.size(), QSize(148, 170));
+        QVERIFY(made.info.contains(QStringLiteral("148 × 170 px")));
+        const batch::ItemImage image =
+            batch::makeItemImage(batch::encoderRequestFor(options), text, caption);
+        QCOMPARE(made.picture.convertToFormat(QImage::Format_Grayscale8),
+                 preview::decodePicture(image.bytes, format, 0, preview::kMaxPictureSide)
+                     .convertToFormat(QImage::Format_Grayscale8));
+
+        const preview::Preview refused =
+            preview::makePreview(options, text, batch::ItemCaption{text, 72});
+        QVERIFY(!refused.made());
+        QVERIFY2(refused.reason.startsWith(QStringLiteral("The caption does not fit")),
+                 qPrintable(refused.reason));
+    }
+
     void largeImagesAreDecodedSmaller_data()
     {
         QTest::addColumn<Format>("format");
