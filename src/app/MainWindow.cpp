@@ -18,6 +18,7 @@
 #include "items/ItemListModel.h"
 #include "items/ItemUndo.h"
 #include "items/ListFeedback.h"
+#include "dialogs/CheckCommand.h"
 #include "items/ListFile.h"
 #include "items/LoadTextFile.h"
 #include "options/Help.h"
@@ -93,6 +94,7 @@ void MainWindow::createMenus()
     addCommand(file, "actionAddSeries", tr("Add &Series…"), {}, &table::addSeries);
     file->addSeparator();
     addCommand(file, "actionPrintSheet", tr("&Print Sheet (PDF)…"), {}, &sheet::printSheet);
+    addCommand(file, "actionCheckCodes", tr("C&heck Codes…"), {}, &check::checkCodesCommand);
     file->addSeparator();
     m_recent = file->addMenu(tr("Open &Recent"));
     m_recent->setObjectName(QStringLiteral("menuOpenRecent"));

@@ -5,6 +5,7 @@
 #include "pipeline/HeadlessRun.h"
 #include "pipeline/ImageCopy.h"
 #include "cli/BatchOptions.h"
+#include "cli/CheckCommand.h"
 #include "cli/InputItems.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportFile.h"
@@ -305,7 +306,8 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
         say(err, QStringLiteral("the window's stored choices could not all be read (%1); "
                                 "defaults are used")
                      .arg(options.storeProblems.first()));
-    problem = options.sheet.isEmpty() ? folderProblem(options.run.folder) : QString();
+    const bool checking = !options.checkPaths.isEmpty();
+    problem = options.sheet.isEmpty() && !checking ? folderProblem(options.run.folder) : QString();
     if (!problem.isEmpty()) {
         say(err, problem);
         return SetupError;
@@ -319,6 +321,8 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
             say(err, line);
         return SetupError;
     }
+    if (checking)
+        return runCheck(options, input, err, errIsTerminal, stop);
     // The sheet replaces its file and the report is emptied when it opens:
     // neither may be one of the inputs.
     if (isAnInput(options.sheet, options)) {

@@ -28,6 +28,9 @@ namespace cli {
 namespace {
 
 constexpr int kMaxJobs = 1024;
+// PDF pages drawn for a check: from a coarse scan to a fine one.
+constexpr int kMinCheckDpi = 72;
+constexpr int kMaxCheckDpi = 1200;
 
 std::optional<int> wholeNumber(const QString& value, int low, int high)
 {
@@ -253,6 +256,24 @@ std::vector<BatchOption> makeTable()
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.report = v;
              return !v.isEmpty();
+         }},
+        {QStringLiteral("--check"), QStringLiteral("PATH"),
+         QStringLiteral("instead of a run, hold the codes in PATH (a folder of images, an "
+                        "image or a PDF; repeatable) against the items and report each one"),
+         QStringLiteral("a file or folder name"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.checkPaths.append(v);
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--check-dpi"), QStringLiteral("N"),
+         QStringLiteral("the resolution --check draws PDF pages at (default: 300)"),
+         wholeNumberFrom(kMinCheckDpi, kMaxCheckDpi),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> dpi = wholeNumber(v, kMinCheckDpi, kMaxCheckDpi);
+             if (dpi)
+                 reading.options.checkDpi = *dpi;
+             reading.options.checkDpiGiven = true;
+             return dpi.has_value();
          }},
         {QStringLiteral("--table"), QStringLiteral("FILE"),
          QStringLiteral("read the items from a CSV or TSV table instead of text files"),

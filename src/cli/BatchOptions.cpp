@@ -243,6 +243,10 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
         sheetOptions.printWidthMm = options.run.image.codeMm.toDouble();
         sheetOptions.printDpi = options.run.image.dpi;
     }
+    if (options.checkDpiGiven && options.checkPaths.isEmpty())
+        return refuse(QStringLiteral("--check-dpi belongs to --check PATH"));
+    if (!options.checkPaths.isEmpty() && !options.sheet.isEmpty())
+        return refuse(QStringLiteral("--check reads codes already made; it cannot make a --sheet"));
     if (!options.sheet.isEmpty()) {
         if (!options.report.isEmpty())
             return refuse(QStringLiteral("--report belongs to a run that writes images, not to "
@@ -259,7 +263,7 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     } else if (reading.caption) {
         options.run.image.caption = *reading.caption;
     }
-    if (!options.outputGiven && options.sheet.isEmpty()) {
+    if (!options.outputGiven && options.sheet.isEmpty() && options.checkPaths.isEmpty()) {
         // A folder may be stored in a file that could not be read.
         if (!options.storeProblems.isEmpty())
             return refuse(QStringLiteral("no output folder: the window's stored choices could "
@@ -333,7 +337,8 @@ QString usageText()
         "       varnholt-batch [OPTIONS] --table FILE --text-column C [--name-column C]\n"
         "       varnholt-batch [OPTIONS] --table FILE --text-template T [--name-template T]\n"
         "       varnholt-batch [OPTIONS] --table FILE --content KIND --field NAME=T...\n"
-        "       varnholt-batch [OPTIONS] --sheet FILE.pdf [--layout NAME] [FILE...]\n\n"
+        "       varnholt-batch [OPTIONS] --sheet FILE.pdf [--layout NAME] [FILE...]\n"
+        "       varnholt-batch --check PATH [--check PATH...] [--table FILE ...] [FILE...]\n\n"
         "Makes one QR code image per non-empty line of the files (standard input when\n"
         "no file or \"-\" is given), or per table row with a text, exactly as the\n"
         "Varnholt window's Start Creating does: the same file names, collision\n"
@@ -374,6 +379,15 @@ QString usageText()
         "glabels-data that --list-layouts finds:\n");
     for (const sheet::LabelLayout& layout : sheet::presetLayouts())
         text += QStringLiteral("  %1 %2\n").arg(layout.name, -20).arg(layout.description);
+    text += QStringLiteral(
+        "\nWith --check nothing is made: the codes in the folders, images and PDFs given\n"
+        "are read (every code of every image and page, PDF pages drawn at --check-dpi)\n"
+        "and held against the items read as for a run. Each item is ok (found once),\n"
+        "missing, unreadable, wrong (its file holds another code, or its code is under\n"
+        "another item's file name) or doubled; a code no item expects is unexpected.\n"
+        "Files in a folder that are no image or PDF are skipped. --report writes one\n"
+        "row per item and finding: status, item, text, where, detail. The exit status\n"
+        "is 0 when every item is ok and nothing else was found, 1 otherwise.\n");
     text += QStringLiteral(
         "\nA failed item is one line on standard error; the run goes on. Progress shows\n"
         "on standard error when it is a terminal. Ctrl+C stops after the image being\n"

@@ -42,6 +42,11 @@ struct BatchOptions
     // A print sheet instead of images: the PDF's path and its layout.
     QString sheet;
     sheet::SheetOptions sheetOptions;
+    // A check of codes already made instead of a run: the folders, images and
+    // PDFs to read, and the resolution PDF pages are drawn at.
+    QStringList checkPaths;
+    int checkDpi = 300;
+    bool checkDpiGiven = false;
     // --list-layouts: the layouts and label products whose name or
     // description holds these words are listed, and nothing else is done.
     bool listLayouts = false;

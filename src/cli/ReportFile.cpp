@@ -1,5 +1,6 @@
 #include "cli/ReportFile.h"
 
+#include "util/CsvField.h"
 #include "util/WriteTarget.h"
 
 #include <QDir>
@@ -13,22 +14,11 @@ namespace {
 
 constexpr char kHeader[] = "position,text,file,status,reason\r\n";
 
-bool startsFormula(const QString& value)
-{
-    static const QString starts = QStringLiteral("=+-@\t\r");
-    return !value.isEmpty() && starts.contains(value.front());
-}
-
 } // namespace
 
 QString ReportFile::field(const QString& value, bool raw)
 {
-    QString cell = !raw && startsFormula(value) ? u'\'' + value : value;
-    if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\r') &&
-        !cell.contains(u'\n'))
-        return cell;
-    cell.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + cell + u'"';
+    return csvField(value, raw);
 }
 
 bool ReportFile::open(const QString& path, bool raw, QString* problem)

@@ -14,6 +14,7 @@
 #include "util/ApplicationInfo.h"
 #include "util/FileHelpers.h"
 #include "util/StatementFailure.h"
+#include "view/WhileAnswering.h"
 #include "view/WindowControls.h"
 
 #include "encoder/failure.h"
@@ -25,17 +26,11 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-#include <chrono>
 #include <functional>
-#include <future>
 
 namespace sheet {
 
 namespace {
-
-// How long the window waits for the sheet at a time before it handles its
-// events again.
-constexpr std::chrono::milliseconds kSlice{50};
 
 // Set while a sheet is being made; a second Print Sheet meanwhile says so.
 bool making = false;
@@ -44,18 +39,6 @@ bool making = false;
 constexpr int kProgressSteps = 1000;
 
 const QString kNotSaved = QStringLiteral("The sheet was not saved.");
-
-// Runs work on a thread of its own and handles the window's events in short
-// slices until it is done, calling between them; rethrows what it threw.
-void runWhileAnswering(const std::function<void()>& work, const std::function<void()>& between)
-{
-    std::future<void> done = std::async(std::launch::async, work);
-    while (done.wait_for(kSlice) != std::future_status::ready) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(kSlice.count()));
-        between();
-    }
-    done.get();
-}
 
 // Asks for the file to save the sheet as: the name chosen with ".pdf" added
 // when it has none. The save dialog asked about replacing the name as typed;

@@ -219,71 +219,98 @@ tjhandle decompressor()
     return handle.get();
 }
 
-ReadBack readJpeg(const QByteArray& bytes, const QByteArray& expected)
+} // namespace
+
+GrayPicture jpegPicture(const QByteArray& bytes)
 {
-    if (!startsWith(bytes, kJpegSignature))
-        return notOfFormat(QStringLiteral("a JPEG image"), bytes);
+    GrayPicture picture;
+    if (!startsWith(bytes, kJpegSignature)) {
+        picture.problem = notOfFormat(QStringLiteral("a JPEG image"), bytes).problem;
+        return picture;
+    }
     tjhandle handle = decompressor();
-    if (!handle)
-        return unreadable(QStringLiteral("the JPEG decoder could not be started (%1)")
-                              .arg(QString::fromLocal8Bit(tjGetErrorStr2(nullptr))));
+    if (!handle) {
+        picture.problem = QStringLiteral("the JPEG decoder could not be started (%1)")
+                              .arg(QString::fromLocal8Bit(tjGetErrorStr2(nullptr)));
+        return picture;
+    }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto size = static_cast<unsigned long>(bytes.size());
-    auto failed = [handle] {
-        return unreadable(QStringLiteral("the JPEG image could not be decoded (%1)")
-                              .arg(QString::fromLocal8Bit(tjGetErrorStr2(handle))));
+    auto failed = [handle, &picture] {
+        picture.pixels.clear();
+        picture.problem = QStringLiteral("the JPEG image could not be decoded (%1)")
+                              .arg(QString::fromLocal8Bit(tjGetErrorStr2(handle)));
+        return picture;
     };
-    int width = 0;
-    int height = 0;
     int subsampling = 0;
     int colourSpace = 0;
-    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colourSpace) != 0)
+    if (tjDecompressHeader3(handle, data, size, &picture.width, &picture.height, &subsampling,
+                            &colourSpace) != 0)
         return failed();
-    if (qint64(width) * height > kMaxPixels)
-        return tooLarge(width, height);
-    std::vector<unsigned char> gray(std::size_t(width) * std::size_t(height));
+    if (qint64(picture.width) * picture.height > kMaxPixels) {
+        picture.problem = tooLarge(picture.width, picture.height).problem;
+        return picture;
+    }
+    picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
     // Any warning (a cut-off file, corrupt data) ends the decoding: the picture of a
     // damaged file is not the image that was written.
-    if (tjDecompress2(handle, data, size, gray.data(), width, width, height, TJPF_GRAY,
-                      TJFLAG_STOPONWARNING) != 0)
+    if (tjDecompress2(handle, data, size, picture.pixels.data(), picture.width, picture.width,
+                      picture.height, TJPF_GRAY, TJFLAG_STOPONWARNING) != 0)
         return failed();
-    return decodeSymbol(ZXing::ImageView(gray.data(), width, height, ZXing::ImageFormat::Lum),
-                        expected);
+    return picture;
 }
 
-ReadBack readPng(const QByteArray& bytes, const QByteArray& expected)
+GrayPicture pngPicture(const QByteArray& bytes)
 {
-    if (!startsWith(bytes, kPngSignature))
-        return notOfFormat(QStringLiteral("a PNG image"), bytes);
+    GrayPicture picture;
+    if (!startsWith(bytes, kPngSignature)) {
+        picture.problem = notOfFormat(QStringLiteral("a PNG image"), bytes).problem;
+        return picture;
+    }
     // libpng stops after the pixels, so a file cut short after them would still decode.
-    if (!endsWith(bytes, kPngEnd))
-        return unreadable(QStringLiteral("the PNG file does not end with its IEND chunk (it is "
-                                         "cut short or followed by other data)"));
+    if (!endsWith(bytes, kPngEnd)) {
+        picture.problem = QStringLiteral("the PNG file does not end with its IEND chunk (it is "
+                                         "cut short or followed by other data)");
+        return picture;
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    auto failed = [&image] {
-        return unreadable(QStringLiteral("the PNG image could not be decoded (%1)")
-                              .arg(QString::fromLocal8Bit(image.message)));
+    auto failed = [&image, &picture] {
+        picture.pixels.clear();
+        picture.problem = QStringLiteral("the PNG image could not be decoded (%1)")
+                              .arg(QString::fromLocal8Bit(image.message));
+        return picture;
     };
     // libpng frees its reader itself when one of these calls fails.
     if (!png_image_begin_read_from_memory(&image, bytes.constData(), std::size_t(bytes.size())))
         return failed();
     if (qint64(image.width) * image.height > kMaxPixels) {
-        const ReadBack result = tooLarge(image.width, image.height);
+        picture.problem = tooLarge(image.width, image.height).problem;
         png_image_free(&image);
-        return result;
+        return picture;
     }
     // Any colour type and depth comes out as 8-bit gray; transparency is laid on white,
     // as on paper.
     image.format = PNG_FORMAT_GRAY;
-    std::vector<unsigned char> gray(PNG_IMAGE_SIZE(image));
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
     const png_color white = {255, 255, 255};
-    if (!png_image_finish_read(&image, &white, gray.data(), 0, nullptr))
+    if (!png_image_finish_read(&image, &white, picture.pixels.data(), 0, nullptr))
         return failed();
-    return decodeSymbol(
-        ZXing::ImageView(gray.data(), int(image.width), int(image.height), ZXing::ImageFormat::Lum),
-        expected);
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    return picture;
+}
+
+namespace {
+
+ReadBack decodePicture(const GrayPicture& picture, const QByteArray& expected)
+{
+    if (!picture.problem.isEmpty())
+        return unreadable(picture.problem);
+    return decodeSymbol(ZXing::ImageView(picture.pixels.data(), picture.width, picture.height,
+                                         ZXing::ImageFormat::Lum),
+                        expected);
 }
 
 // Why the bytes are no SVG document, as plainly as can be told; empty when they are one.
@@ -319,18 +346,23 @@ struct CairoDeleter
     void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
 };
 
-// Draws the image `scale` pixels per view box unit on white and reads it.
-ReadBack readSvgAt(RsvgHandle* document, const RsvgRectangle& box, double scale,
-                   const QByteArray& expected)
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// Draws the image `scale` pixels per view box unit on white: one 32-bit word 0x00RRGGBB a
+// pixel. Null with the reason when it cannot be drawn.
+Surface drawSvg(RsvgHandle* document, const RsvgRectangle& box, double scale, QString* problem)
 {
     const int width = std::max(1, int(std::lround(box.width * scale)));
     const int height = std::max(1, int(std::lround(box.height * scale)));
-    if (qint64(width) * height > kMaxPixels)
-        return tooLarge(width, height);
-    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> picture(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS)
-        return tooLarge(width, height);
+    if (qint64(width) * height > kMaxPixels) {
+        *problem = tooLarge(width, height).problem;
+        return nullptr;
+    }
+    Surface picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+        *problem = tooLarge(width, height).problem;
+        return nullptr;
+    }
     {
         const std::unique_ptr<cairo_t, CairoDeleter> cairo(cairo_create(picture.get()));
         cairo_set_source_rgb(cairo.get(), 1, 1, 1);
@@ -340,53 +372,85 @@ ReadBack readSvgAt(RsvgHandle* document, const RsvgRectangle& box, double scale,
         if (!rsvg_handle_render_document(document, cairo.get(), &viewport, &error)) {
             const QString reason = QString::fromUtf8(error ? error->message : "");
             g_clear_error(&error);
-            return unreadable(QStringLiteral("the SVG image could not be drawn (%1)").arg(reason));
+            *problem = QStringLiteral("the SVG image could not be drawn (%1)").arg(reason);
+            return nullptr;
         }
     }
     cairo_surface_flush(picture.get());
-    // Each pixel is one 32-bit word 0x00RRGGBB, so its byte order follows the machine's.
-    constexpr ZXing::ImageFormat layout =
-        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ZXing::ImageFormat::BGRX : ZXing::ImageFormat::XRGB;
-    return decodeSymbol(ZXing::ImageView(cairo_image_surface_get_data(picture.get()), width,
-                                         height, layout,
-                                         cairo_image_surface_get_stride(picture.get())),
-                        expected);
+    return picture;
 }
 
-// SVG images are drawn by librsvg, which takes paths of any length (Qt SVG
-// cuts a path of more than 32,767 elements short, as a large symbol's is).
-ReadBack readSvg(const QByteArray& bytes, const QByteArray& expected)
+// The pixels of a drawn SVG image as ZXing sees them; the byte order of each word
+// follows the machine's.
+ZXing::ImageView svgView(cairo_surface_t* picture)
+{
+    constexpr ZXing::ImageFormat layout =
+        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ZXing::ImageFormat::BGRX : ZXing::ImageFormat::XRGB;
+    return ZXing::ImageView(cairo_image_surface_get_data(picture),
+                            cairo_image_surface_get_width(picture),
+                            cairo_image_surface_get_height(picture), layout,
+                            cairo_image_surface_get_stride(picture));
+}
+
+ReadBack readSvgAt(RsvgHandle* document, const RsvgRectangle& box, double scale,
+                   const QByteArray& expected)
+{
+    QString problem;
+    const Surface picture = drawSvg(document, box, scale, &problem);
+    if (!picture)
+        return unreadable(problem);
+    return decodeSymbol(svgView(picture.get()), expected);
+}
+
+// An SVG document with its view box. SVG images are drawn by librsvg, which takes
+// paths of any length (Qt SVG cuts a path of more than 32,767 elements short, as a
+// large symbol's is). Null with the reason when the bytes are no SVG image.
+SvgDocument openSvg(const QByteArray& bytes, RsvgRectangle* box, QString* problem)
 {
     if (startsWith(bytes, kJpegSignature) || startsWith(bytes, kPngSignature) ||
-        startsWith(bytes, kGzipSignature))
-        return notOfFormat(QStringLiteral("an SVG image"), bytes);
+        startsWith(bytes, kGzipSignature)) {
+        *problem = notOfFormat(QStringLiteral("an SVG image"), bytes).problem;
+        return nullptr;
+    }
     // A document that is not well-formed XML (a cut-off one included) or whose
     // root is not <svg> is no SVG image, whatever a lenient reader makes of it.
-    if (const QString problem = svgProblem(bytes); !problem.isEmpty())
-        return unreadable(problem);
+    if (*problem = svgProblem(bytes); !problem->isEmpty())
+        return nullptr;
     GError* error = nullptr;
-    const SvgDocument document(rsvg_handle_new_from_data(
+    SvgDocument document(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8*>(bytes.constData()), gsize(bytes.size()), &error));
     if (!document) {
         const QString reason = QString::fromUtf8(error ? error->message : "");
         g_clear_error(&error);
-        return unreadable(QStringLiteral("the SVG image could not be read (%1)").arg(reason));
+        *problem = QStringLiteral("the SVG image could not be read (%1)").arg(reason);
+        return nullptr;
     }
     gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
     RsvgLength width{}, height{};
-    RsvgRectangle box{};
     rsvg_handle_get_intrinsic_dimensions(document.get(), &hasWidth, &width, &hasHeight, &height,
-                                         &hasViewBox, &box);
+                                         &hasViewBox, box);
     if (!hasViewBox) {
         // Without a view box the size in pixels stands for it.
         gdouble w = 0, h = 0;
         if (rsvg_handle_get_intrinsic_size_in_pixels(document.get(), &w, &h))
-            box = RsvgRectangle{0, 0, w, h};
+            *box = RsvgRectangle{0, 0, w, h};
     }
-    const double longer = std::max(box.width, box.height);
-    if (!std::isfinite(longer) || !(std::min(box.width, box.height) > 0))
-        return unreadable(QStringLiteral("the SVG image has no size"));
+    if (!std::isfinite(std::max(box->width, box->height)) ||
+        !(std::min(box->width, box->height) > 0)) {
+        *problem = QStringLiteral("the SVG image has no size");
+        return nullptr;
+    }
+    return document;
+}
 
+ReadBack readSvg(const QByteArray& bytes, const QByteArray& expected)
+{
+    RsvgRectangle box{};
+    QString problem;
+    const SvgDocument document = openSvg(bytes, &box, &problem);
+    if (!document)
+        return unreadable(problem);
+    const double longer = std::max(box.width, box.height);
     ReadBack result = readSvgAt(document.get(), box,
                                 std::min(kSvgPixelsPerUnit, kSvgMaxSide / longer), expected);
     // A view box in units larger than a module can leave too few pixels per module: such an
@@ -397,6 +461,32 @@ ReadBack readSvg(const QByteArray& bytes, const QByteArray& expected)
 }
 
 } // namespace
+
+GrayPicture svgPicture(const QByteArray& bytes, int longerSide)
+{
+    GrayPicture picture;
+    RsvgRectangle box{};
+    const SvgDocument document = openSvg(bytes, &box, &picture.problem);
+    if (!document)
+        return picture;
+    const double longer = std::max(box.width, box.height);
+    const double scale = longerSide > 0 ? longerSide / longer
+                                        : std::min(kSvgPixelsPerUnit, kSvgMaxSide / longer);
+    const Surface drawn = drawSvg(document.get(), box, scale, &picture.problem);
+    if (!drawn)
+        return picture;
+    const ZXing::ImageView view = svgView(drawn.get());
+    picture.width = view.width();
+    picture.height = view.height();
+    picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
+    const int green = ZXing::GreenIndex(view.format());
+    for (int y = 0; y < picture.height; ++y) {
+        unsigned char* row = picture.pixels.data() + std::size_t(y) * std::size_t(picture.width);
+        for (int x = 0; x < picture.width; ++x)
+            row[x] = view.data(x, y)[green];
+    }
+    return picture;
+}
 
 ReadBack readBackGray(const unsigned char* pixels, int width, int height, int stride,
                       const QByteArray& expected)
@@ -437,9 +527,9 @@ ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteA
                               .arg(QLocale(QLocale::English).toString(bytes.size())));
     switch (format) {
     case ImageFormat::Jpeg:
-        return readJpeg(bytes, expected);
+        return decodePicture(jpegPicture(bytes), expected);
     case ImageFormat::Png:
-        return readPng(bytes, expected);
+        return decodePicture(pngPicture(bytes), expected);
     case ImageFormat::Svg:
         return readSvg(bytes, expected);
     }

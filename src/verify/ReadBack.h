@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace verify {
 
 // The encoder's formats; encoder/formats.h has each one's names.
@@ -41,6 +43,25 @@ ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteA
 // The same check on 8-bit gray pixels already in memory (rows `stride` bytes apart).
 ReadBack readBackGray(const unsigned char* pixels, int width, int height, int stride,
                       const QByteArray& expected);
+
+// An image's pixels in 8-bit gray, top row first, rows `width` bytes apart, with
+// transparency laid on white as on paper; none, and the reason in `problem`, when
+// the bytes cannot be decoded as the format.
+struct GrayPicture
+{
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+    QString problem;
+    bool isValid() const { return problem.isEmpty() && width > 0 && height > 0; }
+};
+
+// The pixels of a JPEG or PNG file's bytes, decoded as the check decodes them.
+GrayPicture jpegPicture(const QByteArray& bytes);
+GrayPicture pngPicture(const QByteArray& bytes);
+// An SVG image drawn on white with its longer side `longerSide` pixels; with 0, as the
+// check first draws it (2 pixels a unit of its view box, at most 4,096 pixels).
+GrayPicture svgPicture(const QByteArray& bytes, int longerSide = 0);
 
 // The message for a failed check, naming the item text (shortened for display) and what
 // was found instead, e.g. "String abc was encoded, but the image does not read back as the

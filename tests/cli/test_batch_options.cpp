@@ -134,7 +134,9 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("foreground=") + QString::fromStdString(encoder::colourText(
                                                    options.run.image.colours.foreground)),
                QStringLiteral("background=") +
-                   QString::fromStdString(encoder::backgroundText(options.run.image.colours))};
+                   QString::fromStdString(encoder::backgroundText(options.run.image.colours)),
+               QStringLiteral("check=") + options.checkPaths.join(u'|'),
+               QStringLiteral("checkDpi=") + QString::number(options.checkDpi)};
 }
 
 } // namespace
@@ -379,6 +381,8 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--header", {table, {"--header"}, {"header=true"}}},
         {"--no-header", {table, {"--no-header"}, {"header=false"}}},
         {"--report-raw", {file, {"--report-raw"}, {"reportRaw=true"}}},
+        {"--check", {QStringList{"--check", "a"} + file, {"--check", "b"}, {"check=a|b"}}},
+        {"--check-dpi", {QStringList{"--check", "a"} + file, {"--check-dpi", "600"}, {"checkDpi=600"}}},
         {"--quiet", {file, {"--quiet"}, {"quiet=true"}}},
         {"--help", {file, {"--help", "--bogus"}, {"help=true"}}},
         {"--program-version", {file, {"--program-version", "--bogus"}, {"programVersion=true"}}},

@@ -191,7 +191,9 @@ private slots:
         QVERIFY(series >= 0);
         QCOMPARE(at, series + 2);
         QVERIFY(actions.at(series + 1)->isSeparator());
-        QVERIFY(actions.at(at + 1)->isSeparator());
+        // Check Codes, which reads such sheets back, follows it.
+        QCOMPARE(actions.at(at + 1), window.action("actionCheckCodes"));
+        QVERIFY(actions.at(at + 2)->isSeparator());
     }
 
     void sheetLandsAtTheChosenPath_data()

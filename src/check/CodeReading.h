@@ -1,0 +1,42 @@
+#pragma once
+
+#include "check/CheckSources.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+namespace check {
+
+// A code found in a file, or a file or page that could not be read.
+struct Finding
+{
+    int file = 0;         // its index in the sources' files
+    int page = 0;         // from 1 in a PDF; 0 in an image file
+    QRect area;           // in the pixels read; empty when the whole file or page failed
+    bool decoded = false; // a code whose data were read
+    QByteArray data;
+    QString problem;      // why no data: the code's, the file's or the page's fault
+};
+
+// A piece of reading for one thread: an image file, or a run of a PDF's pages.
+struct ReadUnit
+{
+    int file = 0;
+    int firstPage = 0; // from 0
+    int pages = 0;     // 0 for an image file
+};
+
+// The pieces the files are read in: each image file, and each PDF in runs of
+// the pages its reader draws quickest together. A PDF that cannot be opened is
+// one piece, which reports why.
+std::vector<ReadUnit> readUnits(const std::vector<SourceFile>& files);
+
+// Every code in the piece, pages drawn at `dpi`. An image file in which no
+// code is found gives one finding with the reason, so that a blank or damaged
+// file is told apart from a file that is not there.
+std::vector<Finding> readUnit(const std::vector<SourceFile>& files, const ReadUnit& unit, double dpi);
+
+} // namespace check

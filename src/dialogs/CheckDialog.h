@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QDialogButtonBox;
+class QListWidget;
+class QSpinBox;
+
+namespace check {
+
+// File ▸ Check Codes…: what to hold against the list. Folders of images,
+// single images and PDFs (sheets, scans) are added to a list; PDF pages are
+// drawn at the resolution chosen. Check is enabled once something is listed.
+class CheckDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CheckDialog(QWidget* parent = nullptr);
+
+    QStringList paths() const;
+    int dpi() const;
+
+private:
+    void addFolder();
+    void addFiles();
+    void addPath(const QString& path);
+    void updateButtons();
+
+    QListWidget* m_paths = nullptr;
+    QSpinBox* m_dpi = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
+};
+
+} // namespace check

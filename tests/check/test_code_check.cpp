@@ -1,0 +1,464 @@
+// The check of codes already made: how findings are held against the items
+// (planted findings, so that every rule shows), and varnholt-batch --check over
+// folders of images, a sheet, and a sheet printed and scanned.
+#include "check/CheckReport.h"
+#include "check/CodeCheck.h"
+#include "verify/SymbolSearch.h"
+#include "TestTools.h"
+#include "WindowFixture.h"
+#include "app/Form1.h"
+#include "items/ItemListModel.h"
+
+#include "encoder/image.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using check::Status;
+
+const QString kProgram = QStringLiteral(VARNHOLT_BATCH_PATH);
+constexpr int kRunBound = 300000;
+
+// A planted file of a folder and what reading it found: "A" a code of text A,
+// "?" a code that could not be decoded, "" a file that failed as a whole.
+struct PlantedFile
+{
+    QString name;
+    QStringList codes;
+};
+
+check::Sources folderOf(const QList<PlantedFile>& files, std::vector<check::Finding>* findings)
+{
+    check::Sources sources;
+    for (const PlantedFile& planted : files) {
+        const int index = int(sources.files.size());
+        sources.files.push_back({QStringLiteral("out/") + planted.name, QStringLiteral("out"),
+                                 check::FileKind::Png});
+        if (planted.codes.isEmpty()) {
+            check::Finding failed;
+            failed.file = index;
+            failed.problem = QStringLiteral("the file is empty");
+            findings->push_back(failed);
+        }
+        int x = 0;
+        for (const QString& code : planted.codes) {
+            check::Finding finding;
+            finding.file = index;
+            finding.area = QRect(x, 0, 100, 100);
+            x += 200;
+            if (code == QLatin1String("?")) {
+                finding.problem = QStringLiteral("ChecksumError");
+            } else {
+                finding.decoded = true;
+                finding.data = code.toUtf8();
+            }
+            findings->push_back(finding);
+        }
+    }
+    return sources;
+}
+
+QString statuses(const check::CheckResult& result)
+{
+    QStringList words;
+    for (const check::CheckRow& row : result.rows)
+        words.append(row.item > 0 ? check::statusWord(row.status)
+                                  : check::statusWord(row.status) + u':' + row.text);
+    return words.join(u' ');
+}
+
+struct Outcome
+{
+    int exitCode = -1;
+    QByteArray err;
+};
+
+Outcome runBatch(const QString& settings, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("VARNHOLT_SETTINGS_DIR"), settings);
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(kRunBound) || process.exitStatus() != QProcess::NormalExit) {
+        QTest::qFail("varnholt-batch did not end normally", __FILE__, __LINE__);
+        return outcome;
+    }
+    outcome.exitCode = process.exitCode();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+// The report's rows after its header as "status item text" words, one a row.
+QStringList reportRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no report")};
+    QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    if (rows.isEmpty() || rows.takeFirst() != QLatin1String("status,item,text,where,detail"))
+        return {QStringLiteral("no header")};
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    QStringList words;
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(u',');
+        words.append(cells.value(0) + u' ' + cells.value(1) + u' ' + cells.value(2));
+    }
+    return words;
+}
+
+// Makes PNG images of the items in the folder with varnholt-batch.
+bool makeImages(const QString& settings, const QString& folder, const QByteArray& items)
+{
+    const QString list = QDir(settings).filePath(QStringLiteral("made.txt"));
+    QFile file(list);
+    if (!file.open(QIODevice::WriteOnly) || file.write(items) != items.size())
+        return false;
+    file.close();
+    return runBatch(settings, {QStringLiteral("--format"), QStringLiteral("png"),
+                               QStringLiteral("--output"), folder, list})
+               .exitCode == 0;
+}
+
+bool toolSucceeds(const QString& program, const QStringList& arguments)
+{
+    return runTool(program, arguments) != QByteArray("<failed>");
+}
+
+} // namespace
+
+class TestCodeCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void classifiesFolders_data();
+    void classifiesFolders();
+    void labelsNeedACodeEach();
+    void findsEveryCodeOfAPage();
+    void checksAFolderMadeByTheProgram();
+    void checksASheetAndItsScan();
+    void refusesBadSetUps_data();
+    void refusesBadSetUps();
+    void windowChecksAFolderAgainstItsList();
+};
+
+// Items A, B, C; their images A.png, B.png, C.png as a run names them.
+void TestCodeCheck::classifiesFolders_data()
+{
+    QTest::addColumn<QList<PlantedFile>>("files");
+    QTest::addColumn<QString>("expected");
+
+    const PlantedFile a{QStringLiteral("A.png"), {QStringLiteral("A")}};
+    const PlantedFile b{QStringLiteral("B.png"), {QStringLiteral("B")}};
+    const PlantedFile c{QStringLiteral("C.png"), {QStringLiteral("C")}};
+    QTest::newRow("all there") << QList<PlantedFile>{a, b, c} << "ok ok ok";
+    QTest::newRow("one deleted") << QList<PlantedFile>{a, c} << "ok missing ok";
+    QTest::newRow("renamed onto another's name")
+        << QList<PlantedFile>{{QStringLiteral("B.png"), {QStringLiteral("A")}}, c}
+        << "wrong wrong ok";
+    QTest::newRow("replaced by an empty file")
+        << QList<PlantedFile>{a, {QStringLiteral("B.png"), {}}, c} << "ok unreadable ok";
+    QTest::newRow("a damaged code in its file")
+        << QList<PlantedFile>{a, b, {QStringLiteral("C.png"), {QStringLiteral("?")}}}
+        << "ok ok unreadable";
+    QTest::newRow("copied under a new name")
+        << QList<PlantedFile>{a, {QStringLiteral("A copy.png"), {QStringLiteral("A")}}, b, c}
+        << "doubled ok ok";
+    QTest::newRow("a code no item has")
+        << QList<PlantedFile>{a, b, c, {QStringLiteral("D.png"), {QStringLiteral("D")}}}
+        << "ok ok ok unexpected:D";
+    QTest::newRow("names that are not the items'")
+        << QList<PlantedFile>{{QStringLiteral("1.png"), {QStringLiteral("C")}},
+                              {QStringLiteral("2.png"), {QStringLiteral("A")}},
+                              {QStringLiteral("3.png"), {QStringLiteral("B")}}}
+        << "ok ok ok";
+    QTest::newRow("an unreadable file no item owns")
+        << QList<PlantedFile>{a, b, c, {QStringLiteral("x.png"), {}}} << "ok ok ok unreadable:";
+}
+
+void TestCodeCheck::classifiesFolders()
+{
+    QFETCH(QList<PlantedFile>, files);
+    QFETCH(QString, expected);
+    std::vector<check::Finding> findings;
+    const check::Sources sources = folderOf(files, &findings);
+    check::Expected items;
+    items.texts = QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const check::CheckResult result = check::classify(items, sources, findings);
+    QCOMPARE(statuses(result), expected);
+    QCOMPARE(result.allOk(), expected == QLatin1String("ok ok ok"));
+}
+
+// On label pages every item is a label of its own: the same text twice needs
+// two codes, and in a folder it needs one file.
+void TestCodeCheck::labelsNeedACodeEach()
+{
+    check::Expected items;
+    items.texts = QStringList{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B")};
+    check::Sources sheet;
+    sheet.files.push_back({QStringLiteral("sheet.pdf"), QString(), check::FileKind::Pdf});
+    std::vector<check::Finding> findings;
+    for (const char* text : {"A", "B"}) {
+        check::Finding finding;
+        finding.page = 1;
+        finding.area = QRect(int(findings.size()) * 400, 0, 300, 300);
+        finding.decoded = true;
+        finding.data = text;
+        findings.push_back(finding);
+    }
+    QCOMPARE(statuses(check::classify(items, sheet, findings)), QStringLiteral("ok missing ok"));
+
+    std::vector<check::Finding> folderFindings;
+    const check::Sources folder = folderOf(
+        {{QStringLiteral("A.png"), {QStringLiteral("A")}}, {QStringLiteral("B.png"), {QStringLiteral("B")}}},
+        &folderFindings);
+    const check::CheckResult result = check::classify(items, folder, folderFindings);
+    QCOMPARE(statuses(result), QStringLiteral("ok ok ok"));
+    QVERIFY(result.allOk());
+    QVERIFY(result.rows[1].detail.contains(QStringLiteral("item 1")));
+}
+
+// A page of 5 × 7 codes at 300 dpi, as a label sheet prints them: read at
+// once, the search misses some; the tiles find every one, each once, in its place.
+void TestCodeCheck::findsEveryCodeOfAPage()
+{
+    constexpr int kWidth = 2480, kHeight = 3508, kColumns = 5, kRows = 7, kModule = 5;
+    std::vector<unsigned char> page(std::size_t(kWidth) * kHeight, 0xFF);
+    QMap<QByteArray, QPoint> placed;
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            encoder::EncodeRequest request;
+            request.text = QStringLiteral("https://example.com/label/%1-%2").arg(row).arg(column).toStdString();
+            const encoder::Modules modules = encoder::makeModules(request);
+            const QPoint origin(60 + column * 480, 80 + row * 490);
+            for (int y = 0; y < modules.width; ++y)
+                for (int x = 0; x < modules.width; ++x)
+                    if (modules.isDark(x, y))
+                        for (int dy = 0; dy < kModule; ++dy)
+                            std::memset(&page[std::size_t(origin.y() + y * kModule + dy) * kWidth +
+                                              std::size_t(origin.x() + x * kModule)],
+                                        0, kModule);
+            const int half = modules.width * kModule / 2;
+            placed.insert(QByteArray::fromStdString(request.text), origin + QPoint(half, half));
+        }
+    }
+    const std::vector<verify::FoundSymbol> found =
+        verify::findSymbols(page.data(), kWidth, kHeight, kWidth);
+    QCOMPARE(int(found.size()), kColumns * kRows);
+    QSet<QByteArray> seen;
+    for (const verify::FoundSymbol& symbol : found) {
+        QVERIFY2(symbol.decoded, qPrintable(symbol.problem));
+        QVERIFY(placed.contains(symbol.data));
+        QVERIFY(!seen.contains(symbol.data));
+        seen.insert(symbol.data);
+        QVERIFY((symbol.area.center() - placed[symbol.data]).manhattanLength() < 20);
+    }
+    // A clip of the page holds only its own codes.
+    const QRect firstLabel(0, 0, 480, 560);
+    const std::vector<verify::FoundSymbol> clipped =
+        verify::findSymbols(page.data(), kWidth, kHeight, kWidth, firstLabel);
+    QCOMPARE(int(clipped.size()), 1);
+    QCOMPARE(clipped.front().data, QByteArray("https://example.com/label/0-0"));
+}
+
+// A folder of PNG images made by varnholt-batch, then damaged as folders are:
+// each fault is reported on its item, and the untouched folder passes.
+void TestCodeCheck::checksAFolderMadeByTheProgram()
+{
+    QTemporaryDir work;
+    QDir root(work.path());
+    root.mkdir(QStringLiteral("settings"));
+    root.mkdir(QStringLiteral("out"));
+    const QString settings = root.filePath(QStringLiteral("settings"));
+    const QString out = root.filePath(QStringLiteral("out"));
+    QVERIFY(makeImages(settings, out, "alpha\nbeta\ngamma\ndelta\nepsilon\nzeta\neta\n"));
+    const QString items = QDir(settings).filePath(QStringLiteral("made.txt"));
+
+    const QString report = root.filePath(QStringLiteral("report.csv"));
+    const QStringList check = {QStringLiteral("--check"), out, QStringLiteral("--report"), report, items};
+    Outcome clean = runBatch(settings, check);
+    QVERIFY2(clean.exitCode == 0, clean.err.constData());
+    QCOMPARE(reportRows(report),
+             QStringList({"ok 1 alpha", "ok 2 beta", "ok 3 gamma", "ok 4 delta", "ok 5 epsilon",
+                          "ok 6 zeta", "ok 7 eta"}));
+    QVERIFY(clean.err.contains("7 items: 7 ok"));
+
+    QDir folder(out);
+    QVERIFY(folder.remove(QStringLiteral("beta.png")));                     // deleted
+    QVERIFY(folder.remove(QStringLiteral("delta.png")));                    // gamma renamed onto delta
+    QVERIFY(folder.rename(QStringLiteral("gamma.png"), QStringLiteral("delta.png")));
+    QFile blank(folder.filePath(QStringLiteral("epsilon.png")));            // replaced by an empty file
+    QVERIFY(blank.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    blank.close();
+    QVERIFY(QFile::copy(folder.filePath(QStringLiteral("zeta.png")),       // copied under a new name
+                        folder.filePath(QStringLiteral("zeta copy.png"))));
+    QFile note(folder.filePath(QStringLiteral("notes.txt")));             // no image at all
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("not a picture\n");
+    note.close();
+    const Outcome damaged = runBatch(settings, check);
+    QCOMPARE(damaged.exitCode, 1);
+    QCOMPARE(reportRows(report),
+             QStringList({"ok 1 alpha", "missing 2 beta", "wrong 3 gamma", "wrong 4 delta",
+                          "unreadable 5 epsilon", "doubled 6 zeta", "ok 7 eta"}));
+    QVERIFY2(damaged.err.contains("skipped " + QFile::encodeName(note.fileName()) + ": not an image"),
+             damaged.err.constData());
+    QVERIFY(damaged.err.contains("7 items: 2 ok, 1 missing, 1 unreadable, 2 wrong, 1 doubled; 1 file skipped"));
+}
+
+// A sheet of 21 labels checked as a PDF, then printed and scanned: drawn at
+// 200 dpi, turned 2 degrees, blurred and saved as JPEG. Every code is found.
+void TestCodeCheck::checksASheetAndItsScan()
+{
+    QTemporaryDir work;
+    QDir root(work.path());
+    root.mkdir(QStringLiteral("settings"));
+    const QString settings = root.filePath(QStringLiteral("settings"));
+    const QString items = root.filePath(QStringLiteral("items.txt"));
+    QFile list(items);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 21; ++i)
+        list.write(QStringLiteral("LOT-2026-%1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8());
+    list.close();
+    const QString sheet = root.filePath(QStringLiteral("sheet.pdf"));
+    QCOMPARE(runBatch(settings, {QStringLiteral("--sheet"), sheet, QStringLiteral("--layout"),
+                                 QStringLiteral("a4-3x7"), items})
+                 .exitCode,
+             0);
+    const Outcome pdf = runBatch(settings, {QStringLiteral("--check"), sheet, items});
+    QVERIFY2(pdf.exitCode == 0, pdf.err.constData());
+    QVERIFY(pdf.err.contains("21 items: 21 ok"));
+
+    const QString page = root.filePath(QStringLiteral("page"));
+    QVERIFY(toolSucceeds(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"),
+                                                 QStringLiteral("-gray"), QStringLiteral("-png"),
+                                                 QStringLiteral("-singlefile"), sheet, page}));
+    const QString scan = root.filePath(QStringLiteral("scan.jpg"));
+    QVERIFY(toolSucceeds(QStringLiteral("convert"),
+                    {page + QStringLiteral(".png"), QStringLiteral("-background"), QStringLiteral("white"),
+                     QStringLiteral("-rotate"), QStringLiteral("2"), QStringLiteral("-blur"),
+                     QStringLiteral("0x0.8"), QStringLiteral("-quality"), QStringLiteral("85"), scan}));
+    const QString report = root.filePath(QStringLiteral("scan.csv"));
+    const Outcome scanned = runBatch(settings, {QStringLiteral("--check"), scan,
+                                                QStringLiteral("--report"), report, items});
+    QVERIFY2(scanned.exitCode == 0, scanned.err.constData());
+    QCOMPARE(reportRows(report).filter(QStringLiteral("ok ")).size(), 21);
+
+    // The same scan against a list with one more item and one fewer.
+    QFile other(items);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    for (int i = 2; i <= 22; ++i)
+        other.write(QStringLiteral("LOT-2026-%1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8());
+    other.close();
+    const Outcome differs = runBatch(settings, {QStringLiteral("--check"), scan,
+                                                QStringLiteral("--report"), report, items});
+    QCOMPARE(differs.exitCode, 1);
+    const QStringList rows = reportRows(report);
+    QVERIFY(rows.contains(QStringLiteral("missing 21 LOT-2026-0022")));
+    QVERIFY(rows.contains(QStringLiteral("unexpected  LOT-2026-0001")));
+}
+
+void TestCodeCheck::refusesBadSetUps_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no such path") << QStringList{"--check", "@/nowhere"} << QByteArray("a\n")
+                                  << "does not exist";
+    QTest::newRow("no items") << QStringList{"--check", "@"} << QByteArray()
+                              << "no items to check against";
+    QTest::newRow("report over an input")
+        << QStringList{"--check", "@", "--report", "@/items.txt", "@/items.txt"} << QByteArray()
+        << "is also an input";
+    QTest::newRow("dpi without check") << QStringList{"--check-dpi", "300", "--output", "@"}
+                                       << QByteArray("a\n") << "--check-dpi belongs to --check";
+    QTest::newRow("dpi out of range") << QStringList{"--check", "@", "--check-dpi", "20"}
+                                      << QByteArray("a\n") << "--check-dpi";
+}
+
+void TestCodeCheck::refusesBadSetUps()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    QTemporaryDir work;
+    QFile items(work.filePath(QStringLiteral("items.txt")));
+    QVERIFY(items.open(QIODevice::WriteOnly));
+    items.write("a\n");
+    items.close();
+    for (QString& argument : arguments)
+        argument.replace(u'@', work.path());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VARNHOLT_SETTINGS_DIR"), work.path());
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(kRunBound));
+    QCOMPARE(process.exitCode(), 2);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.contains(message.toUtf8()), err.constData());
+    QVERIFY(QFile::exists(items.fileName()));
+    QCOMPARE(QFile(items.fileName()).size(), qint64(2));
+}
+
+// File ▸ Check Codes… holds a folder against the window's list: the counts,
+// the problems in a table (double-click opens the file), the report saved.
+void TestCodeCheck::windowChecksAFolderAgainstItsList()
+{
+    QTemporaryDir settings;
+    QTemporaryDir images;
+    QVERIFY(makeImages(settings.path(), images.path(), "alpha\nbeta\ngamma\nomega\n"));
+    QVERIFY(QFile::remove(QDir(images.path()).filePath(QStringLiteral("beta.png"))));
+
+    WindowFixture w;
+    w.form->items->append(QStringList{QStringLiteral("alpha"), QStringLiteral("beta"),
+                                      QStringLiteral("gamma"), QStringLiteral("delta")});
+    w.env.platform.folderAnswers.enqueue(images.path());
+    w.env.platform.dialogAnswers.enqueue([](QDialog& dialog) {
+        auto* check = child<QDialogButtonBox>(dialog, QString())->button(QDialogButtonBox::Ok);
+        if (check->isEnabled())
+            return false; // nothing chosen yet: Check must wait
+        child<QPushButton>(dialog, QStringLiteral("checkAddFolder"))->click();
+        return check->isEnabled();
+    });
+    const QString report = QDir(settings.path()).filePath(QStringLiteral("check.csv"));
+    w.env.platform.saveAnswer.enqueue(report);
+    QString summary;
+    QStringList problems;
+    w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
+        summary = child<QLabel>(dialog, QStringLiteral("checkSummary"))->text();
+        auto* table = child<QTableWidget>(dialog, QStringLiteral("checkProblems"));
+        for (int row = 0; row < table->rowCount(); ++row)
+            problems.append(table->item(row, 0)->text() + u' ' + table->item(row, 1)->text());
+        emit table->cellDoubleClicked(2, 0);
+        child<QPushButton>(dialog, QStringLiteral("checkSaveReport"))->click();
+        return false;
+    });
+    w.trigger("actionCheckCodes");
+    QCOMPARE(summary, QStringLiteral("4 items: 2 ok, 2 missing; 1 unexpected code."));
+    QCOMPARE(problems, QStringList({"missing 2", "missing 4", "unexpected "}));
+    QCOMPARE(w.env.platform.texts(ScriptedPlatform::Kind::OpenDocument),
+             QStringList{QDir(images.path()).filePath(QStringLiteral("omega.png"))});
+    QCOMPARE(reportRows(report), QStringList({"ok 1 alpha", "missing 2 beta", "ok 3 gamma",
+                                              "missing 4 delta", "unexpected  omega"}));
+}
+
+QTEST_MAIN(TestCodeCheck)
+#include "test_code_check.moc"
