@@ -475,16 +475,7 @@ GrayPicture svgPicture(const QByteArray& bytes, int longerSide)
     const Surface drawn = drawSvg(document.get(), box, scale, &picture.problem);
     if (!drawn)
         return picture;
-    const ZXing::ImageView view = svgView(drawn.get());
-    picture.width = view.width();
-    picture.height = view.height();
-    picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
-    const int green = ZXing::GreenIndex(view.format());
-    for (int y = 0; y < picture.height; ++y) {
-        unsigned char* row = picture.pixels.data() + std::size_t(y) * std::size_t(picture.width);
-        for (int x = 0; x < picture.width; ++x)
-            row[x] = view.data(x, y)[green];
-    }
+    picture.pixels = grayCopy(svgView(drawn.get()), 0, false, &picture.width, &picture.height);
     return picture;
 }
 
