@@ -6,6 +6,7 @@
 #include "pipeline/ImageCopy.h"
 #include "cli/BatchOptions.h"
 #include "cli/CheckCommand.h"
+#include "cli/CommandOutput.h"
 #include "cli/InputItems.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportFile.h"
@@ -23,18 +24,6 @@
 namespace cli {
 
 namespace {
-
-constexpr char kProgram[] = "varnholt-batch";
-
-void say(std::FILE* err, const QString& line)
-{
-    std::fprintf(err, "%s: %s\n", kProgram, line.toLocal8Bit().constData());
-}
-
-QString quoted(const QString& path)
-{
-    return u'"' + path + u'"';
-}
 
 // Why the output folder cannot take images, or nothing when it can.
 QString folderProblem(const QString& folder)

@@ -1,4 +1,5 @@
 #include "cli/CheckCommand.h"
+#include "cli/CommandOutput.h"
 
 #include "check/CheckReport.h"
 #include "check/CodeCheck.h"
@@ -16,18 +17,6 @@
 namespace cli {
 
 namespace {
-
-constexpr char kProgram[] = "varnholt-batch";
-
-void say(std::FILE* err, const QString& line)
-{
-    std::fprintf(err, "%s: %s\n", kProgram, line.toLocal8Bit().constData());
-}
-
-QString quoted(const QString& path)
-{
-    return u'"' + path + u'"';
-}
 
 // True when the report would land on a file the check reads or takes items from.
 bool reportIsRead(const QString& report, const BatchOptions& options, const check::Sources& sources)
