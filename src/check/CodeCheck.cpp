@@ -186,8 +186,9 @@ void Classifier::shareCodes()
             const Finding& finding = m_findings[std::size_t(code)];
             if (m_namedFiles.contains(finding.file)) {
                 slot.status = Status::Wrong;
-                slot.detail = QStringLiteral("its code is under another name, not %1")
-                                  .arg(slot.stem + QStringLiteral(".*"));
+                slot.detail = QStringLiteral("its code is in a file of another name; its own "
+                                             "file would be named %1")
+                                  .arg(slot.stem);
             } else {
                 slot.status = Status::Ok;
             }

@@ -318,6 +318,9 @@ void TestCodeCheck::checksAFolderMadeByTheProgram()
     QVERIFY2(damaged.err.contains("skipped " + QFile::encodeName(note.fileName()) + ": not an image"),
              damaged.err.constData());
     QVERIFY(damaged.err.contains("7 items: 2 ok, 1 missing, 1 unreadable, 2 wrong, 1 doubled; 1 file skipped"));
+    QVERIFY2(damaged.err.contains("wrong: item 3 gamma (" + QFile::encodeName(folder.filePath(QStringLiteral("delta.png"))) +
+                                  "): its code is in a file of another name; its own file would be named gamma"),
+             damaged.err.constData());
 }
 
 // A sheet of 21 labels checked as a PDF, then printed and scanned: drawn at
