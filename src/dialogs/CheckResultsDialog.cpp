@@ -57,6 +57,13 @@ CheckResultsDialog::CheckResultsDialog(CheckResult result, const QString& report
         }
     }
     m_table->resizeColumnsToContents();
+    // Paths are long: the places are cut in the middle so that the detail
+    // stays in sight; each cell's tooltip holds its whole text.
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    constexpr int kWhereColumn = 3;
+    constexpr int kWidestWhere = 280;
+    if (m_table->columnWidth(kWhereColumn) > kWidestWhere)
+        m_table->setColumnWidth(kWhereColumn, kWidestWhere);
     m_table->setVisible(!m_problems.empty());
     layout->addWidget(m_table, 1);
     if (m_problems.empty()) {
