@@ -2,6 +2,7 @@
 // defaults planted as the window's stored choices, its items in files or on
 // standard input. Exit statuses, messages, the report, and the images,
 // compared byte for byte with the window's own run.
+#include "CaptionScripts.h"
 #include "TestEnvironment.h"
 #include "app/Form1.h"
 #include "pipeline/ItemImage.h"
@@ -1262,14 +1263,7 @@ void TestBatchCommand::captionsRender_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
-    const std::pair<const char*, QString> texts[] = {
-        {"Latin", QStringLiteral("Grüße aus Köln")},
-        {"Arabic", QStringLiteral("مرحبا بالعالم")},
-        {"Hebrew", QStringLiteral("שלום עולם")},
-        {"Chinese", QStringLiteral("你好世界")},
-        {"emoji", QStringLiteral("ok 🙂👍")},
-    };
-    for (const auto& [script, text] : texts) {
+    for (const auto& [script, text] : caption_scripts::kCaptionScripts) {
         QTest::addRow("PNG, %s", script) << "png" << text;
         QTest::addRow("SVG, %s", script) << "svg" << text;
     }

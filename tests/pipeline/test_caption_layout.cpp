@@ -8,6 +8,8 @@
 #include "encoder/caption.h"
 #include "encoder/image.h"
 
+#include "CaptionScripts.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -301,14 +303,7 @@ void TestCaptionLayout::imagesWithCaption_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("text");
-    const std::pair<const char*, QString> texts[] = {
-        {"Latin", QStringLiteral("Grüße aus Köln")},
-        {"Arabic", QStringLiteral("مرحبا بالعالم")},
-        {"Hebrew", QStringLiteral("שלום עולם")},
-        {"Chinese", QStringLiteral("你好世界")},
-        {"emoji", QStringLiteral("🙂 👍 ok")},
-    };
-    for (const auto& [script, text] : texts) {
+    for (const auto& [script, text] : caption_scripts::kCaptionScripts) {
         QTest::addRow("PNG, %s", script) << int(encoder::Format::Png) << text;
         QTest::addRow("JPEG, %s", script) << int(encoder::Format::Jpeg) << text;
         QTest::addRow("SVG, %s", script) << int(encoder::Format::Svg) << text;
