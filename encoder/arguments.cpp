@@ -28,6 +28,7 @@ enum Option {
     CaptionFile,
     Foreground,
     Background,
+    CharacterSet,
     OptionCount
 };
 
@@ -62,6 +63,8 @@ constexpr KnownOption kOptions[OptionCount] = {
      "optional: the colour of the dark modules; #000 when not given"},
     {"background", "COLOUR", false,
      "optional: the colour around them, or transparent; #fff when not given"},
+    {"eci", "utf8", false,
+     "optional: mark a text that is not plain ASCII as UTF-8 (ECI 26); none when not given"},
 };
 
 // The one value escape= takes.
@@ -215,6 +218,8 @@ Command parseCommandLine(int argc, const char* const* argv)
     if (values[Background])
         parseBackground(*values[Background], request.colours);
     checkColours(request);
+    if (values[CharacterSet])
+        request.eci = parseEci(*values[CharacterSet]);
 
     checkTextFitsMode(request.text, request.mode);
     // With a print size the smallest version has the largest modules; a text that grows
@@ -232,8 +237,8 @@ void printUsage(std::FILE* out)
     std::fputs("Writes one QR code of TEXT to an image file: black modules on white, each\n"
                "module S pixels square, with a quiet zone of 4 modules around the symbol.\n"
                "Every argument but escape, format, dpi, quietzone, codemm, caption,\n"
-               "foreground and background is required; each may be given once, in any\n"
-               "order.\n\n",
+               "foreground, background and eci is required; each may be given once, in\n"
+               "any order.\n\n",
                out);
     for (const KnownOption& option : kOptions) {
         const std::string pair = std::string(option.key) + "=" + option.value;
@@ -268,6 +273,10 @@ void printUsage(std::FILE* out)
                "(its text, size and pixels): the image grows by the band's height, drawn\n"
                "under the quiet zone (JPEG, and PNG then 4-bit grayscale) or written as\n"
                "text elements (SVG). The band must be as wide as the image.\n",
+               out);
+    std::fputs("\nWith eci=utf8, a text holding a byte of 0x80 or more is preceded in the\n"
+               "symbol by the ECI designator 26 (UTF-8), which readers that honour ECI use\n"
+               "to decode it; a plain ASCII text is encoded as without it.\n",
                out);
     std::fputs("\nThe file appears complete or not at all. On any refusal or failure one line\n"
                "starting with \"QRCode: \" names the argument and the problem on standard error.\n"

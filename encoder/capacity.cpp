@@ -61,7 +61,7 @@ int textCapacity(Mode mode, Level level, bool eciHeader)
 bool textFits(const EncodeRequest& request, const std::string& text)
 {
     const long long n = static_cast<long long>(text.size());
-    if (n <= textCapacity(request.mode, request.level))
+    if (n <= textCapacity(request.mode, request.level, takesEciHeader(request, text)))
         return true;
     if (request.mode != Mode::Automatic)
         return false;

@@ -20,6 +20,11 @@ enum class Level { L, M, Q, H };
 // The kind of file written; formats.h has each one's names and writer.
 enum class Format { Jpeg, Png, Svg };
 
+// The character-set marker before the text. Utf8 puts ECI 26 before a text that is not
+// plain ASCII (a byte of 0x80 or more), which readers that honour ECI decode as UTF-8;
+// a plain ASCII text, and every text with None, is encoded without one.
+enum class Eci { None, Utf8 };
+
 constexpr int kMinVersion = 1;
 constexpr int kMaxVersion = 40;
 constexpr int kQuietZoneModules = 4; // blank modules around the symbol on every side
@@ -49,6 +54,7 @@ struct EncodeRequest
     // program reads it: in process the band is handed to makeImage.
     std::string captionPath;
     Colours colours; // black on white unless chosen
+    Eci eci = Eci::None;
 };
 
 // Side of a symbol of the given version, in modules.
@@ -60,5 +66,6 @@ constexpr int symbolModules(int version)
 const char* modeName(Mode mode);
 const char* levelName(Level level);
 const char* formatName(Format format);
+const char* eciWord(Eci eci); // "none", "utf8": the eci= value
 
 } // namespace encoder

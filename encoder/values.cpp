@@ -62,6 +62,11 @@ const char* formatName(Format format)
     return formatInfo(format).word;
 }
 
+const char* eciWord(Eci eci)
+{
+    return eci == Eci::Utf8 ? "utf8" : "none";
+}
+
 std::optional<double> parseNumber(std::string_view text)
 {
     const auto isBlank = [](char c) { return c == ' '; };
@@ -228,6 +233,15 @@ int parseQuietZone(std::string_view value)
         throw refused("quietzone", quoted(value) + " is not a whole number of modules from 0 to " +
                                        std::to_string(kMaxQuietZone));
     return modules;
+}
+
+Eci parseEci(std::string_view value)
+{
+    for (const Eci eci : {Eci::None, Eci::Utf8}) {
+        if (value == eciWord(eci))
+            return eci;
+    }
+    throw refused("eci", quoted(value) + " is not none or utf8");
 }
 
 long long parseCodeWidth(std::string_view value)

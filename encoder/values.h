@@ -50,6 +50,9 @@ long long parseCodeWidth(std::string_view value);
 // modules would be too small to print, or when the image would be wider than kMaxImageWidth.
 int printModuleSize(const EncodeRequest& request, int symbolModules);
 
+// The character-set marker (key "eci"): none or utf8.
+Eci parseEci(std::string_view value);
+
 // The colours (keys "foreground", "background"): checkContrast's refusal, and a
 // transparent background refused for a format that has none (JPEG).
 void checkColours(const EncodeRequest& request);

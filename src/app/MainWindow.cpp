@@ -154,6 +154,13 @@ void MainWindow::createMenus()
     check->setCheckable(true);
     check->setChecked(options::storedReadBackCheck());
     connect(check, &QAction::toggled, this, [](bool on) { options::storeReadBackCheck(on); });
+    QAction* eci =
+        addCommand(output, "actionMarkUtf8", tr("Mark &UTF-8 Texts (ECI)"), {}, nullptr);
+    eci->setCheckable(true);
+    eci->setChecked(options::storedEci() == encoder::Eci::Utf8);
+    connect(eci, &QAction::toggled, this, [](bool on) {
+        options::storeEci(on ? encoder::Eci::Utf8 : encoder::Eci::None);
+    });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     addCommand(help, "actionHelp", tr("&Help"), QKeySequence::HelpContents,

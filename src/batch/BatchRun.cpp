@@ -297,6 +297,7 @@ void PushButton17_Click(WindowControls& form)
             request.codeMm = image.codeMm;
             request.foreground = options::encoderForegroundValue(image.colours);
             request.background = options::encoderBackgroundValue(image.colours);
+            request.eci = options::encoderEciValue(image.eci);
         });
         QString captionFile;
         if (image.caption != captions::Caption::None && outcome.handOver == HandOver::Possible) {

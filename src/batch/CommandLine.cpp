@@ -183,6 +183,8 @@ QString optionalArguments(const EncoderRequest& request)
         arguments += QStringLiteral(" foreground=") + optionValue(request.foreground);
     if (!request.background.isEmpty())
         arguments += QStringLiteral(" background=") + optionValue(request.background);
+    if (!request.eci.isEmpty())
+        arguments += QStringLiteral(" eci=") + optionValue(request.eci);
     if (request.percentEscaped)
         arguments += QStringLiteral(" escape=percent");
     return arguments;

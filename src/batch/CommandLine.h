@@ -48,6 +48,7 @@ struct EncoderRequest
     QString captionFile{};       // the item's caption band file; empty: none, not passed
     QString foreground{};        // "#rrggbb"; empty: black, not passed
     QString background{};        // "#rrggbb" or "transparent"; empty: white, not passed
+    QString eci{};               // the encoder's eci= value; empty: none, not passed
 };
 
 // One encoder call: the program path as it is, and the line of its arguments.

@@ -1,5 +1,7 @@
 #include "check/CodeCheck.h"
 
+#include "check/LabelCheck.h"
+
 #include "pipeline/FileNameRule.h"
 #include "util/DisplayText.h"
 
@@ -373,7 +375,9 @@ CheckResult checkCodes(const Expected& expected, const Sources& sources,
                     return;
                 unit = nextUnit++;
             }
-            std::vector<Finding> findings = readUnit(sources.files, units[unit], settings.dpi);
+            std::vector<Finding> findings =
+                readUnit(sources.files, units[unit], settings.dpi,
+                         settings.labels ? &settings.labels->layout : nullptr);
             {
                 const std::lock_guard<std::mutex> hold(lock);
                 read[unit] = std::move(findings);
@@ -407,7 +411,9 @@ CheckResult checkCodes(const Expected& expected, const Sources& sources,
     std::vector<Finding> findings;
     for (std::vector<Finding>& unit : read)
         std::move(unit.begin(), unit.end(), std::back_inserter(findings));
-    CheckResult result = Classifier(expected, sources, findings, settings.dpi).run();
+    CheckResult result = settings.labels
+                             ? classifyByLabels(expected, sources, findings, *settings.labels)
+                             : Classifier(expected, sources, findings, settings.dpi).run();
     result.filesRead = qsizetype(sources.files.size());
     result.stopped = done < qsizetype(units.size());
     return result;

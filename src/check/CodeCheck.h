@@ -2,12 +2,14 @@
 
 #include "check/CheckSources.h"
 #include "check/CodeReading.h"
+#include "sheet/SheetPlan.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace check {
@@ -72,6 +74,10 @@ struct CheckSettings
 {
     double dpi = 300; // PDF pages are drawn at this resolution
     int jobs = 1;     // files read at the same time
+    // The sheet the items were printed on (layout, start label, copies): pages
+    // are then read label by label and each code held against its label
+    // (classifyByLabels); none: codes are held against the items wherever found.
+    std::optional<sheet::SheetOptions> labels;
 };
 
 // Reads every source on `jobs` threads and classifies what was found. Stops

@@ -19,6 +19,12 @@ constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 // 4 pixels a module for the largest symbol with its quiet zone.
 constexpr int kSvgLargeSide = 740;
 
+// The margin read around each label, for a sheet printed or scanned a little
+// shifted or turned (2 degrees move a code near the edge of an A4 page by
+// 6 mm): a share of the label's shorter side, at least kMinLabelMarginMm.
+constexpr double kLabelMarginShare = 0.25;
+constexpr double kMinLabelMarginMm = 3.0;
+
 Finding failure(int file, int page, const QString& problem)
 {
     Finding finding;
@@ -40,6 +46,58 @@ void addSymbols(std::vector<Finding>& findings, int file, int page,
         finding.data = symbol.data;
         finding.problem = symbol.problem;
         findings.push_back(std::move(finding));
+    }
+}
+
+// The label of a layout whose rectangle holds the point (mm), or else the one
+// whose centre is nearest.
+int labelAt(const sheet::LabelLayout& layout, const QPointF& point)
+{
+    int nearest = 0;
+    double distance = -1;
+    for (int i = 0; i < layout.labelsPerPage(); ++i) {
+        const QRectF label = layout.labelRect(i);
+        if (label.contains(point))
+            return i;
+        const QPointF d = label.center() - point;
+        const double squared = d.x() * d.x() + d.y() * d.y();
+        if (distance < 0 || squared < distance) {
+            distance = squared;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+// Every code on a page of the layout, read label area by label area, or in
+// tiles when the label areas give none; each on the label it lies on.
+void addLabelSymbols(std::vector<Finding>& findings, int file, int page,
+                     const unsigned char* pixels, int width, int height, int stride,
+                     const sheet::LabelLayout& layout)
+{
+    const QSizeF pageMm = layout.pageMm();
+    const double xScale = width / pageMm.width();
+    const double yScale = height / pageMm.height();
+    std::vector<QRect> areas;
+    for (int i = 0; i < layout.labelsPerPage(); ++i) {
+        const QRectF label = layout.labelRect(i);
+        const double margin =
+            std::max(kMinLabelMarginMm, kLabelMarginShare * std::min(label.width(), label.height()));
+        const QRectF area = label.adjusted(-margin, -margin, margin, margin);
+        areas.push_back(QRectF(area.left() * xScale, area.top() * yScale, area.width() * xScale,
+                               area.height() * yScale)
+                            .toAlignedRect());
+    }
+    std::vector<verify::FoundSymbol> symbols =
+        verify::findSymbolsInAreas(pixels, width, height, stride, areas);
+    if (symbols.empty())
+        symbols = verify::findSymbols(pixels, width, height, stride);
+    const std::size_t first = findings.size();
+    addSymbols(findings, file, page, symbols);
+    for (std::size_t i = first; i < findings.size(); ++i) {
+        const QPointF centre = QRectF(findings[i].area).center();
+        findings[i].label =
+            labelAt(layout, QPointF(centre.x() / xScale, centre.y() / yScale));
     }
 }
 
@@ -94,7 +152,8 @@ verify::GrayPicture otherPicture(const QString& path)
     return picture;
 }
 
-std::vector<Finding> readImage(const SourceFile& source, int file)
+std::vector<Finding> readImage(const SourceFile& source, int file,
+                               const sheet::LabelLayout* labels)
 {
     std::vector<Finding> findings;
     if (source.kind == FileKind::Empty) {
@@ -136,6 +195,11 @@ std::vector<Finding> readImage(const SourceFile& source, int file)
         findings.push_back(failure(file, 0, picture.problem));
         return findings;
     }
+    if (labels) {
+        addLabelSymbols(findings, file, 0, picture.pixels.data(), picture.width, picture.height,
+                        picture.width, *labels);
+        return findings;
+    }
     std::vector<verify::FoundSymbol> symbols = symbolsIn(picture);
     // An SVG image whose view box counts more than modules can be drawn with too
     // few pixels a module at first.
@@ -151,7 +215,8 @@ std::vector<Finding> readImage(const SourceFile& source, int file)
     return findings;
 }
 
-std::vector<Finding> readPages(const SourceFile& source, const ReadUnit& unit, double dpi)
+std::vector<Finding> readPages(const SourceFile& source, const ReadUnit& unit, double dpi,
+                               const sheet::LabelLayout* labels)
 {
     std::vector<Finding> findings;
     const std::unique_ptr<sheet::PdfPages> pdf = sheet::PdfPages::openFile(source.path);
@@ -168,8 +233,12 @@ std::vector<Finding> readPages(const SourceFile& source, const ReadUnit& unit, d
                 failure(unit.file, index + 1, QStringLiteral("the page could not be drawn")));
             continue;
         }
-        addSymbols(findings, unit.file, index + 1,
-                   verify::findSymbols(page.pixels, page.width, page.height, page.bytesPerRow));
+        if (labels)
+            addLabelSymbols(findings, unit.file, index + 1, page.pixels, page.width, page.height,
+                            page.bytesPerRow, *labels);
+        else
+            addSymbols(findings, unit.file, index + 1,
+                       verify::findSymbols(page.pixels, page.width, page.height, page.bytesPerRow));
     }
     return findings;
 }
@@ -196,12 +265,13 @@ std::vector<ReadUnit> readUnits(const std::vector<SourceFile>& files)
     return units;
 }
 
-std::vector<Finding> readUnit(const std::vector<SourceFile>& files, const ReadUnit& unit, double dpi)
+std::vector<Finding> readUnit(const std::vector<SourceFile>& files, const ReadUnit& unit,
+                              double dpi, const sheet::LabelLayout* labels)
 {
     const SourceFile& source = files[std::size_t(unit.file)];
     if (source.kind == FileKind::Pdf)
-        return readPages(source, unit, dpi);
-    return readImage(source, unit.file);
+        return readPages(source, unit, dpi, labels);
+    return readImage(source, unit.file, labels);
 }
 
 } // namespace check

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/CheckSources.h"
+#include "sheet/SheetLayout.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -19,6 +20,7 @@ struct Finding
     bool decoded = false; // a code whose data were read
     QByteArray data;
     QString problem;      // why no data: the code's, the file's or the page's fault
+    int label = -1;       // read by a layout: the label it lies on (from 0, row by row)
 };
 
 // A piece of reading for one thread: an image file, or a run of a PDF's pages.
@@ -37,6 +39,14 @@ std::vector<ReadUnit> readUnits(const std::vector<SourceFile>& files);
 // Every code in the piece, pages drawn at `dpi`. An image file in which no
 // code is found gives one finding with the reason, so that a blank or damaged
 // file is told apart from a file that is not there.
-std::vector<Finding> readUnit(const std::vector<SourceFile>& files, const ReadUnit& unit, double dpi);
+//
+// With `labels`, every page and image is a page of that layout (scaled to its
+// pixels, whatever their resolution) and is read label by label: each label's
+// area with a margin for a print or scan that has shifted or turned a little,
+// and, when no label area gives a code, the whole page in tiles. Each code is
+// given the label it lies on (Finding::label), and a page with no code is no
+// failure: its labels are empty.
+std::vector<Finding> readUnit(const std::vector<SourceFile>& files, const ReadUnit& unit,
+                              double dpi, const sheet::LabelLayout* labels = nullptr);
 
 } // namespace check

@@ -104,8 +104,8 @@ QString colourExpected()
     return QStringLiteral("#rrggbb, #rgb or a CSS colour name");
 }
 
-// True when the encoder's colour rule takes the value, which set stores.
-template <typename Set> bool acceptsColour(const QString& value, Set set)
+// True when the encoder's rule takes the value, which set stores.
+template <typename Set> bool acceptsValue(const QString& value, Set set)
 {
     try {
         set(value.toStdString());
@@ -215,7 +215,7 @@ std::vector<BatchOption> makeTable()
              storedDefault(QStringLiteral("black")),
          colourExpected(),
          [](OptionsBeingRead& reading, const QString& v) {
-             return acceptsColour(v, [&reading](std::string_view value) {
+             return acceptsValue(v, [&reading](std::string_view value) {
                  reading.options.run.image.colours.foreground =
                      encoder::parseColour("foreground", value);
              });
@@ -225,8 +225,18 @@ std::vector<BatchOption> makeTable()
              storedDefault(QStringLiteral("white")),
          colourExpected() + QStringLiteral(", or transparent"),
          [](OptionsBeingRead& reading, const QString& v) {
-             return acceptsColour(v, [&reading](std::string_view value) {
+             return acceptsValue(v, [&reading](std::string_view value) {
                  encoder::parseBackground(value, reading.options.run.image.colours);
+             });
+         }},
+        {QStringLiteral("--eci"), QStringLiteral("WHICH"),
+         QStringLiteral("utf8: mark texts that are not plain ASCII as UTF-8 with an ECI "
+                        "header, which readers that honour ECI decode by; none: no marker") +
+             storedDefault(QStringLiteral("none")),
+         QStringLiteral("none or utf8"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             return acceptsValue(v, [&reading](std::string_view value) {
+                 reading.options.run.image.eci = encoder::parseEci(value);
              });
          }},
         {QStringLiteral("--output"), QStringLiteral("DIR"),
@@ -430,6 +440,7 @@ std::vector<BatchOption> makeTable()
              if (copies)
                  reading.options.sheetOptions.copies = *copies;
              reading.sheetOnlyGiven = true;
+             reading.copiesGiven = true;
              return copies.has_value();
          }},
         {QStringLiteral("--caption"), QStringLiteral("WHAT"),
@@ -475,6 +486,7 @@ std::vector<BatchOption> makeTable()
          [](OptionsBeingRead& reading, const QString&) {
              reading.options.sheetOptions.cutGuides = true;
              reading.sheetOnlyGiven = true;
+             reading.cutGuidesGiven = true;
              return true;
          }},
         {QStringLiteral("--verify"), QString(),

@@ -31,6 +31,8 @@ struct OptionsBeingRead
     std::optional<std::pair<double, double>> gaps;
     bool startAtGiven = false;
     bool sheetOnlyGiven = false; // --copies or --cut-guides
+    bool copiesGiven = false;
+    bool cutGuidesGiven = false;
 };
 
 // One varnholt-batch option. The parser, the --help text and so the manual

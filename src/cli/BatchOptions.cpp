@@ -36,6 +36,7 @@ constexpr std::pair<const char*, const char*> kEncoderKeys[] = {
     {"quietzone", "--quiet-zone"},
     {"foreground", "--foreground"},
     {"background", "--background"},
+    {"eci", "--eci"},
 };
 // Reads a stored value; a store that cannot be read is noted once and
 // counts as holding nothing.
@@ -97,6 +98,7 @@ BatchOptions storedDefaults()
     image.caption = options::storedImageCaption();
     image.captionPoints = options::storedCaptionPoints();
     image.colours = options::storedColours();
+    image.eci = options::storedEci();
     defaults.run.verify = options::storedReadBackCheck();
     const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();
@@ -256,6 +258,14 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
                                          "a sheet's caption size is chosen in the window"));
         if (reading.caption)
             options.sheetOptions.caption = *reading.caption;
+    } else if (!options.checkPaths.isEmpty() &&
+               (page || layoutGiven || customNumbers || reading.startAtGiven ||
+                reading.copiesGiven)) {
+        // The sheet the codes were printed on: each code is held against its label.
+        if (reading.cutGuidesGiven)
+            return refuse(QStringLiteral("--cut-guides belongs to --sheet FILE.pdf; --check "
+                                         "reads the labels whether guides were printed or not"));
+        options.matchLabels = true;
     } else if (page || layoutGiven || customNumbers || reading.startAtGiven ||
                reading.sheetOnlyGiven) {
         return refuse(QStringLiteral("--page, --layout, --start-at, --copies, --cut-guides and "
@@ -387,7 +397,12 @@ QString usageText()
         "another item's file name) or doubled; a code no item expects is unexpected.\n"
         "Files in a folder that are no image or PDF are skipped. --report writes one\n"
         "row per item and finding: status, item, text, where, detail. The exit status\n"
-        "is 0 when every item is ok and nothing else was found, 1 otherwise.\n");
+        "is 0 when every item is ok and nothing else was found, 1 otherwise.\n"
+        "With --layout (or --page, --start-at, --copies, a custom layout's numbers,\n"
+        "each over the stored sheet choices) the PDF pages and page images are the\n"
+        "sheet's pages: each is read label by label, and each label is held against\n"
+        "the item the sheet puts there. A label holding another code is wrong, an\n"
+        "empty one missing; places are named by page, row and column.\n");
     text += QStringLiteral(
         "\nA failed item is one line on standard error; the run goes on. Progress shows\n"
         "on standard error when it is a terminal. Ctrl+C stops after the image being\n"

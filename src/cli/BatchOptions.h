@@ -47,6 +47,9 @@ struct BatchOptions
     QStringList checkPaths;
     int checkDpi = 300;
     bool checkDpiGiven = false;
+    // --layout (or --page, --start-at, --copies, a custom layout's numbers)
+    // with --check: the codes are held against the labels of sheetOptions.
+    bool matchLabels = false;
     // --list-layouts: the layouts and label products whose name or
     // description holds these words are listed, and nothing else is done.
     bool listLayouts = false;

@@ -4,6 +4,7 @@
 
 #include "encoder/capacity.h"
 #include "encoder/modes.h"
+#include "encoder/symbol.h"
 
 #include <QLocale>
 
@@ -101,14 +102,18 @@ QString Composer::compose(const QStringList& cells, qsizetype row, QString& text
     // A UTF-16 unit takes at most 3 bytes of UTF-8: a short text needs no count.
     if (m_fit && text.size() * 3 > m_capacity) {
         const QByteArray bytes = text.toUtf8();
-        if (!encoder::textFits(*m_fit, bytes.toStdString())) {
+        const std::string data = bytes.toStdString();
+        if (!encoder::textFits(*m_fit, data)) {
             const encoder::Mode mode = m_fit->mode;
             const bool bytesCount = mode == encoder::Mode::Byte || mode == encoder::Mode::Automatic;
+            // A text marked as UTF-8 gives the marker's bits of the symbol.
+            const int capacity = encoder::textCapacity(
+                mode, m_fit->level, encoder::takesEciHeader(*m_fit, data));
             return QStringLiteral("the text is %1 %2; at level %3 a code holds at most %4 "
                                   "(version 40, %5 mode)")
                 .arg(english(bytesCount ? bytes.size() : text.size()),
                      bytesCount ? QStringLiteral("bytes") : QStringLiteral("characters"),
-                     QLatin1String(encoder::levelName(m_fit->level)), english(m_capacity),
+                     QLatin1String(encoder::levelName(m_fit->level)), english(capacity),
                      QLatin1String(encoder::modeInfo(mode).name));
         }
     }
@@ -128,7 +133,9 @@ void Composer::checkFit(const std::optional<encoder::EncodeRequest>& request)
 {
     m_fit = request;
     if (request)
-        m_capacity = encoder::textCapacity(request->mode, request->level);
+        // The least a text may take, a marked one's: the short-text shortcut is then safe.
+        m_capacity = encoder::textCapacity(request->mode, request->level,
+                                           request->eci != encoder::Eci::None);
 }
 
 } // namespace compose

@@ -7,6 +7,7 @@
 #include "items/ItemListModel.h"
 #include "platform/Platform.h"
 #include "report/ProcedureError.h"
+#include "sheet/SheetSettings.h"
 #include "util/ApplicationInfo.h"
 #include "util/FileHelpers.h"
 #include "view/WhileAnswering.h"
@@ -57,6 +58,8 @@ void checkCodesCommand(WindowControls& form)
     CheckSettings settings;
     settings.dpi = dialog.dpi();
     settings.jobs = std::max(1, QThread::idealThreadCount());
+    if (dialog.matchLabels())
+        settings.labels = sheet::storedSheetOptions();
 
     std::atomic<bool> stop{false};
     std::atomic<qsizetype> done{0};

@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 #include "settings/FileHistory.h"
+#include "sheet/SheetSettings.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +65,21 @@ CheckDialog::CheckDialog(QWidget* parent) : QDialog(parent)
     form->addRow(tr("Draw PDF pages at:"), m_dpi);
     layout->addLayout(form);
 
+    // The sheet the Print Sheet command would make now: its layout, start
+    // label and copies say which item each label holds.
+    const sheet::SheetOptions sheet = sheet::storedSheetOptions();
+    m_matchLabels = new QCheckBox(
+        tr("&Match label positions of the Print Sheet layout (%1, from label %2, %3 each)")
+            .arg(sheet.layout.name)
+            .arg(sheet.startAt)
+            .arg(sheet.copies == 1 ? tr("1 copy") : tr("%1 copies").arg(sheet.copies)),
+        this);
+    m_matchLabels->setObjectName(QStringLiteral("checkMatchLabels"));
+    m_matchLabels->setToolTip(
+        tr("Each PDF page or page image is read label by label, and each label must hold the "
+           "item the sheet puts there"));
+    layout->addWidget(m_matchLabels);
+
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)->setText(tr("&Check"));
     layout->addWidget(m_buttons);
@@ -89,6 +106,11 @@ QStringList CheckDialog::paths() const
 int CheckDialog::dpi() const
 {
     return m_dpi->value();
+}
+
+bool CheckDialog::matchLabels() const
+{
+    return m_matchLabels->isChecked();
 }
 
 void CheckDialog::addFolder()

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QCheckBox;
 class QDialogButtonBox;
 class QListWidget;
 class QSpinBox;
@@ -20,6 +21,8 @@ public:
 
     QStringList paths() const;
     int dpi() const;
+    // Whether the codes are held against the labels of the stored sheet layout.
+    bool matchLabels() const;
 
 private:
     void addFolder();
@@ -29,6 +32,7 @@ private:
 
     QListWidget* m_paths = nullptr;
     QSpinBox* m_dpi = nullptr;
+    QCheckBox* m_matchLabels = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 };
 

@@ -130,6 +130,7 @@ void printSheet(WindowControls& form)
         try {
             batch::ImageOptions image = batch::windowImageOptions(form, QString());
             image.colours = options::storedColours();
+            image.eci = options::storedEci();
             request = batch::sheetRequestFor(image);
             usable = true;
         } catch (const encoder::Failure& failure) {

@@ -103,6 +103,7 @@ encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
         request.dpi = encoder::parseDpi(std::to_string(options.dpi));
     request.quietZone = encoder::parseQuietZone(std::to_string(options.quietZone));
     request.colours = options.colours;
+    request.eci = options.eci;
     encoder::checkColours(request);
     if (!options.codeMm.isEmpty()) {
         request.codeMicrometres = encoder::parseCodeWidth(options.codeMm.toStdString());

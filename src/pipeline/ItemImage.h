@@ -28,6 +28,7 @@ struct ImageOptions
     captions::Caption caption = captions::Caption::None;
     int captionPoints = options::kDefaultCaptionPoints;
     encoder::Colours colours = {}; // black on white unless chosen
+    encoder::Eci eci = encoder::Eci::None; // the character-set marker
 };
 
 // The caption under one item's image: its text (empty: none) and its size.

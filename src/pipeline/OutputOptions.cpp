@@ -214,6 +214,25 @@ QString encoderBackgroundValue(const encoder::Colours& colours)
                : QString::fromStdString(encoder::backgroundText(colours));
 }
 
+encoder::Eci storedEci()
+{
+    try {
+        return encoder::parseEci(storedWord(kEciKey).toStdString());
+    } catch (const encoder::Failure&) {
+        return encoder::Eci::None;
+    }
+}
+
+void storeEci(encoder::Eci eci)
+{
+    store(kEciKey, QLatin1String(encoder::eciWord(eci)));
+}
+
+QString encoderEciValue(encoder::Eci eci)
+{
+    return eci == encoder::Eci::None ? QString() : QLatin1String(encoder::eciWord(eci));
+}
+
 bool storedReadBackCheck()
 {
     return storedWord(kReadBackKey) != QLatin1String("0");

@@ -34,6 +34,10 @@ inline constexpr int kDefaultCaptionPoints = 10;
 inline const QString kForegroundKey = QStringLiteral("Foreground");
 inline const QString kBackgroundKey = QStringLiteral("Background");
 
+// The character-set marker: "utf8" marks texts that are not plain ASCII as
+// UTF-8 (ECI); "none", the default, marks none.
+inline const QString kEciKey = QStringLiteral("Eci");
+
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = encoder::kMaxDpi;
 
@@ -80,6 +84,13 @@ void storeColours(const encoder::Colours& colours);
 // stays as it was.
 QString encoderForegroundValue(const encoder::Colours& colours);
 QString encoderBackgroundValue(const encoder::Colours& colours);
+
+// The character-set marker of every code: none unless UTF-8 marking was stored.
+encoder::Eci storedEci();
+void storeEci(encoder::Eci eci);
+// The encoder's eci= value: empty for none, which the encoder takes when not
+// told, so the default command line stays as it was.
+QString encoderEciValue(encoder::Eci eci);
 
 // Whether every image is read back before it is saved: on unless turned off
 // ("0"; "1" is on).

@@ -1,6 +1,7 @@
 #include "sheet/SheetLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sheet {
 
@@ -61,6 +62,43 @@ bool pageFromName(const QString& name, PageSize* page)
 QSizeF LabelLayout::pageMm() const
 {
     return page == PageSize::Other ? otherPage : pageSizeMm(page);
+}
+
+namespace {
+
+// Two label edges closer than this (mm) are one row's or one column's.
+constexpr double kSameEdgeMm = 0.5;
+
+} // namespace
+
+int LabelLayout::labelRow(int index) const
+{
+    if (labels.isEmpty())
+        return index / columns + 1;
+    // The distinct tops above this label's, each counted once.
+    QList<double> tops;
+    const double top = labels[index].top();
+    for (const QRectF& label : labels) {
+        const bool counted = std::any_of(tops.cbegin(), tops.cend(), [&label](double known) {
+            return std::abs(known - label.top()) < kSameEdgeMm;
+        });
+        if (!counted && label.top() < top - kSameEdgeMm)
+            tops.append(label.top());
+    }
+    return int(tops.size()) + 1;
+}
+
+int LabelLayout::labelColumn(int index) const
+{
+    if (labels.isEmpty())
+        return index % columns + 1;
+    const QRectF& own = labels[index];
+    int column = 1;
+    for (const QRectF& label : labels) {
+        if (std::abs(label.top() - own.top()) < kSameEdgeMm && label.left() < own.left() - kSameEdgeMm)
+            ++column;
+    }
+    return column;
 }
 
 qsizetype pageCount(qsizetype count, const LabelLayout& layout)

@@ -51,6 +51,10 @@ struct LabelLayout
     }
     // The page's size in mm.
     QSizeF pageMm() const;
+    // Where the label at index lies, from 1 each: its row (labels of one top,
+    // from the page's top) and its column (from the left within that row).
+    int labelRow(int index) const;
+    int labelColumn(int index) const;
 };
 
 // The pages a sheet of count labels takes: 0 for none.

@@ -84,19 +84,27 @@ struct Findings
 
 } // namespace
 
+LabelSlot labelSlot(const SheetOptions& options, qsizetype index)
+{
+    const int perPage = options.layout.labelsPerPage();
+    const qsizetype slot = index + options.startAt - 1;
+    LabelSlot placed;
+    placed.page = int(slot / perPage);
+    placed.label = int(slot % perPage);
+    placed.item = index / options.copies;
+    return placed;
+}
+
 PlacedCode placedCode(const SheetPlan& plan, qsizetype index, bool withModules)
 {
     const SheetOptions& options = plan.options;
-    const LabelLayout& layout = options.layout;
-    const int perPage = layout.labelsPerPage();
-    // The labels before startAt are left as they are; each item takes its copies in a row.
-    const qsizetype slot = index + options.startAt - 1;
-    const qsizetype item = index / options.copies;
+    const LabelSlot slot = labelSlot(options, index);
+    const qsizetype item = slot.item;
     PlacedCode placed;
     placed.item = item;
     placed.quietZone = options.quietZone;
-    placed.page = int(slot / perPage);
-    const QRectF label = layout.labelRect(int(slot % perPage));
+    placed.page = slot.page;
+    const QRectF label = options.layout.labelRect(slot.label);
     const QRectF area = codeArea(options, label);
     placed.code =
         QRectF(area.left() + (area.width() - plan.side) / 2, area.top(), plan.side, plan.side);

@@ -91,6 +91,18 @@ struct SheetPlan
 // before the first.
 qsizetype sheetPageCount(qsizetype items, const SheetOptions& options);
 
+// The label code `index` (from 0, copies counted) of a sheet goes on: the
+// labels before startAt are left as they are, and each item takes its copies
+// in a row. The sheet run places its codes and the check of printed sheets
+// expects them by this one rule.
+struct LabelSlot
+{
+    int page = 0;       // from 0
+    int label = 0;      // on its page, from 0, row by row
+    qsizetype item = 0; // the item's index in the sheet's texts
+};
+LabelSlot labelSlot(const SheetOptions& options, qsizetype index);
+
 // Code `index` (from 0, copies counted) of a plan where it goes, with its
 // caption and data; its symbol made only when withModules is true.
 PlacedCode placedCode(const SheetPlan& plan, qsizetype index, bool withModules);

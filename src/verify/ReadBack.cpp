@@ -184,6 +184,7 @@ ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected,
         const ZXing::ByteArray& bytes = symbol.bytes();
         const QByteArray found(reinterpret_cast<const char*>(bytes.data()),
                                qsizetype(bytes.size()));
+        result.eci = symbol.hasECI();
         if (found == expected) {
             result.outcome = ReadBack::Outcome::Match;
         } else {

@@ -27,6 +27,9 @@ struct ReadBack
     // The symbol was found only with light and dark swapped, as a reader that tries
     // reversed codes finds light modules on a dark background.
     bool reversed = false;
+    // The symbol carries an ECI designator (a character-set marker). Its data bytes,
+    // which are compared, never include the designator.
+    bool eci = false;
 };
 
 // Reads the image file as the format claimed and decodes the QR symbol in it, comparing

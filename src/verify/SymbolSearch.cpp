@@ -92,17 +92,10 @@ std::vector<int> tileStarts(int start, int length, int side)
     return starts;
 }
 
-} // namespace
-
-std::vector<FoundSymbol> findSymbols(const unsigned char* pixels, int width, int height,
-                                     int stride, QRect area)
+// Reads the area whole and, when it is larger than a tile, in tiles that
+// overlap by half.
+void readArea(const ZXing::ImageView& picture, const QRect& area, std::vector<FoundSymbol>& found)
 {
-    const QRect whole(0, 0, width, height);
-    area = area.isEmpty() ? whole : area.intersected(whole);
-    std::vector<FoundSymbol> found;
-    if (area.isEmpty())
-        return found;
-    const ZXing::ImageView picture(pixels, width, height, ZXing::ImageFormat::Lum, stride);
     readPart(picture, area, found);
     if (area.width() > kSearchTileSide || area.height() > kSearchTileSide) {
         const int tileWidth = std::min(kSearchTileSide, area.width());
@@ -112,9 +105,14 @@ std::vector<FoundSymbol> findSymbols(const unsigned char* pixels, int width, int
                 readPart(picture, QRect(left, top, tileWidth, tileHeight), found);
         }
     }
-    // A tile's edge can cut a symbol so that only part of it is seen, which
-    // cannot be decoded: such a finding overlapping a decoded symbol is that
-    // symbol, not another one.
+}
+
+// A tile's or area's edge can cut a symbol so that only part of it is seen,
+// which cannot be decoded: such a finding overlapping a decoded symbol is that
+// symbol, not another one. The rest in reading order: from the top, then from
+// the left.
+std::vector<FoundSymbol> finished(std::vector<FoundSymbol> found)
+{
     std::vector<FoundSymbol> kept;
     for (FoundSymbol& finding : found) {
         const bool part = !finding.decoded &&
@@ -124,13 +122,35 @@ std::vector<FoundSymbol> findSymbols(const unsigned char* pixels, int width, int
         if (!part)
             kept.push_back(finding);
     }
-    found = std::move(kept);
-    // In reading order: from the top, then from the left.
-    std::sort(found.begin(), found.end(), [](const FoundSymbol& a, const FoundSymbol& b) {
+    std::sort(kept.begin(), kept.end(), [](const FoundSymbol& a, const FoundSymbol& b) {
         const QPoint p = a.area.center(), q = b.area.center();
         return p.y() != q.y() ? p.y() < q.y() : p.x() < q.x();
     });
-    return found;
+    return kept;
+}
+
+} // namespace
+
+std::vector<FoundSymbol> findSymbols(const unsigned char* pixels, int width, int height,
+                                     int stride, QRect area)
+{
+    const QRect whole(0, 0, width, height);
+    return findSymbolsInAreas(pixels, width, height, stride,
+                              {area.isEmpty() ? whole : area.intersected(whole)});
+}
+
+std::vector<FoundSymbol> findSymbolsInAreas(const unsigned char* pixels, int width, int height,
+                                            int stride, const std::vector<QRect>& areas)
+{
+    const QRect whole(0, 0, width, height);
+    const ZXing::ImageView picture(pixels, width, height, ZXing::ImageFormat::Lum, stride);
+    std::vector<FoundSymbol> found;
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(whole);
+        if (!inside.isEmpty())
+            readArea(picture, inside, found);
+    }
+    return finished(std::move(found));
 }
 
 } // namespace verify

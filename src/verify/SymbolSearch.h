@@ -27,6 +27,12 @@ struct FoundSymbol
 std::vector<FoundSymbol> findSymbols(const unsigned char* pixels, int width, int height,
                                      int stride, QRect area = QRect());
 
+// The same search in each of the areas (parts of the picture, which may
+// overlap), a symbol seen in several kept once: a page of labels read label
+// by label, each reader seeing one code and its surroundings.
+std::vector<FoundSymbol> findSymbolsInAreas(const unsigned char* pixels, int width, int height,
+                                            int stride, const std::vector<QRect>& areas);
+
 // The side of the tiles a picture is read in, in pixels.
 inline constexpr int kSearchTileSide = 1024;
 

@@ -559,6 +559,30 @@ private slots:
         QVERIFY(std::make_unique<MainWindow>()->action("actionCheckReadBack")->isChecked());
     }
 
+    // Output ▸ Mark UTF-8 Texts (ECI): off unless chosen, remembered, and passed
+    // to QRCode as eci=utf8 only while on.
+    void utf8MarkerGoesToTheEncoder()
+    {
+        Window w;
+        w.form->items->append(QStringLiteral("Grüße"));
+        QAction* mark = w.window->action("actionMarkUtf8");
+        QVERIFY(mark->isCheckable());
+        QVERIFY(!mark->isChecked());
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().size(), 7);
+
+        mark->trigger();
+        QCOMPARE(stored(options::kEciKey), QStringLiteral("utf8"));
+        QVERIFY(std::make_unique<MainWindow>()->action("actionMarkUtf8")->isChecked());
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().mid(7), QStringList{QStringLiteral("eci=utf8")});
+
+        mark->trigger();
+        QCOMPARE(stored(options::kEciKey), QStringLiteral("none"));
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().size(), 7);
+    }
+
     void stopWithoutRunDoesNothing()
     {
         Window w;

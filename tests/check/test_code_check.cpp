@@ -3,6 +3,8 @@
 // folders of images, a sheet, and a sheet printed and scanned.
 #include "check/CheckReport.h"
 #include "check/CodeCheck.h"
+#include "check/LabelCheck.h"
+#include "sheet/SheetSettings.h"
 #include "verify/SymbolSearch.h"
 #include "TestTools.h"
 #include "WindowFixture.h"
@@ -11,6 +13,7 @@
 
 #include "encoder/image.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -138,6 +141,52 @@ bool toolSucceeds(const QString& program, const QStringList& arguments)
     return runTool(program, arguments) != QByteArray("<failed>");
 }
 
+// Writes the lines to the file, one a line.
+bool writeLines(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// "LOT-2026-0001" ... for the numbers from first to last.
+QStringList lots(int first, int last)
+{
+    QStringList texts;
+    for (int i = first; i <= last; ++i)
+        texts.append(QStringLiteral("LOT-2026-%1").arg(i, 4, 10, QLatin1Char('0')));
+    return texts;
+}
+
+// Findings planted on the labels of a sheet.pdf: "A@1:0" is a code of text A
+// on page 1, label 0; "?@1:3" a code there that could not be decoded; "!@2" a
+// page 2 that could not be drawn.
+std::vector<check::Finding> plantedOnLabels(const QStringList& planted)
+{
+    std::vector<check::Finding> findings;
+    for (const QString& spec : planted) {
+        const QString code = spec.section(u'@', 0, 0);
+        const QString place = spec.section(u'@', 1);
+        check::Finding finding;
+        finding.page = place.section(u':', 0, 0).toInt();
+        if (code == QLatin1String("!")) {
+            finding.problem = QStringLiteral("the page could not be drawn");
+            findings.push_back(finding);
+            continue;
+        }
+        finding.label = place.section(u':', 1).toInt();
+        finding.area = QRect(finding.label * 10, 0, 8, 8);
+        if (code == QLatin1String("?")) {
+            finding.problem = QStringLiteral("ChecksumError");
+        } else {
+            finding.decoded = true;
+            finding.data = code.toUtf8();
+        }
+        findings.push_back(finding);
+    }
+    return findings;
+}
+
 } // namespace
 
 class TestCodeCheck : public QObject
@@ -151,9 +200,13 @@ private slots:
     void findsEveryCodeOfAPage();
     void checksAFolderMadeByTheProgram();
     void checksASheetAndItsScan();
+    void matchesLabels_data();
+    void matchesLabels();
+    void checksASheetByItsLabels();
     void refusesBadSetUps_data();
     void refusesBadSetUps();
     void windowChecksAFolderAgainstItsList();
+    void windowMatchesLabelPositions();
 };
 
 // Items A, B, C; their images A.png, B.png, C.png as a run names them.
@@ -360,6 +413,12 @@ void TestCodeCheck::checksASheetAndItsScan()
                                                 QStringLiteral("--report"), report, items});
     QVERIFY2(scanned.exitCode == 0, scanned.err.constData());
     QCOMPARE(reportRows(report).filter(QStringLiteral("ok ")).size(), 21);
+    // Label by label: the turned scan's codes still lie on their own labels.
+    const Outcome byLabels =
+        runBatch(settings, {QStringLiteral("--check"), scan, QStringLiteral("--layout"),
+                            QStringLiteral("a4-3x7"), QStringLiteral("--report"), report, items});
+    QVERIFY2(byLabels.exitCode == 0, byLabels.err.constData());
+    QCOMPARE(reportRows(report).filter(QStringLiteral("ok ")).size(), 21);
 
     // The same scan against a list with one more item and one fewer.
     QFile other(items);
@@ -373,6 +432,162 @@ void TestCodeCheck::checksASheetAndItsScan()
     const QStringList rows = reportRows(report);
     QVERIFY(rows.contains(QStringLiteral("missing 21 LOT-2026-0022")));
     QVERIFY(rows.contains(QStringLiteral("unexpected  LOT-2026-0001")));
+}
+
+// Codes held against the labels of an a4-3x7 sheet (labels 0 to 20 a page,
+// row by row): each label must hold the item the sheet run puts there.
+void TestCodeCheck::matchesLabels_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("startAt");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QStringList>("planted");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("detail"); // in the first row that is not ok; empty: none
+
+    const QStringList abc{"A", "B", "C"};
+    QTest::newRow("each in its place") << abc << 1 << 1 << QStringList{"A@1:0", "B@1:1", "C@1:2"}
+                                       << "ok ok ok" << QString();
+    QTest::newRow("two swapped")
+        << abc << 1 << 1 << QStringList{"B@1:0", "A@1:1", "C@1:2"} << "wrong wrong ok"
+        << "page 1, row 1, column 1 holds the code of item 2 (B); its code is on page 1, row 1, "
+           "column 2, where item 2 belongs";
+    QTest::newRow("an empty label") << abc << 1 << 1 << QStringList{"A@1:0", "C@1:2"}
+                                    << "ok missing ok" << "page 1, row 1, column 2 is empty";
+    QTest::newRow("a code that cannot be read")
+        << abc << 1 << 1 << QStringList{"A@1:0", "?@1:1", "C@1:2"} << "ok unreadable ok"
+        << "the code on page 1, row 1, column 2 cannot be read: ChecksumError";
+    QTest::newRow("also where no item belongs")
+        << abc << 1 << 1 << QStringList{"A@1:0", "B@1:1", "C@1:2", "A@1:5"} << "doubled ok ok"
+        << "its code is also on page 1, row 2, column 3, where no item belongs";
+    QTest::newRow("a text no item has")
+        << abc << 1 << 1 << QStringList{"A@1:0", "B@1:1", "C@1:2", "D@1:3"}
+        << "ok ok ok unexpected:D" << "no item has this text";
+    QTest::newRow("another text on an item's label")
+        << abc << 1 << 1 << QStringList{"A@1:0", "D@1:1", "C@1:2"}
+        << "ok wrong ok unexpected:D"
+        << "page 1, row 1, column 2 holds the code of a text no item has (D)";
+    QTest::newRow("from label 3, two copies each")
+        << QStringList{"A", "B"} << 3 << 2 << QStringList{"A@1:2", "A@1:3", "B@1:4", "B@1:5"}
+        << "ok ok" << QString();
+    QTest::newRow("a copy missing")
+        << QStringList{"A", "B"} << 3 << 2 << QStringList{"A@1:2", "B@1:4", "B@1:5"}
+        << "missing ok" << "page 1, row 2, column 1 is empty";
+    QTest::newRow("placed as if from label 1")
+        << QStringList{"A", "B"} << 3 << 1 << QStringList{"A@1:0", "B@1:1"} << "wrong wrong"
+        << "page 1, row 1, column 3 is empty; its code is on page 1, row 1, column 1, where no "
+           "item belongs";
+    QTest::newRow("the same text twice needs both labels")
+        << QStringList{"A", "A", "B"} << 1 << 1 << QStringList{"A@1:0", "B@1:2"}
+        << "ok missing ok" << "page 1, row 1, column 2 is empty";
+    QTest::newRow("on to a second page")
+        << QStringList{"A", "B"} << 21 << 1 << QStringList{"A@1:20", "B@2:0"} << "ok ok"
+        << QString();
+    QTest::newRow("a second page that could not be drawn")
+        << QStringList{"A", "B"} << 21 << 1 << QStringList{"A@1:20", "!@2"}
+        << "ok missing unreadable:" << "page 2, row 1, column 1 is empty";
+}
+
+void TestCodeCheck::matchesLabels()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, startAt);
+    QFETCH(int, copies);
+    QFETCH(QStringList, planted);
+    QFETCH(QString, expected);
+    QFETCH(QString, detail);
+
+    sheet::SheetOptions options;
+    QVERIFY(sheet::presetLayout(QStringLiteral("a4-3x7"), &options.layout));
+    options.startAt = startAt;
+    options.copies = copies;
+    check::Sources sources;
+    sources.files.push_back({QStringLiteral("sheet.pdf"), QString(), check::FileKind::Pdf});
+    check::Expected items;
+    items.texts = texts;
+    const check::CheckResult result =
+        check::classifyByLabels(items, sources, plantedOnLabels(planted), options);
+    QCOMPARE(statuses(result), expected);
+    QCOMPARE(result.allOk(), detail.isEmpty());
+    for (const check::CheckRow& row : result.rows) {
+        if (row.status == Status::Ok)
+            continue;
+        QVERIFY2(row.detail.startsWith(detail), qPrintable(row.detail));
+        QVERIFY2(row.where.startsWith(QStringLiteral("sheet.pdf, page ")), qPrintable(row.where));
+        break;
+    }
+}
+
+// Sheets made by the program: one of 21 lots, the same with lots 2 and 5
+// swapped, checked against the lots in order by their labels; and one from
+// label 17 with two copies each, which a check from label 1 finds misplaced.
+void TestCodeCheck::checksASheetByItsLabels()
+{
+    QTemporaryDir work;
+    QDir root(work.path());
+    root.mkdir(QStringLiteral("settings"));
+    const QString settings = root.filePath(QStringLiteral("settings"));
+    const QString items = root.filePath(QStringLiteral("items.txt"));
+    QStringList texts = lots(1, 21);
+    QVERIFY(writeLines(items, texts));
+    texts.swapItemsAt(1, 4);
+    const QString swappedItems = root.filePath(QStringLiteral("swapped.txt"));
+    QVERIFY(writeLines(swappedItems, texts));
+    const QString sheet = root.filePath(QStringLiteral("sheet.pdf"));
+    const QString swapped = root.filePath(QStringLiteral("swapped.pdf"));
+    for (const auto& [pdf, list] : {std::pair{sheet, items}, std::pair{swapped, swappedItems}})
+        QCOMPARE(runBatch(settings, {QStringLiteral("--sheet"), pdf, QStringLiteral("--layout"),
+                                     QStringLiteral("a4-3x7"), list})
+                     .exitCode,
+                 0);
+
+    const QStringList byLabels{QStringLiteral("--layout"), QStringLiteral("a4-3x7")};
+    const Outcome clean =
+        runBatch(settings, QStringList{QStringLiteral("--check"), sheet} + byLabels + QStringList{items});
+    QVERIFY2(clean.exitCode == 0, clean.err.constData());
+    QVERIFY(clean.err.contains("21 items: 21 ok"));
+
+    // Every code is there, so only the labels tell the swap.
+    QCOMPARE(runBatch(settings, {QStringLiteral("--check"), swapped, items}).exitCode, 0);
+    const QString report = root.filePath(QStringLiteral("report.csv"));
+    const Outcome misplaced =
+        runBatch(settings, QStringList{QStringLiteral("--check"), swapped, QStringLiteral("--report"),
+                                       report} +
+                               byLabels + QStringList{items});
+    QCOMPARE(misplaced.exitCode, 1);
+    QVERIFY2(misplaced.err.contains("21 items: 19 ok, 2 wrong"), misplaced.err.constData());
+    QVERIFY2(misplaced.err.contains(
+                 "wrong: item 2 LOT-2026-0002 (" + QFile::encodeName(swapped) +
+                 ", page 1, row 1, column 2; " + QFile::encodeName(swapped) +
+                 ", page 1, row 2, column 2): page 1, row 1, column 2 holds the code of item 5 "
+                 "(LOT-2026-0005); its code is on page 1, row 2, column 2, where item 5 belongs"),
+             misplaced.err.constData());
+    QVERIFY2(misplaced.err.contains("wrong: item 5 LOT-2026-0005 (" + QFile::encodeName(swapped) +
+                                    ", page 1, row 2, column 2; "),
+             misplaced.err.constData());
+    const QStringList rows = reportRows(report);
+    QCOMPARE(rows.filter(QStringLiteral("ok ")).size(), 19);
+    QVERIFY(rows.contains(QStringLiteral("wrong 2 LOT-2026-0002")));
+    QVERIFY(rows.contains(QStringLiteral("wrong 5 LOT-2026-0005")));
+
+    // From label 17 with two copies: 9 lots on two pages.
+    const QString nine = root.filePath(QStringLiteral("nine.txt"));
+    QVERIFY(writeLines(nine, lots(1, 9)));
+    const QString later = root.filePath(QStringLiteral("later.pdf"));
+    const QStringList from17{QStringLiteral("--layout"), QStringLiteral("a4-3x7"),
+                            QStringLiteral("--start-at"), QStringLiteral("17"),
+                            QStringLiteral("--copies"), QStringLiteral("2")};
+    QCOMPARE(runBatch(settings, QStringList{QStringLiteral("--sheet"), later} + from17 + QStringList{nine})
+                 .exitCode,
+             0);
+    const Outcome same =
+        runBatch(settings, QStringList{QStringLiteral("--check"), later} + from17 + QStringList{nine});
+    QVERIFY2(same.exitCode == 0, same.err.constData());
+    QVERIFY(same.err.contains("9 items: 9 ok"));
+    const Outcome shifted = runBatch(
+        settings, QStringList{QStringLiteral("--check"), later} + byLabels + QStringList{nine});
+    QCOMPARE(shifted.exitCode, 1);
+    QVERIFY2(shifted.err.contains("wrong: item 1 LOT-2026-0001"), shifted.err.constData());
 }
 
 void TestCodeCheck::refusesBadSetUps_data()
@@ -392,6 +607,12 @@ void TestCodeCheck::refusesBadSetUps_data()
                                        << QByteArray("a\n") << "--check-dpi belongs to --check";
     QTest::newRow("dpi out of range") << QStringList{"--check", "@", "--check-dpi", "20"}
                                       << QByteArray("a\n") << "--check-dpi";
+    QTest::newRow("cut guides with check")
+        << QStringList{"--check", "@", "--layout", "a4-3x7", "--cut-guides"} << QByteArray("a\n")
+        << "--cut-guides belongs to --sheet FILE.pdf";
+    QTest::newRow("start label beyond the layout")
+        << QStringList{"--check", "@", "--layout", "a4-3x7", "--start-at", "22"}
+        << QByteArray("a\n") << "--start-at: the layout a4-3x7 has labels 1 to 21, not 22";
 }
 
 void TestCodeCheck::refusesBadSetUps()
@@ -461,6 +682,67 @@ void TestCodeCheck::windowChecksAFolderAgainstItsList()
              QStringList{QDir(images.path()).filePath(QStringLiteral("omega.png"))});
     QCOMPARE(reportRows(report), QStringList({"ok 1 alpha", "missing 2 beta", "ok 3 gamma",
                                               "missing 4 delta", "unexpected  omega"}));
+}
+
+// Check Codes… with "Match label positions" ticked holds a sheet against the
+// Print Sheet layout the window stored: two swapped lots are wrong, each at its
+// place; unticked, every code is found and all is well.
+void TestCodeCheck::windowMatchesLabelPositions()
+{
+    QTemporaryDir work;
+    const QString list = work.filePath(QStringLiteral("swapped.txt"));
+    QStringList texts = lots(1, 6);
+    texts.swapItemsAt(0, 3);
+    QVERIFY(writeLines(list, texts));
+    const QString swapped = work.filePath(QStringLiteral("swapped.pdf"));
+    QCOMPARE(runBatch(work.path(), {QStringLiteral("--sheet"), swapped, QStringLiteral("--layout"),
+                                    QStringLiteral("a4-4x6"), QStringLiteral("--start-at"),
+                                    QStringLiteral("2"), list})
+                 .exitCode,
+             0);
+
+    WindowFixture w;
+    sheet::SheetOptions stored = sheet::storedSheetOptions();
+    QVERIFY(sheet::presetLayout(QStringLiteral("a4-4x6"), &stored.layout));
+    stored.startAt = 2;
+    sheet::storeSheetOptions(stored);
+    w.form->items->append(lots(1, 6));
+    for (const bool match : {false, true}) {
+        w.env.platform.fileAnswers.enqueue({swapped});
+        w.env.platform.dialogAnswers.enqueue([match](QDialog& dialog) {
+            auto* box = child<QCheckBox>(dialog, QStringLiteral("checkMatchLabels"));
+            if (!box->text().contains(QStringLiteral("a4-4x6, from label 2, 1 copy")) ||
+                box->isChecked())
+                return false;
+            box->setChecked(match);
+            child<QPushButton>(dialog, QStringLiteral("checkAddFiles"))->click();
+            return true;
+        });
+        QString summary;
+        QStringList problems;
+        w.env.platform.dialogAnswers.enqueue([&](QDialog& dialog) {
+            summary = child<QLabel>(dialog, QStringLiteral("checkSummary"))->text();
+            auto* table = child<QTableWidget>(dialog, QStringLiteral("checkProblems"));
+            for (int row = 0; row < table->rowCount(); ++row)
+                problems.append(table->item(row, 0)->text() + u' ' + table->item(row, 1)->text() +
+                                u' ' + table->item(row, 3)->text());
+            return false;
+        });
+        w.trigger("actionCheckCodes");
+        if (!match) {
+            QCOMPARE(summary, QStringLiteral("6 items: 6 ok."));
+            continue;
+        }
+        QCOMPARE(summary, QStringLiteral("6 items: 4 ok, 2 wrong."));
+        QCOMPARE(problems.size(), 2);
+        // Label 2 is row 1, column 2 of 4 × 6; item 4 went on label 5, row 2, column 1.
+        QVERIFY2(problems[0].startsWith(QStringLiteral("wrong 1 ")) &&
+                     problems[0].contains(QStringLiteral("swapped.pdf, page 1, row 1, column 2")),
+                 qPrintable(problems[0]));
+        QVERIFY2(problems[1].startsWith(QStringLiteral("wrong 4 ")) &&
+                     problems[1].contains(QStringLiteral("page 1, row 2, column 1")),
+                 qPrintable(problems[1]));
+    }
 }
 
 QTEST_MAIN(TestCodeCheck)

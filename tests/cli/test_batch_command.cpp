@@ -576,6 +576,9 @@ void TestBatchCommand::exitStatuses_data()
         << bad + "--foreground: #ffff00 on #ffffff has a symbol contrast of 7 % (grade F), too "
                  "low to be read; at least 40 % (grade C) is needed"
         << 0 << false;
+    QTest::newRow("eci unknown")
+        << QStringList{"--eci", "latin1", "{items}"} << true << 2
+        << bad + "--eci: \"latin1\" is not none or utf8" << 0 << false;
     QTest::newRow("transparent JPEG")
         << QStringList{"--format", "jpeg", "--background", "transparent", "{items}"} << true << 2
         << bad + "--background: transparent needs png or svg" << 0 << false;
@@ -1118,6 +1121,15 @@ void TestBatchCommand::sameFilesAsWindow_data()
                                                 {"Foreground", "#006400"},
                                                 {"Background", "transparent"},
                                                 {"CheckReadBack", "1"}};
+    // Texts that are not plain ASCII marked as UTF-8: QRCode's eci= and the library agree.
+    QTest::newRow("PNG marked UTF-8") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
+                                                 {"Combo3", "2"},           {"Text1", "3"},
+                                                 {"ImageFormat", "PNG"},    {"Eci", "utf8"},
+                                                 {"CheckReadBack", "1"}};
+    QTest::newRow("JPEG marked UTF-8, level Q")
+        << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "Q"},         {"Combo3", "1"},
+                   {"Text1", "2"},            {"ImageFormat", "JPEG"}, {"Eci", "utf8"},
+                   {"CheckReadBack", "1"}};
     QTest::newRow("SVG reversed") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
                                              {"Combo3", "2"},           {"Text1", "3"},
                                              {"ImageFormat", "SVG"},    {"Foreground", "#ffffff"},

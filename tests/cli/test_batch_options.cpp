@@ -135,8 +135,10 @@ QStringList fullSummary(const cli::BatchOptions& options)
                                                    options.run.image.colours.foreground)),
                QStringLiteral("background=") +
                    QString::fromStdString(encoder::backgroundText(options.run.image.colours)),
+               QStringLiteral("eci=") + QLatin1String(encoder::eciWord(options.run.image.eci)),
                QStringLiteral("check=") + options.checkPaths.join(u'|'),
-               QStringLiteral("checkDpi=") + QString::number(options.checkDpi)};
+               QStringLiteral("checkDpi=") + QString::number(options.checkDpi),
+               QStringLiteral("matchLabels=") + yesNo(options.matchLabels)};
 }
 
 } // namespace
@@ -336,6 +338,7 @@ void TestBatchOptions::everyTableRowListedAndTaken()
          {QStringList{"--format", "png"} + file,
           {"--background", "transparent"},
           {"background=transparent"}}},
+        {"--eci", {file, {"--eci", "utf8"}, {"eci=utf8"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
@@ -478,7 +481,7 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
                                    "--code-mm", "--quiet-zone", "--foreground", "--background",
-                                   "--layout", "--start-at", "--copies", "--caption",
+                                   "--eci", "--layout", "--start-at", "--copies", "--caption",
                                    "--caption-size", "--verify"}));
 }
 

@@ -109,6 +109,21 @@ std::optional<QByteArray> decodeImage(const QString& path)
     return zbar.readAllStandardOutput();
 }
 
+// The text zbarimg reads from the image, its character set honoured (an ECI designator)
+// or guessed; nothing when it finds no QR code.
+std::optional<QByteArray> decodeText(const QString& path)
+{
+    QProcess zbar;
+    zbar.start(kZbarimg, {"--nodbus", "--raw", "-q", "-Sdisable", "-Sqrcode.enable", path});
+    if (!zbar.waitForStarted() || !zbar.waitForFinished(kProcessTimeoutMs) ||
+        zbar.exitStatus() != QProcess::NormalExit || zbar.exitCode() != 0)
+        return std::nullopt;
+    QByteArray text = zbar.readAllStandardOutput();
+    if (text.endsWith('\n'))
+        text.chop(1);
+    return text;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -431,6 +446,8 @@ private slots:
     void quietZones();
     void colours_data();
     void colours();
+    void utf8Marker_data();
+    void utf8Marker();
     void help_data();
     void help();
     void replacesExistingFile();
@@ -1171,6 +1188,15 @@ void TestEncoder::refusals_data()
     for (const QString& width : QStringList{"0", "-20", "abc", "", "0.0001", "20mm"})
         QTest::addRow("codemm \"%s\"", qPrintable(width))
             << (good + QStringList{"dpi=300", "codemm=" + width}) << "codemm" << int(BadArgument);
+    for (const QString& eci : QStringList{"UTF8", "", "latin1", "26", "utf-8"})
+        QTest::addRow("eci \"%s\"", qPrintable(eci))
+            << (good + QStringList{"eci=" + eci}) << "eci" << int(BadArgument);
+    // The designator takes 12 bits: a UTF-8 text that just fits without it does not with it.
+    // 2953 bytes: the Byte capacity of 40-L ("one byte past 40-L" is 2954).
+    const QByteArray atCapacity = repeated("\xc3\xbc", 2330) + repeated(kLetters, 623);
+    QTest::newRow("marked UTF-8 past 40-L")
+        << data(atCapacity, "Byte", "L") + QStringList{"eci=utf8"}
+        << "data" << int(CannotEncode);
     QTest::newRow("codemm without dpi")
         << (good + QStringList{"codemm=20"}) << "codemm" << int(BadArgument);
     QTest::newRow("codemm: modules of 1 dot")
@@ -1535,6 +1561,61 @@ void TestEncoder::colours()
     QCOMPARE(*decoded, QByteArray("brand colours"));
 }
 
+void TestEncoder::utf8Marker_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("encoding");
+    for (const char* format : {"jpeg", "png", "svg"}) {
+        QTest::addRow("%s, Byte", format) << QString(format) << QStringLiteral("Byte");
+        QTest::addRow("%s, automatic", format) << QString(format) << QString();
+    }
+}
+
+// eci=utf8 puts the UTF-8 designator before a text that is not plain ASCII. zbarimg, asked
+// for text, honours it; without it, it guesses the character set and takes this short
+// word for Shift JIS. Its data bytes are the same either way, and a plain ASCII text makes
+// the same image with eci=utf8 as without it.
+void TestEncoder::utf8Marker()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, encoding);
+    const QByteArray word = "Gr\xc3\xbc\xc3\x9f" "e"; // "Grüße"
+    std::optional<QByteArray> read[2];
+    for (const bool marked : {false, true}) {
+        const QString output = dir_.filePath(QStringLiteral("marked%1.%2").arg(marked).arg(format));
+        QStringList arguments = withImageKeys(
+            encodeArguments(QString::fromUtf8(word), encoding, "1", "M", "4", output), format, 0);
+        if (marked)
+            arguments << "eci=utf8";
+        const EncoderRun run = runEncoder(arguments);
+        QVERIFY(run.finished);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const QString raster = rasterFile(output, format, 0);
+        QVERIFY2(!raster.isEmpty(), "rsvg-convert cannot draw the SVG file");
+        const std::optional<QByteArray> bytes = decodeImage(raster);
+        QVERIFY2(bytes, "zbarimg found no QR code in the image");
+        QCOMPARE(*bytes, word);
+        read[marked] = decodeText(raster);
+        QVERIFY(read[marked]);
+    }
+    QCOMPARE(*read[true], word);
+    QVERIFY2(*read[false] != word, read[false]->constData());
+
+    QByteArray images[2];
+    for (const bool marked : {false, true}) {
+        const QString output = dir_.filePath(QStringLiteral("ascii%1.%2").arg(marked).arg(format));
+        QStringList arguments = withImageKeys(
+            encodeArguments(QStringLiteral("Gruesse"), encoding, "1", "M", "4", output), format, 0);
+        if (marked)
+            arguments << "eci=utf8";
+        QCOMPARE(runEncoder(arguments).exitCode, 0);
+        images[marked] = readFile(output);
+    }
+    QVERIFY(!images[0].isEmpty());
+    QCOMPARE(images[1], images[0]);
+}
+
 void TestEncoder::help_data()
 {
     QTest::addColumn<QString>("option");
@@ -1556,7 +1637,7 @@ void TestEncoder::help()
     // table.
     const QList<QByteArray> lines = run.out.split('\n');
     for (const QByteArray optional : {"escape=percent", "format=jpeg|png|svg", "dpi=N",
-                                      "foreground=COLOUR", "background=COLOUR"}) {
+                                      "foreground=COLOUR", "background=COLOUR", "eci=utf8"}) {
         QVERIFY2(lines.value(0).contains("[" + optional + "]"), optional.constData());
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [&optional](const QByteArray& line) {

@@ -166,6 +166,8 @@ private slots:
     void concurrentReads();
     void quietZones_data();
     void quietZones();
+    void utf8Marker_data();
+    void utf8Marker();
 
 private:
     // Makes an image of `symbol` with the producer and returns its path; the empty text when
@@ -610,6 +612,85 @@ void TestReadBack::quietZones()
     QCOMPARE(batch::checkItemImage(image.bytes, format, kExpected), QString());
     // And a symbol of other text is still told apart.
     QVERIFY(!batch::checkItemImage(image.bytes, format, kOther).isEmpty());
+}
+
+void TestReadBack::utf8Marker_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mode"); // the encoding= word; empty: automatic
+    QTest::addColumn<ImageFormat>("format");
+    QTest::addColumn<bool>("marked"); // the symbol carries ECI 26
+    const QString utf8 = kExpected;
+    const QString ascii = QStringLiteral("https://example.com/a?b=1");
+    for (const ImageFormat format : {ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::Svg}) {
+        const QByteArray ext = suffix(format).toLatin1();
+        QTest::addRow("%s, UTF-8, Byte", ext.constData())
+            << utf8 << QStringLiteral("Byte") << format << true;
+        QTest::addRow("%s, UTF-8 with digits, automatic", ext.constData())
+            << QStringLiteral("Größe 0123456789012345 ABCDEF") << QString() << format << true;
+    }
+    // A plain ASCII text takes no marker, in any mode.
+    QTest::newRow("png, ASCII, Byte") << ascii << QStringLiteral("Byte") << ImageFormat::Png << false;
+    QTest::newRow("png, ASCII, automatic") << ascii << QString() << ImageFormat::Png << false;
+    QTest::newRow("png, digits, Numeric")
+        << QStringLiteral("0123456789") << QStringLiteral("Numeric") << ImageFormat::Png << false;
+    // The largest UTF-8 text a version 40 symbol at level M holds with the marker.
+    QTest::newRow("png, capacity 40-M less the marker")
+        << textOfBytes(kCapacity40M - 2) << QStringLiteral("Byte") << ImageFormat::Png << true;
+}
+
+// With eci=utf8 a text that is not plain ASCII carries the UTF-8 designator, and
+// the check still matches its data bytes; the QRCode program and the library in
+// process make the same bytes; without the key, and for plain ASCII, the bytes are
+// those of a code without it.
+void TestReadBack::utf8Marker()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, mode);
+    QFETCH(ImageFormat, format);
+    QFETCH(bool, marked);
+
+    batch::ImageOptions options;
+    options.encodingWord = mode;
+    options.version = QStringLiteral("1");
+    options.format = format;
+    options.moduleSize = QStringLiteral("2");
+    const batch::ItemImage plain = batch::makeItemImage(batch::encoderRequestFor(options), text);
+    options.eci = encoder::Eci::Utf8;
+    const batch::ItemImage image = batch::makeItemImage(batch::encoderRequestFor(options), text);
+    QVERIFY2(plain.made(), qPrintable(plain.reason));
+    QVERIFY2(image.made(), qPrintable(image.reason));
+    QCOMPARE(image.bytes == plain.bytes, !marked);
+
+    const ReadBack result = verify::readBackBytes(image.bytes, format, text.toUtf8());
+    QCOMPARE(result.outcome, Outcome::Match);
+    QCOMPARE(result.eci, marked);
+    const ReadBack without = verify::readBackBytes(plain.bytes, format, text.toUtf8());
+    QCOMPARE(without.outcome, Outcome::Match);
+    QVERIFY(!without.eci);
+
+    // The QRCode program: eci=utf8 gives the library's bytes; eci=none and no key
+    // give the plain ones.
+    const QString path = fixture(QStringLiteral("marked.") + suffix(format));
+    QStringList arguments = {
+        QStringLiteral("type=encode"),
+        QStringLiteral("data=") + batch::dataValue(text),
+        QStringLiteral("encoding=") + mode,
+        QStringLiteral("version=1"),
+        QStringLiteral("correctionlevel=M"),
+        QStringLiteral("size=2"),
+        QStringLiteral("output=") + path,
+        QStringLiteral("format=") + QLatin1String(encoder::formatName(format)),
+    };
+    if (batch::needsPercentEscape(text))
+        arguments << QStringLiteral("escape=percent");
+    for (const char* eci : {"eci=utf8", "eci=none", ""}) {
+        QFile::remove(path);
+        const QStringList call = *eci ? arguments + QStringList{QLatin1String(eci)} : arguments;
+        const Run run = runProgram(kEncoder, call);
+        QVERIFY2(run.ok, run.errorOutput.constData());
+        QCOMPARE(readWholeFile(path), qstrcmp(eci, "eci=utf8") == 0 ? image.bytes : plain.bytes);
+    }
 }
 
 #include "test_read_back.moc"
