@@ -104,6 +104,8 @@ encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
     request.quietZone = encoder::parseQuietZone(std::to_string(options.quietZone));
     request.colours = options.colours;
     encoder::checkColours(request);
+    request.logoPercent = encoder::parseLogoPercent(std::to_string(options.logoPercent));
+    request.logo = options.logo;
     if (!options.codeMm.isEmpty()) {
         request.codeMicrometres = encoder::parseCodeWidth(options.codeMm.toStdString());
         // The smallest version has the largest modules; each item's own version is

@@ -33,6 +33,10 @@ inline constexpr int kDefaultCaptionPoints = 10;
 // The colours as "#rrggbb"; the background also as "transparent".
 inline const QString kForegroundKey = QStringLiteral("Foreground");
 inline const QString kBackgroundKey = QStringLiteral("Background");
+// The logo in the centre of every code: its file's path (empty: none), and its
+// size in whole percent of the symbol's width.
+inline const QString kLogoKey = QStringLiteral("Logo");
+inline const QString kLogoSizeKey = QStringLiteral("LogoSize");
 
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = encoder::kMaxDpi;
@@ -80,6 +84,17 @@ void storeColours(const encoder::Colours& colours);
 // stays as it was.
 QString encoderForegroundValue(const encoder::Colours& colours);
 QString encoderBackgroundValue(const encoder::Colours& colours);
+
+// The logo file's path as stored; empty when there is none (the default).
+QString storedLogoFile();
+void storeLogoFile(const QString& path);
+// The logo's size in percent, encoder::kMinLogoPercent to kMaxLogoPercent;
+// encoder::kDefaultLogoPercent unless another was stored.
+int storedLogoPercent();
+void storeLogoPercent(int percent);
+// The size as typed, in whole percent; nullopt when it is not one the encoder
+// takes.
+std::optional<int> logoPercentFrom(const QString& text);
 
 // Whether every image is read back before it is saved: on unless turned off
 // ("0"; "1" is on).
