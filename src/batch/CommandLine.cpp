@@ -1,5 +1,7 @@
 #include "batch/CommandLine.h"
 
+#include "encoder/logo.h"
+
 
 #include <algorithm>
 
@@ -183,6 +185,12 @@ QString optionalArguments(const EncoderRequest& request)
         arguments += QStringLiteral(" foreground=") + optionValue(request.foreground);
     if (!request.background.isEmpty())
         arguments += QStringLiteral(" background=") + optionValue(request.background);
+    if (!request.logoFile.isEmpty()) {
+        arguments += QStringLiteral(" logo=") + kQuote + quoteArgumentValue(request.logoFile) +
+                     kQuote;
+        if (request.logoPercent != encoder::kDefaultLogoPercent)
+            arguments += QStringLiteral(" logosize=") + QString::number(request.logoPercent);
+    }
     if (request.percentEscaped)
         arguments += QStringLiteral(" escape=percent");
     return arguments;

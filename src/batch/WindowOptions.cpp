@@ -28,6 +28,9 @@ ImageOptions windowRunOptions(const WindowControls& form, const QString& previou
     options.caption = options::storedImageCaption();
     options.captionPoints = options::storedCaptionPoints();
     options.colours = options::storedColours();
+    // The logo's file and size; its picture is read once by the run.
+    options.logoFile = options::storedLogoFile();
+    options.logoPercent = options::storedLogoPercent();
     return options;
 }
 
