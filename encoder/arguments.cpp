@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "failure.h"
+#include "logo.h"
 #include "values.h"
 
 #include <cstring>
@@ -29,6 +30,8 @@ enum Option {
     Foreground,
     Background,
     CharacterSet,
+    LogoFile,
+    LogoSize,
     OptionCount
 };
 
@@ -65,6 +68,10 @@ constexpr KnownOption kOptions[OptionCount] = {
      "optional: the colour around them, or transparent; #fff when not given"},
     {"eci", "utf8", false,
      "optional: mark a text that is not plain ASCII as UTF-8 (ECI 26); none when not given"},
+    {"logo", "FILE", false,
+     "optional: a logo picture (PNG) to draw in the centre of the symbol"},
+    {"logosize", "P", false,
+     "optional: the logo's larger side in percent of the symbol's width, 5 to 30; 20"},
 };
 
 // The one value escape= takes.
@@ -220,6 +227,16 @@ Command parseCommandLine(int argc, const char* const* argv)
     checkColours(request);
     if (values[CharacterSet])
         request.eci = parseEci(*values[CharacterSet]);
+    if (values[LogoFile]) {
+        request.logoPath = std::string(*values[LogoFile]);
+        if (request.logoPath.empty())
+            throw refused("logo", "empty; expected the path of a logo picture");
+    }
+    if (values[LogoSize]) {
+        if (!values[LogoFile])
+            throw refused("logosize", "given without logo");
+        request.logoPercent = parseLogoPercent(*values[LogoSize]);
+    }
 
     checkTextFitsMode(request.text, request.mode);
     // With a print size the smallest version has the largest modules; a text that grows
@@ -237,8 +254,8 @@ void printUsage(std::FILE* out)
     std::fputs("Writes one QR code of TEXT to an image file: black modules on white, each\n"
                "module S pixels square, with a quiet zone of 4 modules around the symbol.\n"
                "Every argument but escape, format, dpi, quietzone, codemm, caption,\n"
-               "foreground, background and eci is required; each may be given once, in\n"
-               "any order.\n\n",
+               "foreground, background, eci, logo and logosize is required; each may be\n"
+               "given once, in any order.\n\n",
                out);
     for (const KnownOption& option : kOptions) {
         const std::string pair = std::string(option.key) + "=" + option.value;
@@ -277,6 +294,15 @@ void printUsage(std::FILE* out)
     std::fputs("\nWith eci=utf8, a text holding a byte of 0x80 or more is preceded in the\n"
                "symbol by the ECI designator 26 (UTF-8), which readers that honour ECI use\n"
                "to decode it; a plain ASCII text is encoded as without it.\n",
+    std::fputs("\nWith logo, FILE is a PNG picture of at most 1024 pixels a side, drawn with its\n"
+               "transparency in the centre of the symbol on a light area of whole modules\n"
+               "(one module of margin) that no finder, timing or alignment pattern or\n"
+               "format or version information lies in. A symbol whose centre is an\n"
+               "alignment pattern grows to the next version whose centre is free. The\n"
+               "modules cleared may touch at most half of the codewords the level's error\n"
+               "correction restores in any block; a larger logo is refused (status 3),\n"
+               "naming a level or logo size that takes it. JPEG and PNG are then in full\n"
+               "colour; SVG embeds the picture as a data: PNG.\n",
                out);
     std::fputs("\nThe file appears complete or not at all. On any refusal or failure one line\n"
                "starting with \"QRCode: \" names the argument and the problem on standard error.\n"

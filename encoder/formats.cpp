@@ -11,17 +11,17 @@ const std::vector<ImageFormatInfo>& imageFormats()
     static const std::vector<ImageFormatInfo> formats = {
         {Format::Jpeg, "jpeg", "JPEG", ".jpg", "image/jpeg",
          [](const QRcode& symbol, int moduleSize, int dpi, int quietZone, const Colours& colours,
-            const CaptionBand& caption) {
+            const CaptionBand& caption, const LogoDrawing& logo) {
              const JpegImage image =
-                 renderJpeg(symbol, moduleSize, dpi, quietZone, colours, caption);
+                 renderJpeg(symbol, moduleSize, dpi, quietZone, colours, caption, logo);
              return std::vector<unsigned char>(image.data(), image.data() + image.size());
          }},
         {Format::Png, "png", "PNG", ".png", "image/png", renderPng},
         {Format::Svg, "svg", "SVG", ".svg", "image/svg+xml",
          [](const QRcode& symbol, int moduleSize, int dpi, int quietZone, const Colours& colours,
-            const CaptionBand& caption) {
+            const CaptionBand& caption, const LogoDrawing& logo) {
              const std::string image =
-                 renderSvg(symbol, moduleSize, dpi, quietZone, colours, caption);
+                 renderSvg(symbol, moduleSize, dpi, quietZone, colours, caption, logo);
              return std::vector<unsigned char>(image.begin(), image.end());
          }},
     };

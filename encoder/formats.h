@@ -4,6 +4,7 @@
 #pragma once
 
 #include "caption.h"
+#include "logo.h"
 #include "request.h"
 
 #include <qrencode.h>
@@ -22,10 +23,10 @@ struct ImageFormatInfo
     const char* mimeType;  // "image/jpeg"
     // Draws the symbol with a quiet zone of quietZone modules, moduleSize pixels a
     // module, stating dpi (0: none), in the colours, and the caption band under it unless it
-    // is empty.
+    // is empty, the logo over its cleared area unless there is none.
     std::vector<unsigned char> (*write)(const QRcode& symbol, int moduleSize, int dpi,
                                         int quietZone, const Colours& colours,
-                                        const CaptionBand& caption);
+                                        const CaptionBand& caption, const LogoDrawing& logo);
 };
 
 // Every format, the default (JPEG) first.

@@ -29,8 +29,10 @@ Symbol checkedImageSymbol(const EncodeRequest& request)
 Modules makeModules(const EncodeRequest& request)
 {
     checkContrast(request.colours);
-    const Symbol symbol = checkedSymbol(request);
+    Symbol symbol = checkedSymbol(request);
     Modules modules;
+    if (request.logo)
+        modules.logo = placeLogo(request, symbol);
     modules.width = symbol->width;
     const std::size_t count = std::size_t(symbol->width) * std::size_t(symbol->width);
     modules.dark.resize(count);
@@ -43,6 +45,8 @@ Modules makeModules(const EncodeRequest& request)
 SymbolImage::SymbolImage(const EncodeRequest& request)
     : request_(request), symbol_(checkedImageSymbol(request))
 {
+    if (request.logo)
+        logoArea_ = placeLogo(request, symbol_);
     request_.text.clear(); // not needed once the symbol holds it
     // The text may have grown into a larger version than the one the size was checked for;
     // a print size is worked out for the symbol's own version.
@@ -54,7 +58,8 @@ SymbolImage::SymbolImage(const EncodeRequest& request)
 std::vector<unsigned char> SymbolImage::draw(const CaptionBand& caption) const
 {
     return formatInfo(request_.format)
-        .write(*symbol_, moduleSize_, request_.dpi, request_.quietZone, request_.colours, caption);
+        .write(*symbol_, moduleSize_, request_.dpi, request_.quietZone, request_.colours, caption,
+               LogoDrawing{request_.logo.get(), logoArea_});
 }
 
 std::vector<unsigned char> makeImage(const EncodeRequest& request)

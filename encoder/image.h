@@ -3,6 +3,7 @@
 #pragma once
 
 #include "caption.h"
+#include "logo.h"
 #include "request.h"
 #include "symbol.h"
 
@@ -37,11 +38,14 @@ public:
 
     // The image file's bytes in the request's format, with the caption band under it.
     std::vector<unsigned char> draw(const CaptionBand& caption = {}) const;
+    // Where the request's logo sits; empty without one.
+    const LogoArea& logoArea() const { return logoArea_; }
 
 private:
     EncodeRequest request_;
     Symbol symbol_;
     int moduleSize_ = 1;
+    LogoArea logoArea_;
 };
 
 // The modules of a symbol, without its quiet zone: width rows of width modules, row by row,
@@ -50,6 +54,7 @@ struct Modules
 {
     int width = 0;
     std::vector<unsigned char> dark;
+    LogoArea logo; // cleared already; empty without a logo
     bool isDark(int x, int y) const { return dark[std::size_t(y) * std::size_t(width) + std::size_t(x)] != 0; }
 };
 

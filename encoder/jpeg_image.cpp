@@ -23,10 +23,32 @@ struct CompressorDeleter
 };
 using Compressor = std::unique_ptr<void, CompressorDeleter>;
 
-// The pixels of the whole image, `channels` bytes each (1: gray, 3: red, green, blue), row
-// after row: the symbol with its quiet zone, then the caption band's rows; dark and light hold
-// a pixel's bytes.
-std::vector<unsigned char> drawSymbol(const QRcode& symbol, int moduleSize, int side, int quietZone,
+// TurboJPEG 2.1 has no way to set the density, but it always opens a grayscale file with the
+// 16-byte JFIF APP0 segment, whose fields sit at fixed offsets: SOI (2), APP0 marker (2),
+// length (2), "JFIF\0" (5), version (2), then units, X density and Y density.
+constexpr unsigned char kJfifStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10,
+                                        'J',  'F',  'I',  'F',  0x00};
+constexpr std::size_t kJfifUnitsAt = 13;
+constexpr unsigned char kDotsPerInch = 1;
+
+// Writes the resolution into the JFIF header. Returns false when the file does not start with
+// one.
+bool stateDensity(unsigned char* jpeg, std::size_t size, int dpi)
+{
+    if (size < kJfifUnitsAt + 5 || std::memcmp(jpeg, kJfifStart, sizeof kJfifStart) != 0)
+        return false;
+    unsigned char* field = jpeg + kJfifUnitsAt;
+    field[0] = kDotsPerInch;
+    for (int axis = 0; axis < 2; ++axis) {
+        field[1 + 2 * axis] = static_cast<unsigned char>(dpi >> 8);
+        field[2 + 2 * axis] = static_cast<unsigned char>(dpi & 0xFF);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<unsigned char> symbolPixels(const QRcode& symbol, int moduleSize, int side, int quietZone,
                                       int channels, const unsigned char* dark,
                                       const unsigned char* light, const CaptionBand& caption)
 {
@@ -66,49 +88,27 @@ std::vector<unsigned char> drawSymbol(const QRcode& symbol, int moduleSize, int 
     return pixels;
 }
 
-// TurboJPEG 2.1 has no way to set the density, but it always opens a grayscale file with the
-// 16-byte JFIF APP0 segment, whose fields sit at fixed offsets: SOI (2), APP0 marker (2),
-// length (2), "JFIF\0" (5), version (2), then units, X density and Y density.
-constexpr unsigned char kJfifStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10,
-                                        'J',  'F',  'I',  'F',  0x00};
-constexpr std::size_t kJfifUnitsAt = 13;
-constexpr unsigned char kDotsPerInch = 1;
-
-// Writes the resolution into the JFIF header. Returns false when the file does not start with
-// one.
-bool stateDensity(unsigned char* jpeg, std::size_t size, int dpi)
-{
-    if (size < kJfifUnitsAt + 5 || std::memcmp(jpeg, kJfifStart, sizeof kJfifStart) != 0)
-        return false;
-    unsigned char* field = jpeg + kJfifUnitsAt;
-    field[0] = kDotsPerInch;
-    for (int axis = 0; axis < 2; ++axis) {
-        field[1 + 2 * axis] = static_cast<unsigned char>(dpi >> 8);
-        field[2 + 2 * axis] = static_cast<unsigned char>(dpi & 0xFF);
-    }
-    return true;
-}
-
-} // namespace
-
 void JpegImage::Deleter::operator()(unsigned char* data) const
 {
     tjFree(data);
 }
 
 JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                     const Colours& colours, const CaptionBand& caption)
+                     const Colours& colours, const CaptionBand& caption,
+                     const LogoDrawing& logo)
 {
     const int side = (symbol.width + 2 * quietZone) * moduleSize;
     checkCaptionBand(caption, side, true);
     const int height = side + caption.height;
     const Colour& fore = colours.foreground;
     const Colour& back = colours.background;
-    const bool gray = fore.isGray() && back.isGray();
     const unsigned char dark[] = {fore.red, fore.green, fore.blue};
     const unsigned char light[] = {back.red, back.green, back.blue};
-    const std::vector<unsigned char> pixels =
-        drawSymbol(symbol, moduleSize, side, quietZone, gray ? 1 : 3, dark, light, caption);
+    // A logo has colours of its own: the image is then in colour.
+    const bool gray = fore.isGray() && back.isGray() && logo.empty();
+    std::vector<unsigned char> pixels =
+        symbolPixels(symbol, moduleSize, side, quietZone, gray ? 1 : 3, dark, light, caption);
+    drawLogoPixels(logo, moduleSize, quietZone, side, 3, pixels.data());
 
     const Compressor compressor(tjInitCompress());
     if (!compressor)

@@ -4,9 +4,11 @@
 
 #include "caption.h"
 #include "colour.h"
+#include "logo.h"
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include <qrencode.h>
 
@@ -35,8 +37,15 @@ private:
 // background before any drawing. A dpi above 0 is stated in the JFIF header as dots per inch; 0
 // leaves the header as the library writes it (no unit, aspect ratio 1:1). Throws Failure when the
 // JPEG library fails. A caption band that is not empty is drawn under the quiet zone, its ink
-// in the foreground on the background.
+// in the foreground on the background. A logo is laid over its cleared area, in colour.
 JpegImage renderJpeg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                     const Colours& colours, const CaptionBand& caption);
+                     const Colours& colours, const CaptionBand& caption, const LogoDrawing& logo);
+
+// The pixels of the whole image, `channels` bytes each (1: gray, 3: red, green, blue; 4: with
+// alpha), row after row: the symbol with its quiet zone, then the caption band's rows; dark
+// and light hold a pixel's bytes. JPEG draws these, and PNG when a logo makes it full colour.
+std::vector<unsigned char> symbolPixels(const QRcode& symbol, int moduleSize, int side,
+                                        int quietZone, int channels, const unsigned char* dark,
+                                        const unsigned char* light, const CaptionBand& caption);
 
 } // namespace encoder

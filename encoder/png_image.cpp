@@ -2,6 +2,8 @@
 
 #include "caption.h"
 #include "failure.h"
+#include "jpeg_image.h"
+#include "logo.h"
 #include "request.h"
 
 #include <algorithm>
@@ -258,12 +260,130 @@ bool writeGrayImage(png_structp png, png_infop info, const GrayRows& rows, int m
     return true;
 }
 
+// writeImage for an image with a logo: 8-bit red, green, blue (and alpha over a transparent
+// background) pixels, whole rows.
+bool writeColourImage(png_structp png, png_infop info, const std::vector<unsigned char>& pixels,
+                      int side, int height, int channels, int dpi)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(side), static_cast<png_uint_32>(height), 8,
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (dpi > 0)
+        png_set_pHYs(png, info, dotsPerMetre(dpi), dotsPerMetre(dpi), PNG_RESOLUTION_METER);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, kCompressionLevel);
+    png_set_compression_mem_level(png, kCompressionMemLevel);
+    png_write_info(png, info);
+    const std::size_t rowBytes = std::size_t(side) * std::size_t(channels);
+    for (int row = 0; row < height; ++row)
+        png_write_row(png, pixels.data() + rowBytes * std::size_t(row));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// The rows of a picture of width by height pixels, 4 bytes each.
+bool writeRgbaImage(png_structp png, png_infop info, int width, int height,
+                    const unsigned char* rgba)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int row = 0; row < height; ++row)
+        png_write_row(png, rgba + std::size_t(row) * std::size_t(width) * 4);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// The bytes handed to libpng's reader, and how many it has taken.
+struct ByteSource
+{
+    const std::vector<unsigned char>* bytes = nullptr;
+    std::size_t at = 0;
+};
+
+void readBytes(png_structp png, png_bytep data, std::size_t length)
+{
+    auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
+    if (source->bytes->size() - source->at < length)
+        png_error(png, "the file is cut short");
+    std::copy_n(source->bytes->data() + source->at, length, data);
+    source->at += length;
+}
+
+// The libpng calls of decodeRgbaPng: any PNG image made 8-bit red, green, blue, alpha.
+bool readRgbaImage(png_structp png, png_infop info, ByteSource& source, int maxSide, int& width,
+                   int& height, std::vector<unsigned char>& rgba)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &source, readBytes);
+    png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    width = static_cast<int>(png_get_image_width(png, info));
+    height = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
+        return false;
+    rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int row = 0; row < height; ++row)
+            png_read_row(png, rgba.data() + std::size_t(row) * std::size_t(width) * 4, nullptr);
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
 } // namespace
 
-std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                                     const Colours& colours, const CaptionBand& caption)
+std::vector<unsigned char> encodeRgbaPng(int width, int height,
+                                         const std::vector<unsigned char>& rgba)
 {
-    checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
+    std::vector<unsigned char> out;
+    ErrorReport report;
+    const PngWriter writer(report);
+    if (!writer.png() || !writer.info())
+        throw Failure(ExitStatus::Internal, "output: cannot start the PNG writer");
+    png_set_write_fn(writer.png(), &out, appendBytes, flushNothing);
+    if (!writeRgbaImage(writer.png(), writer.info(), width, height, rgba.data()))
+        throw Failure(ExitStatus::Internal,
+                      std::string("logo: cannot make the PNG picture: ") + report.message);
+    return out;
+}
+
+bool decodeRgbaPng(const std::vector<unsigned char>& png, int maxSide, int& width, int& height,
+                   std::vector<unsigned char>& rgba)
+{
+    if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0)
+        return false;
+    ErrorReport report;
+    png_structp reader =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &report, onError, onWarning);
+    if (!reader)
+        return false;
+    png_infop info = png_create_info_struct(reader);
+    ByteSource source{&png, 0};
+    const bool read = info && readRgbaImage(reader, info, source, maxSide, width, height, rgba);
+    png_destroy_read_struct(&reader, &info, nullptr);
+    return read;
+}
+
+std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
+                                     const Colours& colours, const CaptionBand& caption,
+                                     const LogoDrawing& logo)
+{
+    const int side = (symbol.width + 2 * quietZone) * moduleSize;
+    checkCaptionBand(caption, side, true);
     std::vector<unsigned char> out;
     ErrorReport report;
     const PngWriter writer(report);
@@ -271,7 +391,19 @@ std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int d
         throw Failure(ExitStatus::Internal, "output: cannot start the PNG writer");
     png_set_write_fn(writer.png(), &out, appendBytes, flushNothing);
     bool written = false;
-    if (caption.empty()) {
+    if (!logo.empty()) {
+        const int channels = colours.transparent ? 4 : 3;
+        const Colour& fore = colours.foreground;
+        const Colour& back = colours.background;
+        const unsigned char dark[] = {fore.red, fore.green, fore.blue, 0xFF};
+        const unsigned char light[] = {back.red, back.green, back.blue,
+                                       static_cast<unsigned char>(colours.transparent ? 0 : 0xFF)};
+        std::vector<unsigned char> pixels =
+            symbolPixels(symbol, moduleSize, side, quietZone, channels, dark, light, caption);
+        drawLogoPixels(logo, moduleSize, quietZone, side, channels, pixels.data());
+        written = writeColourImage(writer.png(), writer.info(), pixels, side,
+                                   side + caption.height, channels, dpi);
+    } else if (caption.empty()) {
         const PackedRows rows = packRows(symbol, moduleSize, quietZone);
         written =
             writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone, colours);

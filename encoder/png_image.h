@@ -4,6 +4,7 @@
 
 #include "caption.h"
 #include "colour.h"
+#include "logo.h"
 
 #include <vector>
 
@@ -19,7 +20,19 @@ namespace encoder {
 // drawn under the quiet zone, and the image then has 4 bits a pixel for the edges of the
 // text: 16 shades of gray, or a palette of 16 steps from the foreground to the background
 // (the steps' opacity falling with them when the background is transparent).
+// A logo makes the image 8-bit red, green and blue (with alpha over a transparent background),
+// the logo laid over its cleared area.
 std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                                     const Colours& colours, const CaptionBand& caption);
+                                     const Colours& colours, const CaptionBand& caption,
+                                     const LogoDrawing& logo);
+
+// A picture of width by height pixels of red, green, blue and alpha as a PNG file. Throws
+// Failure when the PNG library fails.
+std::vector<unsigned char> encodeRgbaPng(int width, int height,
+                                         const std::vector<unsigned char>& rgba);
+// Any PNG file's pixels as 8-bit red, green, blue and alpha; false when the bytes are not a
+// PNG image or a side is larger than maxSide.
+bool decodeRgbaPng(const std::vector<unsigned char>& png, int maxSide, int& width, int& height,
+                   std::vector<unsigned char>& rgba);
 
 } // namespace encoder

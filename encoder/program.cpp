@@ -5,6 +5,7 @@
 #include "caption.h"
 #include "failure.h"
 #include "image.h"
+#include "logo.h"
 
 #include <new>
 #include <vector>
@@ -24,13 +25,15 @@ int fail(std::FILE* err, ExitStatus status, const char* message)
 int runProgram(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
     try {
-        const Command command = parseCommandLine(argc, argv);
+        Command command = parseCommandLine(argc, argv);
         if (command.help) {
             printUsage(out);
             return static_cast<int>(ExitStatus::Ok);
         }
-        const EncodeRequest& request = command.request;
+        EncodeRequest& request = command.request;
         checkOutputPath(request.outputPath);
+        if (!request.logoPath.empty())
+            request.logo = readLogoFile(request.logoPath);
 
         const CaptionBand caption =
             request.captionPath.empty() ? CaptionBand() : readCaptionFile(request.captionPath);

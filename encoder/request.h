@@ -3,6 +3,7 @@
 
 #include "colour.h"
 
+#include <memory>
 #include <string>
 
 namespace encoder {
@@ -16,6 +17,8 @@ enum class Mode {
 };
 
 enum class Level { L, M, Q, H };
+
+class LogoPicture; // logo.h
 
 // The kind of file written; formats.h has each one's names and writer.
 enum class Format { Jpeg, Png, Svg };
@@ -55,6 +58,11 @@ struct EncodeRequest
     std::string captionPath;
     Colours colours; // black on white unless chosen
     Eci eci = Eci::None;
+    // A logo in the centre (logo.h), its larger side logoPercent of the symbol's width; none
+    // when null. The QRcode program reads it from logoPath.
+    std::shared_ptr<const LogoPicture> logo;
+    int logoPercent = 20;
+    std::string logoPath;
 };
 
 // Side of a symbol of the given version, in modules.

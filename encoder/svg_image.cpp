@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace encoder {
 
@@ -149,10 +150,54 @@ std::string captionText(const CaptionBand& caption, int sidePixels, int moduleSi
     return svg;
 }
 
+// Bytes as base64 (RFC 4648), for a data: address.
+std::string base64(const std::vector<unsigned char>& bytes)
+{
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned group = unsigned(bytes[i]) << 16 | unsigned(bytes[i + 1]) << 8 | bytes[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out += kDigits[(group >> shift) & 63];
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        const unsigned group =
+            unsigned(bytes[i]) << 16 | (rest > 1 ? unsigned(bytes[i + 1]) << 8 : 0u);
+        out += kDigits[(group >> 18) & 63];
+        out += kDigits[(group >> 12) & 63];
+        out += rest > 1 ? kDigits[(group >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// The logo as an image element over its cleared area: the picture's own PNG, embedded, so
+// that the file stands alone.
+std::string logoImage(const LogoDrawing& logo, int quietZone)
+{
+    const LogoArea& area = logo.area;
+    const auto number = [](double value) {
+        char text[32];
+        const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+        return std::string(text, end.ec == std::errc() ? end.ptr : text);
+    };
+    return "<image x=\"" + number(quietZone + area.boxLeft) + "\" y=\"" +
+           number(quietZone + area.boxTop) + "\" width=\"" + number(area.boxWidth) +
+           "\" height=\"" + number(area.boxHeight) +
+           "\" preserveAspectRatio=\"none\" shape-rendering=\"auto\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"data:image/png;base64," +
+           base64(logo.picture->png()) + "\"/>\n";
+}
+
 } // namespace
 
 std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                      const Colours& colours, const CaptionBand& caption)
+                      const Colours& colours, const CaptionBand& caption,
+                      const LogoDrawing& logo)
 {
     const int side = symbol.width + 2 * quietZone;
     checkCaptionBand(caption, side * moduleSize, false);
@@ -171,6 +216,8 @@ std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZo
         svg += "<rect width=\"" + sideUnits + "\" height=\"" + heightUnits + "\" fill=\"" +
                shortColourText(colours.background) + "\"/>\n";
     svg += "<path fill=\"" + foreground + "\" d=\"" + darkModulesPath(symbol, quietZone) + "\"/>\n";
+    if (!logo.empty())
+        svg += logoImage(logo, quietZone);
     if (!caption.empty())
         svg += captionText(caption, side * moduleSize, moduleSize, foreground);
     svg += "</svg>\n";

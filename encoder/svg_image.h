@@ -4,6 +4,7 @@
 
 #include "caption.h"
 #include "colour.h"
+#include "logo.h"
 
 #include <string>
 
@@ -16,9 +17,10 @@ namespace encoder {
 // resolution given in millimetres. The path is filled with the foreground, the square with
 // the background; a transparent background has no square. Nothing of the encoded text goes
 // into the file. A caption band that is not empty makes the image taller by its height, its
-// lines written as text elements in the foreground, centred under the quiet zone.
+// lines written as text elements in the foreground, centred under the quiet zone. A logo is an
+// image element over its cleared area, its picture embedded as a data: PNG.
 std::string renderSvg(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
-                      const Colours& colours, const CaptionBand& caption);
+                      const Colours& colours, const CaptionBand& caption, const LogoDrawing& logo);
 
 // The font families a caption asks for, the generic family last: a drawing program or
 // browser without the first takes the next.

@@ -77,12 +77,19 @@ struct Writer
     int failures = 0;
     bool caption = false; // varnholt-batch only: each image captioned with its text
     bool colours = false; // varnholt-batch only: brand colours instead of black on white
+    // varnholt-batch only: version 14 at level H, as a code with a logo is made, and the logo.
+    bool levelH = false;
+    bool logo = false;
 };
 
 enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, Caption1, CaptionVerify1,
-       Colours1, WriterCount };
+       Colours1, LevelH1, Logo1, WriterCount };
 // A caption costs at most this much more time per item than the same run without one.
 constexpr double kGoalCaptionCost = 1.5;
+// A logo of 20 % costs at most this much more time per item than the same code without one.
+constexpr double kGoalLogoCost = 1.3;
+// The width of a version 14 image at 4 pixels a module with its quiet zone.
+constexpr unsigned kLevelHImageWidth = (73 + 8) * 4;
 
 // Unique texts of 10 to 80 characters from a fixed seed, so every run does the same work.
 // Every writer keeps each of their characters in the file name (no "/", "=", "%" ...), and the
@@ -335,7 +342,8 @@ void removeFolder(const std::string& folder)
 
 std::vector<std::string> batchCommand(const std::string& program, bool verify, int jobs,
                                       bool caption, const std::string& folder,
-                                      const std::string& textsFile, bool colours = false)
+                                      const std::string& textsFile, bool colours = false,
+                                      bool levelH = false, const std::string& logo = {})
 {
     std::vector<std::string> command = {program, verify ? "--verify" : "--no-verify"};
     // 8 points at 96 dpi: 11-pixel text, one or two lines under a 212-pixel image.
@@ -350,8 +358,14 @@ std::vector<std::string> batchCommand(const std::string& program, bool verify, i
         command.push_back("--jobs");
         command.push_back(std::to_string(jobs));
     }
-    for (const char* argument : {"--format", "png", "--version", "7", "--level", "M", "--size",
-                                 "4", "--mode", "byte", "--quiet", "--output"})
+    if (!logo.empty()) {
+        for (const std::string& argument : {std::string("--logo"), logo,
+                                            std::string("--logo-size"), std::string("20")})
+            command.push_back(argument);
+    }
+    for (const char* argument : {"--format", "png", "--version", levelH ? "14" : "7", "--level",
+                                 levelH ? "H" : "M", "--size", "4", "--mode", "byte", "--quiet",
+                                 "--output"})
         command.emplace_back(argument);
     command.push_back(folder);
     command.push_back(textsFile);
@@ -364,6 +378,7 @@ struct Setup
     std::vector<std::string> texts;
     std::string scratch;
     bool zintQuietZones = true;
+    std::string logoFile; // an SVG logo
 };
 
 // Runs the writer over the first `count` texts (in `textsFile`) into a fresh empty folder and
@@ -410,7 +425,8 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
             redirect.workFolder = folder; // --mirror writes into the working folder
         } else {
             command = batchCommand(setup.programs.batch, writer.verify, writer.jobs,
-                                   writer.caption, folder, textsFile, writer.colours);
+                                   writer.caption, folder, textsFile, writer.colours,
+                                   writer.levelH, writer.logo ? setup.logoFile : std::string());
         }
         const Clock::time_point start = Clock::now();
         lastStatus = waitFor(startProgram(command, environment.data(), redirect),
@@ -426,8 +442,9 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
         ok = false;
     }
     if (check) {
-        const unsigned width =
-            writer.kind == Kind::Zint && !setup.zintQuietZones ? kZintBareWidth : kImageWidth;
+        const unsigned width = writer.kind == Kind::Zint && !setup.zintQuietZones ? kZintBareWidth
+                               : writer.levelH                                   ? kLevelHImageWidth
+                                                                                 : kImageWidth;
         ok = checkImages(writer.name, folder, setup.texts, count, width, setup.programs.zbarimg,
                          &writer.fileBytes) &&
              ok;
@@ -615,7 +632,17 @@ int main(int argc, char** argv)
         {"batch, caption, 1 job", Kind::Batch, false, 1, {}},
         {"batch, caption, verify, 1", Kind::Batch, true, 1, {}},
         {"batch, verify, 1, colours", Kind::Batch, true, 1, {}},
+        {"batch, verify, 1, H v14", Kind::Batch, true, 1, {}},
+        {"batch, verify, 1, H logo", Kind::Batch, true, 1, {}},
     };
+    writers[LevelH1].levelH = true;
+    writers[Logo1].levelH = true;
+    writers[Logo1].logo = true;
+    setup.logoFile = setup.scratch + "/logo.svg";
+    std::ofstream(setup.logoFile)
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+           "<circle cx=\"50\" cy=\"50\" r=\"48\" fill=\"#c8102e\"/>"
+           "<rect x=\"30\" y=\"30\" width=\"40\" height=\"40\" fill=\"#fff\"/></svg>\n";
     writers[Caption1].caption = true;
     writers[CaptionVerify1].caption = true;
     writers[Colours1].colours = true;
@@ -685,6 +712,12 @@ int main(int argc, char** argv)
     printRatio("verify", writers[Verify2], writers[Verify1], 0);
     std::printf("colours / black on white (verify, 1 job):\n");
     printRatio("colours", writers[Colours1], writers[Verify1], 0);
+    std::printf("time per item with a 20 %% logo / without (level H, version 14, verify, 1 job):\n");
+    {
+        const double cost = rate[LevelH1] / rate[Logo1];
+        std::printf("  %-20s %6.2f  (goal: at most %.1f, %s)\n", "logo", cost, kGoalLogoCost,
+                    cost <= kGoalLogoCost ? "met" : "NOT met");
+    }
     std::printf("\nload average after: %s\n", loadAverage().c_str());
 
     removeFolder(setup.scratch);

@@ -22,6 +22,7 @@
 #include "items/ListFile.h"
 #include "items/LoadTextFile.h"
 #include "options/Help.h"
+#include "pipeline/LogoFile.h"
 #include "pipeline/OutputOptions.h"
 #include "pipeline/PrintSize.h"
 #include "platform/Platform.h"
@@ -146,7 +147,8 @@ void MainWindow::createMenus()
     QAction* quietZone = addCommand(output, "actionQuietZone", tr("&Quiet Zone…"), {}, nullptr);
     connect(quietZone, &QAction::triggered, this, &MainWindow::chooseQuietZone);
     createCaptionMenu(output);
-    QAction* colours = addCommand(output, "actionColours", tr("Co&lours…"), {}, nullptr);
+    // The colours and the logo of every code.
+    QAction* colours = addCommand(output, "actionColours", tr("&Design…"), {}, nullptr);
     connect(colours, &QAction::triggered, this, &MainWindow::chooseColours);
     output->addSeparator();
     QAction* check = addCommand(output, "actionCheckReadBack",
@@ -317,12 +319,18 @@ void MainWindow::chooseCaptionSize()
 void MainWindow::chooseColours()
 {
     const QStringList texts = m_form->items->texts();
+    batch::ImageOptions run = batch::windowRunOptions(*m_form, QString());
+    // The stored logo as the dialog shows it; one that cannot be read is said there.
+    if (!run.logoFile.isEmpty())
+        run.logo = logos::loadLogoFile(run.logoFile).picture;
     options::ColoursDialog dialog(
-        batch::windowRunOptions(*m_form, QString()),
+        run,
         texts.isEmpty() ? QStringLiteral("https://example.com/") : texts.first(), this);
     if (!platform().runDialog(dialog))
         return;
     options::storeColours(dialog.colours());
+    options::storeLogoFile(dialog.logoFile());
+    options::storeLogoPercent(dialog.logoPercent());
     // Many readers do not try reversed codes; the read-back check does.
     if (encoder::symbolContrast(dialog.colours()).reversed)
         showStatus(this, tr("The codes are reversed (light on dark): each is read back as "

@@ -14,6 +14,7 @@
 #include "batch/ProgressDisplay.h"
 #include "batch/RunAndWait.h"
 #include "batch/RunFolder.h"
+#include "pipeline/LogoFile.h"
 #include "batch/RunCheck.h"
 #include "batch/RunMessages.h"
 #include "batch/RunStatus.h"
@@ -203,6 +204,41 @@ void PushButton17_Click(WindowControls& form)
     // item can never be taken for another's image.
     std::unique_ptr<RunFolder> runFolder;
     guard.run(110, [&] { runFolder = makeRunFolder(); });
+    // The logo is read once for the run and handed to the encoder program as
+    // a PNG picture in the run's folder, the same pixels varnholt-batch draws.
+    std::shared_ptr<const encoder::LogoPicture> logo;
+    QString logoFile;
+    QString logoProblem;
+    guard.run(111, [&] {
+        const QString chosen = options::storedLogoFile();
+        if (chosen.isEmpty() || !runFolder)
+            return;
+        const logos::LoadedLogo loaded = logos::loadLogoFile(chosen);
+        logoProblem = loaded.problem;
+        if (!loaded.picture)
+            return;
+        logo = loaded.picture;
+        logoFile = runFolder->filePath(QStringLiteral("logo.png"));
+        QFile file(logoFile);
+        const std::vector<unsigned char>& png = logo->png();
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(png.data()), qint64(png.size())) !=
+                qint64(png.size()) ||
+            !file.flush())
+            throw StatementFailure(file.errorString());
+    });
+    if (!logoProblem.isEmpty()) {
+        guard.run(209, [&] {
+            tell(form, logoProblem.left(1).toUpper() + logoProblem.mid(1) +
+                           QStringLiteral(". Please choose another logo in Output ▸ Design…"));
+        });
+        if (closed())
+            return;
+        publish(form, RunStatus());
+        guard.run(200, [&] { form.setWindowPointer(WindowPointer::Default); });
+        guard.run(212, [&] { form.busy = false; });
+        return;
+    }
     auto temporaryImage = [&runFolder](qsizetype position, const QString& extension) {
         if (!runFolder)
             return QString();
@@ -298,6 +334,11 @@ void PushButton17_Click(WindowControls& form)
             request.foreground = options::encoderForegroundValue(image.colours);
             request.background = options::encoderBackgroundValue(image.colours);
             request.eci = options::encoderEciValue(image.eci);
+            if (logo) {
+                image.logo = logo;
+                request.logoFile = logoFile;
+                request.logoPercent = image.logoPercent;
+            }
         });
         QString captionFile;
         if (image.caption != captions::Caption::None && outcome.handOver == HandOver::Possible) {

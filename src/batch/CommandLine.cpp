@@ -1,5 +1,7 @@
 #include "batch/CommandLine.h"
 
+#include "encoder/logo.h"
+
 
 #include <algorithm>
 
@@ -185,6 +187,12 @@ QString optionalArguments(const EncoderRequest& request)
         arguments += QStringLiteral(" background=") + optionValue(request.background);
     if (!request.eci.isEmpty())
         arguments += QStringLiteral(" eci=") + optionValue(request.eci);
+    if (!request.logoFile.isEmpty()) {
+        arguments += QStringLiteral(" logo=") + kQuote + quoteArgumentValue(request.logoFile) +
+                     kQuote;
+        if (request.logoPercent != encoder::kDefaultLogoPercent)
+            arguments += QStringLiteral(" logosize=") + QString::number(request.logoPercent);
+    }
     if (request.percentEscaped)
         arguments += QStringLiteral(" escape=percent");
     return arguments;

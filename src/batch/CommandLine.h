@@ -49,6 +49,8 @@ struct EncoderRequest
     QString foreground{};        // "#rrggbb"; empty: black, not passed
     QString background{};        // "#rrggbb" or "transparent"; empty: white, not passed
     QString eci{};               // the encoder's eci= value; empty: none, not passed
+    QString logoFile{};          // the run's logo picture (PNG); empty: none, not passed
+    int logoPercent = 20;        // the logo's size; 20: not passed
 };
 
 // One encoder call: the program path as it is, and the line of its arguments.

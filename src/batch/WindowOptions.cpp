@@ -29,6 +29,9 @@ ImageOptions windowRunOptions(const WindowControls& form, const QString& previou
     options.captionPoints = options::storedCaptionPoints();
     options.colours = options::storedColours();
     options.eci = options::storedEci();
+    // The logo's file and size; its picture is read once by the run.
+    options.logoFile = options::storedLogoFile();
+    options.logoPercent = options::storedLogoPercent();
     return options;
 }
 

@@ -12,6 +12,7 @@
 #include "encoder/colour.h"
 #include "encoder/failure.h"
 #include "encoder/formats.h"
+#include "encoder/logo.h"
 #include "encoder/modes.h"
 #include "encoder/request.h"
 #include "encoder/values.h"
@@ -238,6 +239,28 @@ std::vector<BatchOption> makeTable()
              return acceptsValue(v, [&reading](std::string_view value) {
                  reading.options.run.image.eci = encoder::parseEci(value);
              });
+         }},
+        {QStringLiteral("--logo"), QStringLiteral("FILE"),
+         QStringLiteral("a PNG, JPEG or SVG picture drawn in the centre of every code, on a "
+                        "light area of whole modules; none: no logo") +
+             storedDefault(QStringLiteral("none")),
+         QStringLiteral("a PNG, JPEG or SVG file, or none"),
+         [](OptionsBeingRead& reading, const QString& v) {
+             reading.options.run.image.logoFile = v == QLatin1String("none") ? QString() : v;
+             return !v.isEmpty();
+         }},
+        {QStringLiteral("--logo-size"), QStringLiteral("P"),
+         QStringLiteral("the logo's width (its larger side) in percent of the symbol's width, "
+                        "%1 to %2")
+                 .arg(encoder::kMinLogoPercent)
+                 .arg(encoder::kMaxLogoPercent) +
+             storedDefault(QString::number(encoder::kDefaultLogoPercent)),
+         wholeNumberFrom(encoder::kMinLogoPercent, encoder::kMaxLogoPercent),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> percent = options::logoPercentFrom(v);
+             if (percent)
+                 reading.options.run.image.logoPercent = *percent;
+             return percent.has_value();
          }},
         {QStringLiteral("--output"), QStringLiteral("DIR"),
          QStringLiteral("the folder the images go to (default: the folder the window stored; "

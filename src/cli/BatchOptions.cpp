@@ -5,6 +5,7 @@
 #include "compose/Content.h"
 
 #include "pipeline/ItemImage.h"
+#include "pipeline/LogoFile.h"
 #include "pipeline/NumericTest.h"
 #include "pipeline/OutputOptions.h"
 #include "pipeline/OutputPath.h"
@@ -37,6 +38,7 @@ constexpr std::pair<const char*, const char*> kEncoderKeys[] = {
     {"foreground", "--foreground"},
     {"background", "--background"},
     {"eci", "--eci"},
+    {"logosize", "--logo-size"},
 };
 // Reads a stored value; a store that cannot be read is noted once and
 // counts as holding nothing.
@@ -99,6 +101,8 @@ BatchOptions storedDefaults()
     image.captionPoints = options::storedCaptionPoints();
     image.colours = options::storedColours();
     image.eci = options::storedEci();
+    image.logoFile = options::storedLogoFile();
+    image.logoPercent = options::storedLogoPercent();
     defaults.run.verify = options::storedReadBackCheck();
     const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();
@@ -184,6 +188,13 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments,
     if (const std::string warning = encoder::contrastWarning(options.run.image.colours);
         !warning.empty())
         options.warnings.append(QStringLiteral("--foreground: ") + QString::fromStdString(warning));
+    // The logo is read once, before any work; a check of codes draws none.
+    if (!options.run.image.logoFile.isEmpty() && options.checkPaths.isEmpty()) {
+        const logos::LoadedLogo logo = logos::loadLogoFile(options.run.image.logoFile);
+        if (!logo.problem.isEmpty())
+            return refuse(QStringLiteral("--logo: ") + logo.problem);
+        options.run.image.logo = logo.picture;
+    }
     const std::optional<sheet::PageSize>& page = reading.page;
     const bool layoutGiven = reading.layoutGiven;
     const bool customNumbers = reading.columns || reading.rows || reading.labelSize ||

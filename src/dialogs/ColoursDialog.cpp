@@ -1,5 +1,6 @@
 #include "dialogs/ColoursDialog.h"
 
+#include "pipeline/LogoFile.h"
 #include "platform/Platform.h"
 #include "view/PreviewImage.h"
 
@@ -10,9 +11,12 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace options {
@@ -69,7 +73,7 @@ ColoursDialog::ColoursDialog(const batch::ImageOptions& run, const QString& samp
     : QDialog(parent), m_run(run), m_sample(sample)
 {
     setObjectName(QStringLiteral("ColoursDialog"));
-    setWindowTitle(QStringLiteral("Colours"));
+    setWindowTitle(QStringLiteral("Design"));
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -83,7 +87,34 @@ ColoursDialog::ColoursDialog(const batch::ImageOptions& run, const QString& samp
     m_transparent->setObjectName(QStringLiteral("TransparentBox"));
     m_transparent->setChecked(run.colours.transparent);
     form->addRow(QString(), m_transparent);
+
+    // The logo: a file, chosen or cleared, and its size.
+    auto* logoRow = new QHBoxLayout;
+    m_logoFile = new QLineEdit(this);
+    m_logoFile->setObjectName(QStringLiteral("LogoFileLine"));
+    m_logoFile->setReadOnly(true);
+    m_logoFile->setPlaceholderText(QStringLiteral("none"));
+    logoRow->addWidget(m_logoFile, 1);
+    m_chooseLogo = new QPushButton(QStringLiteral("C&hoose…"), this);
+    m_chooseLogo->setObjectName(QStringLiteral("LogoChooseButton"));
+    logoRow->addWidget(m_chooseLogo);
+    m_clearLogo = new QPushButton(QStringLiteral("&None"), this);
+    m_clearLogo->setObjectName(QStringLiteral("LogoClearButton"));
+    logoRow->addWidget(m_clearLogo);
+    form->addRow(QStringLiteral("&Logo:"), logoRow);
+    m_logoSize = new QSpinBox(this);
+    m_logoSize->setObjectName(QStringLiteral("LogoSizeBox"));
+    m_logoSize->setRange(encoder::kMinLogoPercent, encoder::kMaxLogoPercent);
+    m_logoSize->setSuffix(QStringLiteral(" % of the code's width"));
+    m_logoSize->setValue(run.logoPercent);
+    form->addRow(QStringLiteral("Logo &size:"), m_logoSize);
     layout->addLayout(form);
+
+    m_logoProblem = new QLabel(this);
+    m_logoProblem->setObjectName(QStringLiteral("LogoProblem"));
+    m_logoProblem->setTextFormat(Qt::PlainText);
+    m_logoProblem->setWordWrap(true);
+    layout->addWidget(m_logoProblem);
 
     m_contrast = new QLabel(this);
     m_contrast->setObjectName(QStringLiteral("ContrastLine"));
@@ -112,6 +143,40 @@ ColoursDialog::ColoursDialog(const batch::ImageOptions& run, const QString& samp
         m_run.colours.transparent = on;
         update();
     });
+    connect(m_chooseLogo, &QPushButton::clicked, this, &ColoursDialog::chooseLogo);
+    connect(m_clearLogo, &QPushButton::clicked, this, [this] { setLogo(QString()); });
+    connect(m_logoSize, qOverload<int>(&QSpinBox::valueChanged), this, [this](int percent) {
+        m_run.logoPercent = percent;
+        update();
+    });
+    if (!run.logoFile.isEmpty() && !run.logo)
+        setLogo(run.logoFile);
+    else
+        m_logoFile->setText(run.logoFile);
+    update();
+}
+
+void ColoursDialog::chooseLogo()
+{
+    const QString file = platform().openFileName(
+        this, QStringLiteral("Choose a Logo"),
+        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.svg);;All files (*)"), QString());
+    if (!file.isEmpty())
+        setLogo(file);
+}
+
+// Reads the logo as a run reads it, so that what the dialog takes a run can draw.
+void ColoursDialog::setLogo(const QString& file)
+{
+    m_run.logoFile = file;
+    m_run.logo.reset();
+    m_logoReason.clear();
+    if (!file.isEmpty()) {
+        const logos::LoadedLogo loaded = logos::loadLogoFile(file);
+        m_run.logo = loaded.picture;
+        m_logoReason = loaded.problem;
+    }
+    m_logoFile->setText(file);
     update();
 }
 
@@ -136,7 +201,11 @@ void ColoursDialog::update()
     m_background->setEnabled(!m_run.colours.transparent);
     bool refused = false;
     m_contrast->setText(coloursLine(m_run, &refused));
-    m_ok->setEnabled(!refused);
+    m_logoProblem->setText(m_logoReason.isEmpty() ? QString() : sentence(m_logoReason.toStdString()));
+    m_logoProblem->setVisible(!m_logoReason.isEmpty());
+    m_clearLogo->setEnabled(!m_run.logoFile.isEmpty());
+    m_logoSize->setEnabled(!m_run.logoFile.isEmpty());
+    m_ok->setEnabled(!refused && m_logoReason.isEmpty());
 
     const preview::Preview shown = preview::makePreview(m_run, m_sample);
     if (shown.made()) {

@@ -6,15 +6,19 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace options {
 
-// Chooses the colours of every code: the dark modules and the background
-// (each through a colour picker), or a transparent background. It shows the
-// symbol contrast with its grade and any warning, and a code made with the
-// run's options in these colours; colours the encoder refuses (under 40 %
-// contrast, or transparency in a JPEG run) cannot be taken.
+// Chooses the design of every code (Output ▸ Design…): the colours of the dark
+// modules and the background (each through a colour picker), or a
+// transparent background, and a logo file with its size. It shows the symbol
+// contrast with its grade and any warning, the logo's problem if it has one,
+// and a code made with the run's options in this design; colours the encoder
+// refuses (under 40 % contrast, or transparency in a JPEG run) and a logo
+// file that cannot be read cannot be taken.
 class ColoursDialog final : public QDialog
 {
     Q_OBJECT
@@ -25,9 +29,14 @@ public:
     ColoursDialog(const batch::ImageOptions& run, const QString& sample, QWidget* parent = nullptr);
 
     encoder::Colours colours() const { return m_run.colours; }
+    // The logo file chosen (empty: none) and its size in percent.
+    QString logoFile() const { return m_run.logoFile; }
+    int logoPercent() const { return m_run.logoPercent; }
 
 private:
     void pick(encoder::Colour& colour, const QString& title);
+    void chooseLogo();
+    void setLogo(const QString& file);
     void update();
 
     batch::ImageOptions m_run;
@@ -36,6 +45,12 @@ private:
     QPushButton* m_background;
     QCheckBox* m_transparent;
     QLabel* m_contrast;
+    QLineEdit* m_logoFile;
+    QPushButton* m_chooseLogo;
+    QPushButton* m_clearLogo;
+    QSpinBox* m_logoSize;
+    QLabel* m_logoProblem;
+    QString m_logoReason; // why the logo file cannot be used; empty when it can
     QLabel* m_picture;
     QPushButton* m_ok;
 };

@@ -1,6 +1,7 @@
 #include "dialogs/SheetCommand.h"
 
 #include "pipeline/ItemImage.h"
+#include "pipeline/LogoFile.h"
 #include "batch/OutputFolder.h"
 #include "batch/WindowOptions.h"
 #include "items/ItemListModel.h"
@@ -131,6 +132,18 @@ void printSheet(WindowControls& form)
             batch::ImageOptions image = batch::windowImageOptions(form, QString());
             image.colours = options::storedColours();
             image.eci = options::storedEci();
+            // The logo, read once for the sheet, on every code.
+            if (const QString logoFile = options::storedLogoFile(); !logoFile.isEmpty()) {
+                const logos::LoadedLogo logo = logos::loadLogoFile(logoFile);
+                if (!logo.problem.isEmpty()) {
+                    warn(logo.problem.left(1).toUpper() + logo.problem.mid(1) +
+                         QStringLiteral(". Please choose another logo in Output ▸ Design…\r\n") +
+                         kNotSaved);
+                    return;
+                }
+                image.logo = logo.picture;
+                image.logoPercent = options::storedLogoPercent();
+            }
             request = batch::sheetRequestFor(image);
             usable = true;
         } catch (const encoder::Failure& failure) {

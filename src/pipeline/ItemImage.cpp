@@ -105,6 +105,8 @@ encoder::EncodeRequest encoderRequestFor(const ImageOptions& options)
     request.colours = options.colours;
     request.eci = options.eci;
     encoder::checkColours(request);
+    request.logoPercent = encoder::parseLogoPercent(std::to_string(options.logoPercent));
+    request.logo = options.logo;
     if (!options.codeMm.isEmpty()) {
         request.codeMicrometres = encoder::parseCodeWidth(options.codeMm.toStdString());
         // The smallest version has the largest modules; each item's own version is

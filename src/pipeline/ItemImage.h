@@ -4,10 +4,13 @@
 #include "verify/ReadBack.h"
 
 #include "encoder/image.h"
+#include "encoder/logo.h"
 #include "encoder/request.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace batch {
 
@@ -29,6 +32,13 @@ struct ImageOptions
     int captionPoints = options::kDefaultCaptionPoints;
     encoder::Colours colours = {}; // black on white unless chosen
     encoder::Eci eci = encoder::Eci::None; // the character-set marker
+    // The logo in the centre of each code: its file as chosen (empty: none),
+    // its size in percent, and its picture, read once for the run
+    // (logos::loadLogoFile); nothing is drawn until the picture is read.
+    QString logoFile = {};
+    int logoPercent = encoder::kDefaultLogoPercent;
+    std::shared_ptr<const encoder::LogoPicture> logo = {};
+    bool hasLogo() const { return logo != nullptr; }
 };
 
 // The caption under one item's image: its text (empty: none) and its size.

@@ -4,6 +4,7 @@
 #include "util/StatementFailure.h"
 
 #include "encoder/failure.h"
+#include "encoder/logo.h"
 #include "encoder/values.h"
 
 #include <QFile>
@@ -198,6 +199,35 @@ void storeColours(const encoder::Colours& colours)
 {
     store(kForegroundKey, QString::fromStdString(encoder::colourText(colours.foreground)));
     store(kBackgroundKey, QString::fromStdString(encoder::backgroundText(colours)));
+}
+
+QString storedLogoFile()
+{
+    return storedWord(kLogoKey);
+}
+
+void storeLogoFile(const QString& path)
+{
+    store(kLogoKey, path);
+}
+
+std::optional<int> logoPercentFrom(const QString& text)
+{
+    try {
+        return encoder::parseLogoPercent(text.trimmed().toStdString());
+    } catch (const encoder::Failure&) {
+        return std::nullopt;
+    }
+}
+
+int storedLogoPercent()
+{
+    return logoPercentFrom(storedWord(kLogoSizeKey)).value_or(encoder::kDefaultLogoPercent);
+}
+
+void storeLogoPercent(int percent)
+{
+    store(kLogoSizeKey, QString::number(percent));
 }
 
 QString encoderForegroundValue(const encoder::Colours& colours)

@@ -33,6 +33,10 @@ inline constexpr int kDefaultCaptionPoints = 10;
 // The colours as "#rrggbb"; the background also as "transparent".
 inline const QString kForegroundKey = QStringLiteral("Foreground");
 inline const QString kBackgroundKey = QStringLiteral("Background");
+// The logo in the centre of every code: its file's path (empty: none), and its
+// size in whole percent of the symbol's width.
+inline const QString kLogoKey = QStringLiteral("Logo");
+inline const QString kLogoSizeKey = QStringLiteral("LogoSize");
 
 // The character-set marker: "utf8" marks texts that are not plain ASCII as
 // UTF-8 (ECI); "none", the default, marks none.
@@ -91,6 +95,16 @@ void storeEci(encoder::Eci eci);
 // The encoder's eci= value: empty for none, which the encoder takes when not
 // told, so the default command line stays as it was.
 QString encoderEciValue(encoder::Eci eci);
+// The logo file's path as stored; empty when there is none (the default).
+QString storedLogoFile();
+void storeLogoFile(const QString& path);
+// The logo's size in percent, encoder::kMinLogoPercent to kMaxLogoPercent;
+// encoder::kDefaultLogoPercent unless another was stored.
+int storedLogoPercent();
+void storeLogoPercent(int percent);
+// The size as typed, in whole percent; nullopt when it is not one the encoder
+// takes.
+std::optional<int> logoPercentFrom(const QString& text);
 
 // Whether every image is read back before it is saved: on unless turned off
 // ("0"; "1" is on).

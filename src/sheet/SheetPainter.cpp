@@ -1,5 +1,7 @@
 #include "sheet/SheetPainter.h"
 
+#include "encoder/logo.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -82,6 +84,13 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         captions::captionFont(int(options.captionPoints * kMmPerPoint * unitsPerMm + 0.5));
     const QFontMetricsF metrics(font);
 
+    // The logo's picture, one image for every code of the page, so that a PDF
+    // holds it once.
+    QImage logo;
+    if (const encoder::LogoPicture* picture = plan.request.logo.get())
+        logo = QImage(picture->rgba().data(), picture->width(), picture->height(),
+                      qsizetype(picture->width()) * 4, QImage::Format_RGBA8888);
+
     const qsizetype end = plan.endOfPage(page);
     for (qsizetype i = plan.firstOnPage(page); i < end; ++i) {
         // The symbol is made again here: the plan keeps none.
@@ -105,6 +114,13 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         painter.setBrush(qColour(colours.foreground));
         const QVector<QRectF> rects = moduleRects(code.modules, code.quietZone);
         painter.drawRects(rects.constData(), int(rects.size()));
+        // The logo over its area, which the symbol left light.
+        if (const encoder::LogoArea& area = code.modules.logo; !area.empty() && !logo.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(code.quietZone + area.boxLeft, code.quietZone + area.boxTop,
+                                     area.boxWidth, area.boxHeight),
+                              logo);
+        }
         painter.restore();
 
         if (code.caption.isEmpty())
