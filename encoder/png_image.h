@@ -22,4 +22,10 @@ namespace encoder {
 std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
                                      const Colours& colours, const CaptionBand& caption);
 
+// The same image written through libpng's row writer throughout. renderPng writes the plain
+// black-on-white image without a caption straight through zlib, in the very bytes this gives.
+std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int moduleSize, int dpi,
+                                                  int quietZone, const Colours& colours,
+                                                  const CaptionBand& caption);
+
 } // namespace encoder
