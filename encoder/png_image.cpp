@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -99,6 +100,23 @@ struct PackedRows
     std::size_t rowBytes = 0;
 };
 
+// Clears the bits of pixels first to end - 1 (dark) in a row packed 8 pixels to a byte.
+void clearBits(unsigned char* row, int first, int end)
+{
+    const auto mask = [](int from, int to) { // bits from..to-1 of one byte, leftmost high
+        return static_cast<unsigned char>((0xFFu >> from) & ~(0xFFu >> to));
+    };
+    const int firstByte = first >> 3;
+    const int lastByte = (end - 1) >> 3;
+    if (firstByte == lastByte) {
+        row[firstByte] &= static_cast<unsigned char>(~mask(first & 7, ((end - 1) & 7) + 1));
+        return;
+    }
+    row[firstByte] &= static_cast<unsigned char>(~mask(first & 7, 8));
+    std::fill(row + firstByte + 1, row + lastByte, static_cast<unsigned char>(0));
+    row[lastByte] &= static_cast<unsigned char>(~mask(0, ((end - 1) & 7) + 1));
+}
+
 PackedRows packRows(const QRcode& symbol, int moduleSize, int quietZone)
 {
     PackedRows rows;
@@ -109,13 +127,18 @@ PackedRows packRows(const QRcode& symbol, int moduleSize, int quietZone)
     for (int y = 0; y < symbol.width; ++y) {
         unsigned char* row = rows.modules.data() + rows.rowBytes * y;
         const unsigned char* modules = symbol.data + static_cast<std::size_t>(y) * symbol.width;
-        for (int x = 0; x < symbol.width; ++x) {
+        // Each run of dark modules clears its pixels' bits a byte at a time.
+        for (int x = 0; x < symbol.width;) {
             // Bit 0 of each libqrencode module is set for a dark module.
-            if (!(modules[x] & 1))
+            if (!(modules[x] & 1)) {
+                ++x;
                 continue;
-            const int left = (quietZone + x) * moduleSize;
-            for (int pixel = left; pixel < left + moduleSize; ++pixel)
-                row[pixel >> 3] &= static_cast<unsigned char>(~(0x80u >> (pixel & 7)));
+            }
+            int end = x + 1;
+            while (end < symbol.width && (modules[end] & 1))
+                ++end;
+            clearBits(row, (quietZone + x) * moduleSize, (quietZone + end) * moduleSize);
+            x = end;
         }
     }
     return rows;
@@ -194,6 +217,176 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
         png_write_row(png, rows.light.data());
     png_write_end(png, nullptr);
     return true;
+}
+
+
+// The plain 1-bit gray image written straight through zlib, byte for byte as libpng writes
+// it (writeImage): the same header chunks, deflate with the same settings and zlib header,
+// and the stream cut into IDAT chunks where libpng's 8 KB buffer fills. It skips libpng's
+// per-row work: copying, transforming and handing each 28-byte row to deflate on its own.
+class DirectPng
+{
+public:
+    explicit DirectPng(std::vector<unsigned char>& out) : out_(out) {}
+    ~DirectPng()
+    {
+        if (started_)
+            deflateEnd(&zlib_);
+    }
+    DirectPng(const DirectPng&) = delete;
+    DirectPng& operator=(const DirectPng&) = delete;
+
+    void chunk(const char* type, const unsigned char* data, std::size_t size)
+    {
+        put32(static_cast<std::uint32_t>(size));
+        const std::size_t start = out_.size();
+        out_.insert(out_.end(), type, type + 4);
+        out_.insert(out_.end(), data, data + size);
+        put32(static_cast<std::uint32_t>(
+            crc32(0, out_.data() + start, static_cast<uInt>(size + 4))));
+    }
+
+    // libpng's deflate settings for `dataSize` bytes of filtered rows: its window made as
+    // small as the data allow (png_deflate_claim).
+    bool start(std::size_t dataSize)
+    {
+        dataSize_ = dataSize;
+        int windowBits = 15;
+        if (dataSize <= 16384) {
+            unsigned halfWindow = 1u << (windowBits - 1);
+            while (dataSize + 262 <= halfWindow) {
+                halfWindow >>= 1;
+                --windowBits;
+            }
+        }
+        if (windowBits == 8)
+            windowBits = 9;
+        if (deflateInit2(&zlib_, kCompressionLevel, Z_DEFLATED, windowBits, kCompressionMemLevel,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        started_ = true;
+        zlib_.next_out = buffer_;
+        zlib_.avail_out = sizeof buffer_;
+        return true;
+    }
+
+    bool add(const unsigned char* data, std::size_t size, bool last)
+    {
+        zlib_.next_in = const_cast<unsigned char*>(data);
+        zlib_.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            const int status = deflate(&zlib_, last ? Z_FINISH : Z_NO_FLUSH);
+            if (zlib_.avail_out == 0) {
+                writeIdat(sizeof buffer_);
+                if (status == Z_OK)
+                    continue;
+            }
+            if (status == Z_STREAM_END && last) {
+                const std::size_t size = sizeof buffer_ - zlib_.avail_out;
+                if (size > 0)
+                    writeIdat(size);
+                return true;
+            }
+            if (status != Z_OK && status != Z_BUF_ERROR)
+                return false;
+            if (zlib_.avail_in == 0 && !last)
+                return true;
+        }
+    }
+
+private:
+    void put32(std::uint32_t n)
+    {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(n >> 24),
+                                        static_cast<unsigned char>(n >> 16),
+                                        static_cast<unsigned char>(n >> 8),
+                                        static_cast<unsigned char>(n)};
+        out_.insert(out_.end(), bytes, bytes + 4);
+    }
+
+    // The first IDAT's zlib header states the smallest window the data allow, as libpng's
+    // optimize_cmf makes it.
+    void writeIdat(std::size_t size)
+    {
+        if (!idatWritten_ && dataSize_ <= 16384 && (buffer_[0] & 0x0F) == 8 &&
+            (buffer_[0] & 0xF0) <= 0x70) {
+            unsigned info = buffer_[0] >> 4u;
+            unsigned halfWindow = 1u << (info + 7);
+            if (dataSize_ <= halfWindow) {
+                do {
+                    halfWindow >>= 1;
+                    --info;
+                } while (info > 0 && dataSize_ <= halfWindow);
+                const unsigned cmf = (buffer_[0] & 0x0Fu) | (info << 4);
+                buffer_[0] = static_cast<unsigned char>(cmf);
+                unsigned flags = buffer_[1] & 0xE0u;
+                flags += 0x1F - ((cmf << 8) + flags) % 0x1F;
+                buffer_[1] = static_cast<unsigned char>(flags);
+            }
+        }
+        idatWritten_ = true;
+        chunk("IDAT", buffer_, size);
+        zlib_.next_out = buffer_;
+        zlib_.avail_out = sizeof buffer_;
+    }
+
+    std::vector<unsigned char>& out_;
+    z_stream zlib_{};
+    bool started_ = false;
+    bool idatWritten_ = false;
+    std::size_t dataSize_ = 0;
+    unsigned char buffer_[8192]; // libpng's zlib buffer (PNG_ZBUF_SIZE)
+};
+
+std::vector<unsigned char> writePlainDirect(const PackedRows& rows, int moduleSize, int dpi,
+                                            int quietZone)
+{
+    std::vector<unsigned char> out;
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), signature, signature + sizeof signature);
+    DirectPng png(out);
+    const auto side = static_cast<std::uint32_t>(rows.side);
+    const unsigned char header[13] = {
+        static_cast<unsigned char>(side >> 24), static_cast<unsigned char>(side >> 16),
+        static_cast<unsigned char>(side >> 8),  static_cast<unsigned char>(side),
+        static_cast<unsigned char>(side >> 24), static_cast<unsigned char>(side >> 16),
+        static_cast<unsigned char>(side >> 8),  static_cast<unsigned char>(side),
+        1, 0, 0, 0, 0}; // 1-bit gray, deflate, standard filters, not interlaced
+    png.chunk("IHDR", header, sizeof header);
+    if (dpi > 0) {
+        const std::uint32_t dots = dotsPerMetre(dpi);
+        const unsigned char physical[9] = {
+            static_cast<unsigned char>(dots >> 24), static_cast<unsigned char>(dots >> 16),
+            static_cast<unsigned char>(dots >> 8),  static_cast<unsigned char>(dots),
+            static_cast<unsigned char>(dots >> 24), static_cast<unsigned char>(dots >> 16),
+            static_cast<unsigned char>(dots >> 8),  static_cast<unsigned char>(dots),
+            1}; // per metre
+        png.chunk("pHYs", physical, sizeof physical);
+    }
+
+    // Each row with its filter byte (none); a module row's rows go to deflate together.
+    const std::size_t line = rows.rowBytes + 1;
+    if (!png.start(line * static_cast<std::size_t>(rows.side)))
+        throw Failure(ExitStatus::Internal, "output: cannot start the PNG compressor");
+    const int quietRows = quietZone * moduleSize;
+    const int moduleRows = rows.side / moduleSize - 2 * quietZone;
+    std::vector<unsigned char> block(line * static_cast<std::size_t>(std::max(quietRows, moduleSize)));
+    const auto repeated = [&](const unsigned char* row, int count) {
+        for (int r = 0; r < count; ++r) {
+            block[line * static_cast<std::size_t>(r)] = 0;
+            std::copy_n(row, rows.rowBytes, block.data() + line * static_cast<std::size_t>(r) + 1);
+        }
+        return line * static_cast<std::size_t>(count);
+    };
+    bool ok = png.add(block.data(), repeated(rows.light.data(), quietRows), false);
+    for (int y = 0; ok && y < moduleRows; ++y)
+        ok = png.add(block.data(), repeated(rows.modules.data() + rows.rowBytes * y, moduleSize),
+                     false);
+    ok = ok && png.add(block.data(), repeated(rows.light.data(), quietRows), true);
+    if (!ok)
+        throw Failure(ExitStatus::Internal, "output: cannot compress the PNG image");
+    png.chunk("IEND", nullptr, 0);
+    return out;
 }
 
 
@@ -381,6 +574,19 @@ bool decodeRgbaPng(const std::vector<unsigned char>& png, int maxSide, int& widt
 std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
                                      const Colours& colours, const CaptionBand& caption,
                                      const LogoDrawing& logo)
+{
+    if (caption.empty() && colours.plain() && logo.empty()) {
+        checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
+        return writePlainDirect(packRows(symbol, moduleSize, quietZone), moduleSize, dpi,
+                                quietZone);
+    }
+    return renderPngThroughLibpng(symbol, moduleSize, dpi, quietZone, colours, caption, logo);
+}
+
+std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int moduleSize, int dpi,
+                                                  int quietZone, const Colours& colours,
+                                                  const CaptionBand& caption,
+                                                  const LogoDrawing& logo)
 {
     const int side = (symbol.width + 2 * quietZone) * moduleSize;
     checkCaptionBand(caption, side, true);

@@ -1,7 +1,9 @@
 // Images per second of varnholt-batch, which makes the images in process on several threads,
 // side by side with zint's batch mode and with the QRCode program started once per text (as
-// the window does), all writing version 7, level M, 4-pixel PNG images of the same texts; and
-// the peak memory of varnholt-batch over a million items.
+// the window does), all writing version 7, level M, 4-pixel PNG images of the same texts, the
+// same in SVG with the read-back check beside zint's SVG, and the floor under them all: a
+// plain loop writing varnholt-batch's own bytes to as many files; and the peak memory of
+// varnholt-batch over a million items.
 //
 //   bench_headless [--items N] [--rounds R] [--zint-no-quiet-zones]
 //                  [--batch PATH] [--qrcode PATH] [--zint PATH] [--zbarimg PATH]
@@ -51,8 +53,9 @@ constexpr int kManyJobs = 2;
 // symbol unless asked (--quietzones): 180 pixels.
 constexpr unsigned kImageWidth = (45 + 8) * 4;
 constexpr unsigned kZintBareWidth = 45 * 4;
-constexpr double kGoalNoVerify = 4.0;
-constexpr double kGoalVerify = 1.5;
+constexpr double kGoalNoVerify = 10.0;
+constexpr double kGoalVerify = 6.0;
+constexpr double kGoalSvgVerify = 3.0;
 constexpr double kGoalMillionMegabytes = 200.0;
 
 struct Programs
@@ -63,7 +66,7 @@ struct Programs
     std::string zbarimg = ZBARIMG_PATH;
 };
 
-enum class Kind { Batch, Zint, QRCodeLoop };
+enum class Kind { Batch, Zint, QRCodeLoop, Floor };
 
 struct Writer
 {
@@ -80,10 +83,12 @@ struct Writer
     // varnholt-batch only: version 14 at level H, as a code with a logo is made, and the logo.
     bool levelH = false;
     bool logo = false;
+    const char* format = "png"; // the image format and the files' extension
 };
 
 enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, Caption1, CaptionVerify1,
-       Colours1, LevelH1, Logo1, WriterCount };
+       Colours1, LevelH1, Logo1, SvgVerify1, SvgVerify2, ZintSvg, FloorPng, FloorSvg,
+       WriterCount };
 // A caption costs at most this much more time per item than the same run without one.
 constexpr double kGoalCaptionCost = 1.5;
 // A logo of 20 % costs at most this much more time per item than the same code without one.
@@ -282,8 +287,9 @@ std::size_t entriesIn(const std::string& folder)
 // wrong on standard error; false when anything is. The mean file size goes to `meanBytes`.
 bool checkImages(const char* writer, const std::string& folder,
                  const std::vector<std::string>& texts, std::size_t count, unsigned width,
-                 const std::string& zbarimg, double* meanBytes)
+                 const std::string& zbarimg, double* meanBytes, const std::string& format = "png")
 {
+    const std::string extension = "." + format;
     bool ok = true;
     const std::size_t entries = entriesIn(folder);
     if (entries != count) {
@@ -295,10 +301,10 @@ bool checkImages(const char* writer, const std::string& folder,
     double bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
         struct stat info;
-        if (stat((folder + "/" + texts[i] + ".png").c_str(), &info) != 0) {
+        if (stat((folder + "/" + texts[i] + extension).c_str(), &info) != 0) {
             if (++missing == 1)
-                std::fprintf(stderr, "bench_headless: %s wrote no \"%s.png\"\n", writer,
-                             texts[i].c_str());
+                std::fprintf(stderr, "bench_headless: %s wrote no \"%s%s\"\n", writer,
+                             texts[i].c_str(), extension.c_str());
         } else {
             bytes += static_cast<double>(info.st_size);
         }
@@ -309,7 +315,8 @@ bool checkImages(const char* writer, const std::string& folder,
         ok = false;
     }
     *meanBytes = count > missing ? bytes / static_cast<double>(count - missing) : 0;
-    for (std::size_t k = 0; k < kSpotChecks; ++k) {
+    // zbarimg reads PNG only: SVG files are counted and named, not read.
+    for (std::size_t k = 0; format == "png" && k < kSpotChecks; ++k) {
         const std::size_t i = k * (count - 1) / (kSpotChecks - 1);
         const std::string image = folder + "/" + texts[i] + ".png";
         const unsigned w = pngWidth(image);
@@ -343,7 +350,8 @@ void removeFolder(const std::string& folder)
 std::vector<std::string> batchCommand(const std::string& program, bool verify, int jobs,
                                       bool caption, const std::string& folder,
                                       const std::string& textsFile, bool colours = false,
-                                      bool levelH = false, const std::string& logo = {})
+                                      const std::string& format = "png", bool levelH = false,
+                                      const std::string& logo = {})
 {
     std::vector<std::string> command = {program, verify ? "--verify" : "--no-verify"};
     // 8 points at 96 dpi: 11-pixel text, one or two lines under a 212-pixel image.
@@ -363,9 +371,10 @@ std::vector<std::string> batchCommand(const std::string& program, bool verify, i
                                             std::string("--logo-size"), std::string("20")})
             command.push_back(argument);
     }
-    for (const char* argument : {"--format", "png", "--version", levelH ? "14" : "7", "--level",
-                                 levelH ? "H" : "M", "--size", "4", "--mode", "byte", "--quiet",
-                                 "--output"})
+    command.push_back("--format");
+    command.push_back(format);
+    for (const char* argument : {"--version", levelH ? "14" : "7", "--level", levelH ? "H" : "M",
+                                 "--size", "4", "--mode", "byte", "--quiet", "--output"})
         command.emplace_back(argument);
     command.push_back(folder);
     command.push_back(textsFile);
@@ -379,7 +388,58 @@ struct Setup
     std::string scratch;
     bool zintQuietZones = true;
     std::string logoFile; // an SVG logo
+    // varnholt-batch's bytes of each text's image, which the floor writes.
+    std::vector<std::string> pngBytes;
+    std::vector<std::string> svgBytes;
 };
+
+// The floor under every writer: the given bytes written to one new file per text, each
+// opened, written and closed, nothing else.
+bool writeFloor(const std::vector<std::string>& bytes, const std::vector<std::string>& texts,
+                std::size_t count, const std::string& folder, const std::string& extension)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string path = folder + "/" + texts[i] + extension;
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file < 0)
+            return false;
+        const bool written = write(file, bytes[i].data(), bytes[i].size()) ==
+                             static_cast<ssize_t>(bytes[i].size());
+        if (close(file) != 0 || !written)
+            return false;
+    }
+    return true;
+}
+
+// The bytes varnholt-batch writes for each of the first `count` texts in the format, made
+// once, untimed, for the floor.
+std::vector<std::string> batchBytes(const Setup& setup, const std::string& textsFile,
+                                    std::size_t count, const std::string& format)
+{
+    const std::string folder = makeFolder(setup.scratch, "bytes");
+    const std::string settings = makeFolder(setup.scratch, "settings");
+    const std::vector<std::string> environmentStrings = childEnvironment(settings);
+    const std::vector<char*> environment = pointers(environmentStrings);
+    const int status = waitFor(startProgram(
+        batchCommand(setup.programs.batch, false, 0, false, folder, textsFile, false, format),
+        environment.data()));
+    std::vector<std::string> bytes;
+    for (std::size_t i = 0; status == 0 && i < count; ++i) {
+        std::ifstream file(folder + "/" + setup.texts[i] + "." + format, std::ios::binary);
+        bytes.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (bytes.back().empty())
+            break;
+    }
+    if (bytes.size() != count) {
+        std::fprintf(stderr, "bench_headless: varnholt-batch made no %s image of every text\n",
+                     format.c_str());
+        std::exit(2);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::filesystem::remove_all(settings, error);
+    return bytes;
+}
 
 // Runs the writer over the first `count` texts (in `textsFile`) into a fresh empty folder and
 // returns the seconds it took. When `check`, the folder is checked afterwards, untimed.
@@ -411,6 +471,12 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
             }
         }
         seconds = secondsSince(start);
+    } else if (writer.kind == Kind::Floor) {
+        const bool svg = std::strcmp(writer.format, "svg") == 0;
+        const Clock::time_point start = Clock::now();
+        failedCalls = !writeFloor(svg ? setup.svgBytes : setup.pngBytes, setup.texts, count,
+                                  folder, svg ? ".svg" : ".png");
+        seconds = secondsSince(start);
     } else {
         std::vector<std::string> command;
         Redirect redirect;
@@ -419,14 +485,16 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
                        "--scale=2"};
             if (setup.zintQuietZones)
                 command.emplace_back("--quietzones");
-            for (const char* argument : {"--mirror", "--filetype=png", "--batch", "-i"})
+            command.push_back(std::string("--filetype=") + writer.format);
+            for (const char* argument : {"--mirror", "--batch", "-i"})
                 command.emplace_back(argument);
             command.push_back(textsFile);
             redirect.workFolder = folder; // --mirror writes into the working folder
         } else {
             command = batchCommand(setup.programs.batch, writer.verify, writer.jobs,
                                    writer.caption, folder, textsFile, writer.colours,
-                                   writer.levelH, writer.logo ? setup.logoFile : std::string());
+                                   writer.format, writer.levelH,
+                                   writer.logo ? setup.logoFile : std::string());
         }
         const Clock::time_point start = Clock::now();
         lastStatus = waitFor(startProgram(command, environment.data(), redirect),
@@ -446,7 +514,7 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
                                : writer.levelH                                   ? kLevelHImageWidth
                                                                                  : kImageWidth;
         ok = checkImages(writer.name, folder, setup.texts, count, width, setup.programs.zbarimg,
-                         &writer.fileBytes) &&
+                         &writer.fileBytes, writer.format) &&
              ok;
     }
     if (!ok)
@@ -634,6 +702,11 @@ int main(int argc, char** argv)
         {"batch, verify, 1, colours", Kind::Batch, true, 1, {}},
         {"batch, verify, 1, H v14", Kind::Batch, true, 1, {}},
         {"batch, verify, 1, H logo", Kind::Batch, true, 1, {}},
+        {"batch svg, verify, 1 job", Kind::Batch, true, 1, {}},
+        {"batch svg, verify, 2 jobs", Kind::Batch, true, kManyJobs, {}},
+        {"zint --batch, svg", Kind::Zint, false, 0, {}},
+        {"floor: png bytes, a loop", Kind::Floor, false, 0, {}},
+        {"floor: svg bytes, a loop", Kind::Floor, false, 0, {}},
     };
     writers[LevelH1].levelH = true;
     writers[Logo1].levelH = true;
@@ -643,6 +716,11 @@ int main(int argc, char** argv)
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
            "<circle cx=\"50\" cy=\"50\" r=\"48\" fill=\"#c8102e\"/>"
            "<rect x=\"30\" y=\"30\" width=\"40\" height=\"40\" fill=\"#fff\"/></svg>\n";
+    for (const int svg : {SvgVerify1, SvgVerify2, ZintSvg, FloorSvg})
+        writers[svg].format = "svg";
+    // Untimed: the bytes the floor writes.
+    setup.pngBytes = batchBytes(setup, textsFile, count, "png");
+    setup.svgBytes = batchBytes(setup, textsFile, count, "svg");
     writers[Caption1].caption = true;
     writers[CaptionVerify1].caption = true;
     writers[Colours1].colours = true;
@@ -694,6 +772,13 @@ int main(int argc, char** argv)
     printRatio("no verify, 2 jobs", writers[NoVerify2], writers[Zint], kGoalNoVerify);
     printRatio("verify, 1 job", writers[Verify1], writers[Zint], kGoalVerify);
     printRatio("verify, 2 jobs", writers[Verify2], writers[Zint], kGoalVerify);
+    printRatio("svg verify, 1 job", writers[SvgVerify1], writers[ZintSvg], kGoalSvgVerify);
+    printRatio("svg verify, 2 jobs", writers[SvgVerify2], writers[ZintSvg], kGoalSvgVerify);
+    std::printf("floor / writer (items/s; 1: as fast as writing the bytes alone):\n");
+    for (const int w : {NoVerify1, NoVerify2, Verify1, Verify2, Zint})
+        printRatio(writers[w].name, writers[FloorPng], writers[w], 0);
+    for (const int w : {SvgVerify1, SvgVerify2, ZintSvg})
+        printRatio(writers[w].name, writers[FloorSvg], writers[w], 0);
     std::printf("varnholt-batch / QRCode loop:\n");
     printRatio("no verify, 1 job", writers[NoVerify1], writers[QRCodeLoop], 0);
     printRatio("no verify, 2 jobs", writers[NoVerify2], writers[QRCodeLoop], 0);

@@ -67,15 +67,33 @@ quint64 RunFileNames::digestOf(const QString& text)
     return digest;
 }
 
+quint64 RunFileNames::pathDigest(const QString& cleanedPath) const
+{
+    if (m_lastPath.isNull() || cleanedPath != m_lastPath) {
+        m_lastPath = cleanedPath;
+        m_lastPathDigest = digestOf(cleanedPath);
+    }
+    return m_lastPathDigest;
+}
+
+quint64 RunFileNames::textDigest(const QString& text) const
+{
+    if (m_lastText.isNull() || text != m_lastText) {
+        m_lastText = text;
+        m_lastTextDigest = digestOf(text);
+    }
+    return m_lastTextDigest;
+}
+
 QString RunFileNames::targetFor(const QString& folder, const QString& fileName,
                                 const QString& itemText, const QString& extension) const
 {
     QString target = targetPathFor(folder, fileName, extension);
     if (m_textOfPath.isEmpty())
         return target;
-    const quint64 text = digestOf(itemText);
+    const quint64 text = textDigest(itemText);
     for (qsizetype n = 2;; ++n) {
-        const std::optional<quint64> owner = m_textOfPath.find(digestOf(QDir::cleanPath(target)));
+        const std::optional<quint64> owner = m_textOfPath.find(pathDigest(QDir::cleanPath(target)));
         if (!owner || *owner == text)
             return target;
         target = targetPathFor(folder, fileName + QStringLiteral(" (%1)").arg(n), extension);
@@ -84,7 +102,7 @@ QString RunFileNames::targetFor(const QString& folder, const QString& fileName,
 
 void RunFileNames::claim(const QString& targetPath, const QString& itemText)
 {
-    m_textOfPath.insertOrAssign(digestOf(QDir::cleanPath(targetPath)), digestOf(itemText));
+    m_textOfPath.insertOrAssign(pathDigest(QDir::cleanPath(targetPath)), textDigest(itemText));
 }
 
 void RunFileNames::reserve(const QString& path)

@@ -32,7 +32,7 @@ QString targetPathFor(const QString& folder, const QString& fileName,
 // Keeps one run's images apart. Two different texts whose file names are the
 // same would otherwise overwrite each other; the later one gets " (2)",
 // " (3)" ... added. The same text again keeps its own name, and files from
-// earlier runs are replaced as before.
+// earlier runs are replaced as before. One thread at a time uses an object.
 class RunFileNames
 {
 public:
@@ -50,7 +50,15 @@ private:
     // paths taken for one cost an item a needless suffix at worst; a text
     // taken for another also needs their paths alike.
     static quint64 digestOf(const QString& text);
+    // The digests of the path and text an item was last named by: its claim, right
+    // after, takes them from here instead of hashing both again.
+    quint64 pathDigest(const QString& cleanedPath) const;
+    quint64 textDigest(const QString& text) const;
     DigestTable m_textOfPath; // cleaned target path -> item text
+    mutable QString m_lastPath;
+    mutable quint64 m_lastPathDigest = 0;
+    mutable QString m_lastText;
+    mutable quint64 m_lastTextDigest = 0;
 };
 
 } // namespace batch

@@ -1,6 +1,7 @@
 #include "pipeline/ImageCopy.h"
 
 #include "util/DisplayText.h"
+#include "util/Umask.h"
 #include "util/StatementFailure.h"
 #include "util/WriteTarget.h"
 
@@ -94,14 +95,19 @@ void removeStaleParts(const QString& folder)
     }
 }
 
-// Cleans each folder once per process, before the first file is written there.
+// Cleans each folder once per process, before the first file is written there. A run
+// writes into one folder: the folder last asked for, as given, skips the look-up.
 void removeStalePartsOnce(const QString& folder)
 {
     static std::mutex lock;
     static std::set<QString> cleaned;
+    static QString last;
     const std::lock_guard<std::mutex> held(lock);
+    if (folder == last)
+        return;
     if (cleaned.insert(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())).second)
         removeStaleParts(folder);
+    last = folder;
 }
 
 // Refuses a target that must not be replaced and gives the mode the image takes.
@@ -111,6 +117,14 @@ mode_t checkTarget(const QString& target)
     // another name than the one asked for.
     if (target.contains(QChar(0)))
         refuse(target, QStringLiteral("the name holds a NUL character"));
+    // Nothing at all under the name, the common case of a run into a fresh folder:
+    // nothing to refuse, and a new file's mode.
+    const QByteArray name = QFile::encodeName(target);
+    struct stat own {};
+    if (::lstat(name.constData(), &own) != 0 && errno == ENOENT) {
+        removeStalePartsOnce(QFileInfo(target).path());
+        return newFileMode();
+    }
     if (const QString problem = writeTargetProblem(target); !problem.isEmpty())
         refuse(target, problem);
     removeStalePartsOnce(QFileInfo(target).path());

@@ -1,6 +1,7 @@
 #include "verify/ReadBack.h"
 
 #include "util/DisplayText.h"
+#include "verify/OwnImages.h"
 
 // Takes ZXing's coming text() API (UTF-8), which also silences its header's notice about
 // the change; only the raw bytes() are used here.
@@ -274,6 +275,10 @@ GrayPicture pngPicture(const QByteArray& bytes)
                                          "cut short or followed by other data)");
         return picture;
     }
+    // The encoder's own gray PNG, read straight from its chunks; libpng reads the rest
+    // and says what is wrong with a file the narrow reader does not take.
+    if (ownPngPicture(bytes, &picture))
+        return picture;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -446,6 +451,14 @@ SvgDocument openSvg(const QByteArray& bytes, RsvgRectangle* box, QString* proble
 
 ReadBack readSvg(const QByteArray& bytes, const QByteArray& expected)
 {
+    // The encoder's own SVG, its modules read from its path as librsvg would draw them.
+    // Only a match is taken from it; anything else is judged on librsvg's drawing.
+    GrayPicture own;
+    if (ownSvgPicture(bytes, int(kSvgPixelsPerUnit), &own)) {
+        const ReadBack result = decodePicture(own, expected);
+        if (result.outcome == ReadBack::Outcome::Match && !result.reversed)
+            return result;
+    }
     RsvgRectangle box{};
     QString problem;
     const SvgDocument document = openSvg(bytes, &box, &problem);

@@ -4,7 +4,10 @@
 #include "batch/CommandLine.h"
 #include "pipeline/ItemImage.h"
 #include "util/DisplayText.h"
+#include "verify/OwnImages.h"
 #include "verify/ReadBack.h"
+
+#include "encoder/colour.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,9 @@
 #include <vector>
 
 #include <sys/stat.h>
+
+#include <png.h>
+#include <zlib.h>
 
 using verify::ImageFormat;
 using verify::ReadBack;
@@ -145,6 +151,70 @@ constexpr qsizetype kCapacity40M = 2331;
 const QString kExpected = QStringLiteral("Grüße aus Köln = 東京 🙂");
 const QString kOther = QStringLiteral("Grüße aus Bonn = 東京 🙂");
 
+// The pixels libpng gives for a PNG file in 8-bit gray, transparency on white: what the
+// check read before the narrow reader, and reads for every file that reader does not take.
+verify::GrayPicture libpngPicture(const QByteArray& bytes)
+{
+    verify::GrayPicture picture;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.constData(), std::size_t(bytes.size()))) {
+        picture.problem = QStringLiteral("unreadable");
+        return picture;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    const png_color white = {255, 255, 255};
+    if (!png_image_finish_read(&image, &white, picture.pixels.data(), 0, nullptr))
+        picture.problem = QStringLiteral("unreadable");
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    return picture;
+}
+
+// A PNG chunk with its length and checksum.
+QByteArray pngChunk(const char* type, const QByteArray& content)
+{
+    QByteArray chunk;
+    const auto put32 = [&chunk](quint32 n) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((n >> shift) & 0xFF));
+    };
+    put32(quint32(content.size()));
+    const QByteArray body = QByteArray(type, 4) + content;
+    chunk += body;
+    put32(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    return chunk;
+}
+
+// An image of the expected text made in process, as varnholt-batch makes it.
+QByteArray madeImage(ImageFormat format, const QString& version, int quietZone,
+                     const QString& moduleSize, const QString& colours, int dpi, bool caption)
+{
+    batch::ImageOptions options;
+    options.format = format;
+    options.version = version;
+    options.quietZone = quietZone;
+    options.moduleSize = moduleSize;
+    options.dpi = dpi;
+    if (!colours.isEmpty()) {
+        const QStringList pair = colours.split(u' ');
+        options.colours.foreground = encoder::parseColour("foreground", pair[0].toStdString());
+        if (pair[1] == QLatin1String("transparent"))
+            options.colours.transparent = true;
+        else
+            options.colours.background =
+                encoder::parseColour("background", pair[1].toStdString());
+    }
+    if (caption)
+        options.caption = captions::Caption::Text;
+    const batch::ItemImage image = batch::makeItemImage(
+        batch::encoderRequestFor(options), kExpected,
+        batch::captionFor(options, kExpected, QString(), 1));
+    return image.bytes;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Producer)
@@ -168,6 +238,12 @@ private slots:
     void quietZones();
     void utf8Marker_data();
     void utf8Marker();
+    void ownImages_data();
+    void ownImages();
+    void ownSvgChanged_data();
+    void ownSvgChanged();
+    void ownPngChanged_data();
+    void ownPngChanged();
 
 private:
     // Makes an image of `symbol` with the producer and returns its path; the empty text when
@@ -572,7 +648,8 @@ void TestReadBack::concurrentReads()
     QCOMPARE(right.load(), kThreads * kRounds * int(images.size()));
 }
 
-QTEST_GUILESS_MAIN(TestReadBack)
+// A captioned image lays out its text with Qt fonts, which take a GUI application.
+QTEST_MAIN(TestReadBack)
 void TestReadBack::quietZones_data()
 {
     QTest::addColumn<ImageFormat>("format");
@@ -691,6 +768,180 @@ void TestReadBack::utf8Marker()
         QVERIFY2(run.ok, run.errorOutput.constData());
         QCOMPARE(readWholeFile(path), qstrcmp(eci, "eci=utf8") == 0 ? image.bytes : plain.bytes);
     }
+}
+
+void TestReadBack::ownImages_data()
+{
+    QTest::addColumn<ImageFormat>("format");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("quietZone");
+    QTest::addColumn<QString>("moduleSize");
+    QTest::addColumn<QString>("colours"); // "foreground background"; empty: black on white
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("caption");
+    QTest::addColumn<bool>("taken"); // by the narrow reader; else left to the general one
+
+    for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Svg}) {
+        const QString kind = suffix(format);
+        for (const char* version : {"1", "7", "25", "40"}) {
+            for (const int quietZone : {0, 4}) {
+                for (const char* size : {"1", "4"})
+                    QTest::addRow("%s, version %s, quiet zone %d, %s px", qPrintable(kind),
+                                  version, quietZone, size)
+                        << format << QString(version) << quietZone << QString(size) << QString()
+                        << 0 << false << true;
+            }
+        }
+        QTest::addRow("%s, 300 dpi", qPrintable(kind))
+            << format << QStringLiteral("7") << 4 << QStringLiteral("4") << QString() << 300
+            << false << true;
+        // A PNG in colours is a palette image, which libpng reads.
+        QTest::addRow("%s, navy on cream", qPrintable(kind))
+            << format << QStringLiteral("7") << 4 << QStringLiteral("4")
+            << QStringLiteral("#003366 #fff5e1") << 0 << false << (format == ImageFormat::Svg);
+        QTest::addRow("%s, gray on transparent", qPrintable(kind))
+            << format << QStringLiteral("3") << 2 << QStringLiteral("2")
+            << QStringLiteral("#777 transparent") << 0 << false << (format == ImageFormat::Svg);
+        QTest::addRow("%s, odd greens", qPrintable(kind))
+            << format << QStringLiteral("5") << 4 << QStringLiteral("3")
+            << QStringLiteral("#12ab34 #fedcba") << 0 << false << (format == ImageFormat::Svg);
+        // A caption's text is drawn by librsvg; a captioned PNG is a 4-bit gray one.
+        QTest::addRow("%s, caption", qPrintable(kind))
+            << format << QStringLiteral("7") << 4 << QStringLiteral("4") << QString() << 0 << true
+            << (format == ImageFormat::Png);
+    }
+}
+
+// The narrow readers take the encoder's own files and give the very pixels the general
+// decoders give; what they do not take is left to the general decoders.
+void TestReadBack::ownImages()
+{
+    QFETCH(ImageFormat, format);
+    QFETCH(QString, version);
+    QFETCH(int, quietZone);
+    QFETCH(QString, moduleSize);
+    QFETCH(QString, colours);
+    QFETCH(int, dpi);
+    QFETCH(bool, caption);
+    QFETCH(bool, taken);
+
+    const QByteArray bytes = madeImage(format, version, quietZone, moduleSize, colours, dpi, caption);
+    QVERIFY(!bytes.isEmpty());
+    verify::GrayPicture own;
+    const verify::GrayPicture general =
+        format == ImageFormat::Png ? libpngPicture(bytes) : verify::svgPicture(bytes);
+    QVERIFY(general.isValid());
+    const bool ownTaken = format == ImageFormat::Png ? verify::ownPngPicture(bytes, &own)
+                                                     : verify::ownSvgPicture(bytes, 2, &own);
+    QCOMPARE(ownTaken, taken);
+    if (taken) {
+        QCOMPARE(own.width, general.width);
+        QCOMPARE(own.height, general.height);
+        QVERIFY(own.pixels == general.pixels);
+    }
+    QCOMPARE(verify::readBackBytes(bytes, format, kExpected.toUtf8()).outcome, Outcome::Match);
+    QCOMPARE(verify::readBackBytes(bytes, format, kOther.toUtf8()).outcome, Outcome::Mismatch);
+}
+
+void TestReadBack::ownSvgChanged_data()
+{
+    QTest::addColumn<QByteArray>("from"); // the first occurrence is replaced
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<bool>("taken");
+
+    // Still exactly the encoder's layout: read, and read as librsvg draws it.
+    QTest::newRow("a module more") << QByteArray("d=\"M") << QByteArray("d=\"M1 1h1v1h-1zm") << true;
+    QTest::newRow("upper-case colour") << QByteArray("fill=\"#000\"") << QByteArray("fill=\"#0A0B0C\"") << true;
+    // Anything else goes to librsvg.
+    QTest::newRow("transform") << QByteArray("<path ") << QByteArray("<path transform=\"scale(2)\" ") << false;
+    QTest::newRow("opacity") << QByteArray("<path ") << QByteArray("<path fill-opacity=\"0\" ") << false;
+    QTest::newRow("comment") << QByteArray("<path") << QByteArray("<!-- x --><path") << false;
+    QTest::newRow("entity") << QByteArray("<svg") << QByteArray("<!DOCTYPE svg [<!ENTITY a \"b\">]><svg") << false;
+    QTest::newRow("second path") << QByteArray("</svg>") << QByteArray("<path d=\"M0 0h9v9h-9z\"/></svg>") << false;
+    QTest::newRow("after the end") << QByteArray("</svg>\n") << QByteArray("</svg>\n<x/>") << false;
+    QTest::newRow("no end") << QByteArray("</svg>\n") << QByteArray("") << false;
+    QTest::newRow("outside the view box") << QByteArray("d=\"M") << QByteArray("d=\"M999 0h1v1h-1zm") << false;
+    QTest::newRow("negative start") << QByteArray("d=\"M") << QByteArray("d=\"M-1 0h1v1h-1zm") << false;
+    QTest::newRow("empty run") << QByteArray("d=\"M") << QByteArray("d=\"M1 1h0v1h-0zm") << false;
+    QTest::newRow("two rows high") << QByteArray("v1h") << QByteArray("v2h") << false;
+    QTest::newRow("open rectangle") << QByteArray("v1h-") << QByteArray("v1h-0h-") << false;
+    QTest::newRow("leading zero") << QByteArray("d=\"M") << QByteArray("d=\"M01 1h1v1h-1zm") << false;
+    QTest::newRow("huge number") << QByteArray("d=\"M") << QByteArray("d=\"M1234567 1h1v1h-1zm") << false;
+    QTest::newRow("no path data") << QByteArray("d=\"M") << QByteArray("d=\"\"/><x a=\"") << false;
+    QTest::newRow("colour name") << QByteArray("fill=\"#000\"") << QByteArray("fill=\"red\"") << false;
+    QTest::newRow("short colour") << QByteArray("fill=\"#000\"") << QByteArray("fill=\"#00\"") << false;
+    QTest::newRow("not square") << QByteArray("height=\"") << QByteArray("height=\"1") << false;
+    QTest::newRow("view box not square") << QByteArray("viewBox=\"0 0 53 53") << QByteArray("viewBox=\"0 0 53 54") << false;
+    QTest::newRow("view box moved") << QByteArray("viewBox=\"0 0") << QByteArray("viewBox=\"1 0") << false;
+    QTest::newRow("small background") << QByteArray("<rect width=\"53\"") << QByteArray("<rect width=\"52\"") << false;
+    QTest::newRow("soft edges") << QByteArray("crispEdges") << QByteArray("geometricPrecision") << false;
+}
+
+// An SVG image that is not exactly the encoder's is never read by the narrow reader;
+// one that is, however it was changed, is read as librsvg draws it.
+void TestReadBack::ownSvgChanged()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(bool, taken);
+
+    QByteArray bytes = madeImage(ImageFormat::Svg, QStringLiteral("7"), 4, QStringLiteral("4"),
+                                 QString(), 0, false);
+    const qsizetype at = bytes.indexOf(from);
+    QVERIFY2(at >= 0, from.constData());
+    bytes.replace(at, from.size(), to);
+    verify::GrayPicture own;
+    QCOMPARE(verify::ownSvgPicture(bytes, 2, &own), taken);
+    if (taken) {
+        const verify::GrayPicture general = verify::svgPicture(bytes);
+        QVERIFY(general.isValid());
+        QCOMPARE(own.width, general.width);
+        QVERIFY(own.pixels == general.pixels);
+    }
+}
+
+void TestReadBack::ownPngChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Outcome>("outcome"); // of the whole check, libpng's for what is not taken
+
+    QTest::newRow("text chunk") << "tEXt" << Outcome::Match;
+    QTest::newRow("gamma chunk") << "gAMA" << Outcome::Match;
+    QTest::newRow("pixel changed, checksum mended") << "pixel" << Outcome::Unreadable;
+    QTest::newRow("checksum wrong") << "crc" << Outcome::Unreadable;
+    QTest::newRow("header after the pixels") << "late pHYs" << Outcome::Match;
+}
+
+// A PNG image changed in any way the narrow reader does not know is left to libpng.
+void TestReadBack::ownPngChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(Outcome, outcome);
+
+    const QByteArray original = madeImage(ImageFormat::Png, QStringLiteral("7"), 4,
+                                          QStringLiteral("4"), QString(), 0, false);
+    verify::GrayPicture own;
+    QVERIFY(verify::ownPngPicture(original, &own));
+    const qsizetype idat = original.indexOf("IDAT") - 4;
+    QVERIFY(idat > 8);
+    QByteArray bytes = original;
+    if (change == QLatin1String("tEXt")) {
+        bytes.insert(idat, pngChunk("tEXt", QByteArray("Comment\0x", 9)));
+    } else if (change == QLatin1String("gAMA")) {
+        bytes.insert(idat, pngChunk("gAMA", QByteArray("\0\0\xAF\xC8", 4)));
+    } else if (change == QLatin1String("late pHYs")) {
+        bytes.insert(bytes.size() - 12, pngChunk("pHYs", QByteArray("\0\0\x0E\xC4\0\0\x0E\xC4\1", 9)));
+    } else {
+        const quint32 length = quint32(qFromBigEndian<quint32>(bytes.constData() + idat));
+        QByteArray content = bytes.mid(idat + 8, length);
+        content[content.size() / 2] = char(~content.at(content.size() / 2));
+        QByteArray chunk = pngChunk("IDAT", content);
+        if (change == QLatin1String("crc"))
+            chunk[chunk.size() - 1] = char(~chunk.at(chunk.size() - 1));
+        bytes.replace(idat, qsizetype(length) + 12, chunk);
+    }
+    QVERIFY(!verify::ownPngPicture(bytes, &own));
+    QCOMPARE(verify::readBackBytes(bytes, ImageFormat::Png, kExpected.toUtf8()).outcome, outcome);
 }
 
 #include "test_read_back.moc"
