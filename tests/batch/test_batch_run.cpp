@@ -58,6 +58,23 @@ struct CheckedImages
     ScopedVariable real;
 };
 
+// What the "images" stand-in needs: the real encoder, and an image without a
+// symbol for the items it is to leave blank.
+struct SpoiltImages
+{
+    SpoiltImages()
+    {
+        QImage white(132, 132, QImage::Format_Grayscale8);
+        white.fill(255);
+        blankWritten = white.save(blank, "JPEG");
+    }
+    QTemporaryDir blankDir;
+    QString blank = blankDir.filePath(QStringLiteral("blank.jpg"));
+    bool blankWritten = false;
+    ScopedVariable blankImage{"VARNHOLT_FAKE_BLANK", QFile::encodeName(blank)};
+    ScopedVariable real{"VARNHOLT_REAL_ENCODER", VARNHOLT_APP_DIR "/QRCode"};
+};
+
 // One window with a stand-in encoder and an empty output folder.
 struct Bench
 {
@@ -105,6 +122,28 @@ struct Bench
     std::unique_ptr<Form1> form;
 };
 
+// A run of "one", "two" and "three" with its temporary folders in a
+// directory of its own, with the read-back check on or off.
+struct ThreeItemRun
+{
+    explicit ThreeItemRun(bool check) : images(check)
+    {
+        options::storeReadBackCheck(check);
+        bench.add({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    }
+    // The run folders there are.
+    QStringList runFolders() const
+    {
+        return QDir(temp.path()).entryList({QStringLiteral("Varnholt-*")},
+                                           QDir::AllEntries | QDir::Hidden);
+    }
+
+    QTemporaryDir temp;
+    ScopedVariable tmpdir{"TMPDIR", temp.path().toLocal8Bit()};
+    CheckedImages images;
+    Bench bench;
+};
+
 // The message for an item without an image, with the reason on a line below.
 QString notEncoded(const QString& text, const QString& reason)
 {
@@ -135,6 +174,7 @@ private slots:
     void noDatatypeSelectedSendsEmptyWord();
     void optionsAndFolderAreReadForEveryItem();
     void itemsAddedDuringRunAreNotProcessed();
+    void namesWithinRunStayApart_data();
     void namesWithinRunStayApart();
     void onlyRemovedCharactersGivesPositionName();
     void encoderFaults_data();
@@ -406,9 +446,20 @@ void TestBatchRun::itemsAddedDuringRunAreNotProcessed()
     QCOMPARE(bench.form->items->count(), 3);
 }
 
+void TestBatchRun::namesWithinRunStayApart_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::newRow("check off") << false;
+    // Each item is named only once the one before, checked meanwhile, is saved.
+    QTest::newRow("check on") << true;
+}
+
 void TestBatchRun::namesWithinRunStayApart()
 {
+    QFETCH(bool, check);
+    CheckedImages images(check);
     Bench bench;
+    options::storeReadBackCheck(check);
     {
         QFile earlier(bench.out.filePath(QStringLiteral("x1.jpg")));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -419,10 +470,19 @@ void TestBatchRun::namesWithinRunStayApart()
     bench.start();
     QCOMPARE(bench.files(), (QStringList{QStringLiteral("ab (2).jpg"), QStringLiteral("ab (3).jpg"),
                                          QStringLiteral("ab.jpg"), QStringLiteral("x1.jpg")}));
-    QCOMPARE(bench.image(QStringLiteral("ab.jpg")), QByteArray("image:a%3Db"));
-    QCOMPARE(bench.image(QStringLiteral("ab (2).jpg")), QByteArray("image:ab"));
-    QCOMPARE(bench.image(QStringLiteral("ab (3).jpg")), QByteArray("image:a#b"));
-    QCOMPARE(bench.image(QStringLiteral("x1.jpg")), QByteArray("image:x%3D1"));
+    const QList<QPair<QString, QString>> made = {
+        {QStringLiteral("ab.jpg"), QStringLiteral("a=b")},
+        {QStringLiteral("ab (2).jpg"), QStringLiteral("ab")},
+        {QStringLiteral("ab (3).jpg"), QStringLiteral("a#b")},
+        {QStringLiteral("x1.jpg"), QStringLiteral("x=1")}};
+    for (const auto& [file, text] : made) {
+        if (check) {
+            QCOMPARE(batch::checkItemFile(bench.out.filePath(file), options::ImageFormat::Jpeg, text),
+                     QString());
+        } else {
+            QCOMPARE(bench.image(file), "image:" + QString(text).replace(u'=', QStringLiteral("%3D")).toUtf8());
+        }
+    }
     QCOMPARE(bench.messages(), QStringList{kDone});
     QVERIFY(bench.env.reports().isEmpty());
 }
@@ -682,24 +742,16 @@ void TestBatchRun::windowClosedMidRunEndsIt_data()
 void TestBatchRun::windowClosedMidRunEndsIt()
 {
     QFETCH(bool, check);
-    QTemporaryDir temp;
-    ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
-    CheckedImages images(check);
-    Bench bench;
-    options::storeReadBackCheck(check);
-    bench.add({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    ThreeItemRun run(check);
+    Bench& bench = run.bench;
     QStringList runFoldersAtEnd{QStringLiteral("<not closed>")};
     QStringList filesAtEnd;
-    auto runFolders = [&temp] {
-        return QDir(temp.path()).entryList({QStringLiteral("Varnholt-*")},
-                                           QDir::AllEntries | QDir::Hidden);
-    };
     bench.atValue(67, [&] {
-        QCOMPARE(runFolders().size(), 1);
+        QCOMPARE(run.runFolders().size(), 1);
         bench.form->close();
         // The program ends inside close(): its temporary images must be gone
         // by then, and the image made before saved.
-        runFoldersAtEnd = runFolders();
+        runFoldersAtEnd = run.runFolders();
         filesAtEnd = bench.files();
     });
     bench.start();
@@ -716,12 +768,8 @@ void TestBatchRun::stopDuringCheckLosesNothing()
 {
     // Stop while the first item is checked beside the second item's encoder:
     // the second item is the one being worked on, and both are saved whole.
-    QTemporaryDir temp;
-    ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
-    CheckedImages images(true);
-    Bench bench;
-    options::storeReadBackCheck(true);
-    bench.add({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    ThreeItemRun run(true);
+    Bench& bench = run.bench;
     bench.atValue(67, [&] { bench.form->stopRequested = true; });
     bench.start();
     QCOMPARE(bench.messages(), QStringList{QStringLiteral("Stopped after 2 of 3 items.")});
@@ -734,9 +782,7 @@ void TestBatchRun::stopDuringCheckLosesNothing()
                  QString());
     }
     // The run's private folder, with every temporary image, is gone.
-    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("Varnholt-*")},
-                                         QDir::AllEntries | QDir::Hidden),
-             QStringList());
+    QCOMPARE(run.runFolders(), QStringList());
     QVERIFY(!bench.form->busy);
 }
 
@@ -746,13 +792,8 @@ void TestBatchRun::stopRunInCheckMessageEndsBeforeNextItem()
     // run after that item, although the next item's encoder ran meanwhile.
     QTemporaryDir temp;
     ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
-    QTemporaryDir blankDir;
-    const QString blank = blankDir.filePath(QStringLiteral("blank.jpg"));
-    QImage white(132, 132, QImage::Format_Grayscale8);
-    white.fill(255);
-    QVERIFY(white.save(blank, "JPEG"));
-    ScopedVariable blankImage("VARNHOLT_FAKE_BLANK", QFile::encodeName(blank));
-    ScopedVariable real("VARNHOLT_REAL_ENCODER", VARNHOLT_APP_DIR "/QRCode");
+    SpoiltImages spoilt;
+    QVERIFY(spoilt.blankWritten);
     Bench bench(QStringLiteral("images"));
     options::storeReadBackCheck(true);
     bench.add({QStringLiteral("ok1"), QStringLiteral("blank:2"), QStringLiteral("ok3"),
@@ -1007,13 +1048,8 @@ void TestBatchRun::readBackCatchesSpoiltImages_data()
 void TestBatchRun::readBackCatchesSpoiltImages()
 {
     QFETCH(bool, check);
-    QTemporaryDir blankDir;
-    const QString blank = blankDir.filePath(QStringLiteral("blank.jpg"));
-    QImage white(132, 132, QImage::Format_Grayscale8);
-    white.fill(255);
-    QVERIFY(white.save(blank, "JPEG"));
-    ScopedVariable blankImage("VARNHOLT_FAKE_BLANK", QFile::encodeName(blank));
-    ScopedVariable real("VARNHOLT_REAL_ENCODER", VARNHOLT_APP_DIR "/QRCode");
+    SpoiltImages spoilt;
+    QVERIFY(spoilt.blankWritten);
     Bench bench(QStringLiteral("images"));
     options::storeReadBackCheck(check);
     const QStringList texts = {QStringLiteral("other:1"),     QStringLiteral("ok1"),
