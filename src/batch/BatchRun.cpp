@@ -321,14 +321,15 @@ void PushButton17_Click(WindowControls& form)
                 throttle->setText(text);
             }
         });
-        if (!closed() && readsBack)
-            readsBack = guard.run(194, [&] { step.moveIn(item.temporary, item.target, item.text); });
+        const bool itemSaved =
+            !closed() && readsBack &&
+            guard.run(194, [&] { step.moveIn(item.temporary, item.target, item.text); });
         QFile::remove(item.temporary);
         if (!item.captionFile.isEmpty())
             QFile::remove(item.captionFile);
         if (closed())
             return false;
-        account(item.position, readsBack, item.target);
+        account(item.position, itemSaved, item.target);
         return true;
     };
     // A statement of an item before its encoder has run: should it fail, the

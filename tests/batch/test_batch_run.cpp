@@ -122,6 +122,13 @@ struct Bench
     std::unique_ptr<Form1> form;
 };
 
+// The run folders in a temporary directory.
+QStringList runFoldersIn(const QString& directory)
+{
+    return QDir(directory).entryList({QStringLiteral("Varnholt-*")},
+                                     QDir::AllEntries | QDir::Hidden);
+}
+
 // A run of "one", "two" and "three" with its temporary folders in a
 // directory of its own, with the read-back check on or off.
 struct ThreeItemRun
@@ -131,12 +138,7 @@ struct ThreeItemRun
         options::storeReadBackCheck(check);
         bench.add({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
     }
-    // The run folders there are.
-    QStringList runFolders() const
-    {
-        return QDir(temp.path()).entryList({QStringLiteral("Varnholt-*")},
-                                           QDir::AllEntries | QDir::Hidden);
-    }
+    QStringList runFolders() const { return runFoldersIn(temp.path()); }
 
     QTemporaryDir temp;
     ScopedVariable tmpdir{"TMPDIR", temp.path().toLocal8Bit()};
@@ -188,7 +190,8 @@ private slots:
     void windowClosedMidRunEndsIt_data();
     void windowClosedMidRunEndsIt();
     void stopDuringCheckLosesNothing();
-    void stopRunInCheckMessageEndsBeforeNextItem();
+    void checkMessageEndsRunBeforeNextItem_data();
+    void checkMessageEndsRunBeforeNextItem();
     void nulItemsReplaceNothing_data();
     void nulItemsReplaceNothing();
     void hugeItemsAreShownShortened_data();
@@ -786,10 +789,19 @@ void TestBatchRun::stopDuringCheckLosesNothing()
     QVERIFY(!bench.form->busy);
 }
 
-void TestBatchRun::stopRunInCheckMessageEndsBeforeNextItem()
+void TestBatchRun::checkMessageEndsRunBeforeNextItem_data()
 {
-    // Stop Run in the message of an image that does not read back ends the
-    // run after that item, although the next item's encoder ran meanwhile.
+    QTest::addColumn<bool>("close"); // else Stop Run
+    QTest::newRow("Stop Run") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void TestBatchRun::checkMessageEndsRunBeforeNextItem()
+{
+    // Stop Run in the message of an image that does not read back, or closing
+    // the window there, ends the run after that item, although the next
+    // item's encoder ran meanwhile: its image is dropped.
+    QFETCH(bool, close);
     QTemporaryDir temp;
     ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
     SpoiltImages spoilt;
@@ -799,23 +811,30 @@ void TestBatchRun::stopRunInCheckMessageEndsBeforeNextItem()
     bench.add({QStringLiteral("ok1"), QStringLiteral("blank:2"), QStringLiteral("ok3"),
                QStringLiteral("ok4")});
     QStringList barAtMessage;
+    QStringList runFoldersAtEnd{QStringLiteral("<not closed>")};
     bench.env.platform.onShow = [&](const ScriptedPlatform::Shown&) {
         barAtMessage.append(batch::progressText(bench.form->ProgressBar1));
+        if (close && barAtMessage.size() == 1) {
+            bench.form->close();
+            runFoldersAtEnd = runFoldersIn(temp.path());
+        }
     };
-    bench.env.platform.buttonAnswers.enqueue(1); // Stop Run
+    if (!close)
+        bench.env.platform.buttonAnswers.enqueue(1); // Stop Run
     bench.start();
     const QStringList messages = bench.messages();
-    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.size(), close ? 1 : 2);
     QVERIFY2(messages[0].startsWith(QStringLiteral("String blank:2 was encoded, but no QR code")),
              qPrintable(messages[0]));
     // The bar shows the item the message is about.
     QCOMPARE(barAtMessage.value(0), QStringLiteral("Processing: blank:2"));
-    QCOMPARE(messages[1], QStringLiteral("Stopped after 2 of 4 items."));
+    if (close)
+        QCOMPARE(runFoldersAtEnd, QStringList());
+    else
+        QCOMPARE(messages[1], QStringLiteral("Stopped after 2 of 4 items."));
     QVERIFY(bench.env.reports().isEmpty());
     QCOMPARE(bench.files(), QStringList{QStringLiteral("ok1.jpg")});
-    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("Varnholt-*")},
-                                         QDir::AllEntries | QDir::Hidden),
-             QStringList());
+    QCOMPARE(runFoldersIn(temp.path()), QStringList());
 }
 
 void TestBatchRun::nulItemsReplaceNothing_data()
