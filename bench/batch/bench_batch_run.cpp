@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -113,9 +114,24 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Processor time (user and system) of this process and its waited-for
+// children so far, in seconds.
+double processorSeconds()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage {};
+        getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
 struct WindowRun
 {
     double seconds = 0;
+    double processor = 0; // processor seconds, encoders included
     double longestGapMs = 0;
     int images = 0;
     bool clean = false;
@@ -148,10 +164,12 @@ WindowRun runWindow(const QStringList& texts, const QString& encoderFolder, bool
     QElapsedTimer clock;
     ticker.start(10);
     sinceTick.start();
+    const double processorBefore = processorSeconds();
     clock.start();
     QTest::mouseClick(form->PushButton17, Qt::LeftButton);
     WindowRun run;
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    run.processor = processorSeconds() - processorBefore;
     // The gap up to the end of the run counts too.
     run.longestGapMs = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
     ticker.stop();
@@ -252,6 +270,7 @@ int main(int argc, char* argv[])
     const QStringList texts = itemTexts(options.items);
 
     std::vector<double> window, checked, bare, qrencode, gaps;
+    std::vector<double> windowProcessor, checkedProcessor;
     int failures = 0;
     for (int round = 0; round < options.rounds; ++round) {
         // Rotate the order so that changes in the machine's load touch all alike.
@@ -262,6 +281,7 @@ int main(int argc, char* argv[])
                 const bool readBack = (round + k) % 4 == 3;
                 const WindowRun run = runWindow(texts, options.encoder, readBack);
                 (readBack ? checked : window).push_back(run.seconds);
+                (readBack ? checkedProcessor : windowProcessor).push_back(run.processor);
                 gaps.push_back(run.longestGapMs);
                 if (run.images != options.items || !run.clean)
                     ++failures;
@@ -295,8 +315,18 @@ int main(int argc, char* argv[])
     std::printf("  qrencode shell loop          %7.2f s  %6.2f ms/item\n", q,
                 q * 1000 / options.items);
     std::printf("  window / bare      %.3f  (goal <= 1.25)\n", w / b);
-    std::printf("  read back / window %.3f  (goal <= 1.3); the check costs %.2f ms/item\n", c / w,
+    std::printf("  read back / window %.3f  (goal <= 1.1, overlapped); the check costs %.2f ms/item\n",
+                c / w,
                 (c - w) * 1000 / options.items);
+    // The check runs beside the next item's encoder: it adds processor time
+    // but, with a core to spare, little wall-clock time.
+    std::printf("  processor time, read back / window %.3f  (%.2f s against %.2f s)\n",
+                median(checkedProcessor) / median(windowProcessor), median(checkedProcessor),
+                median(windowProcessor));
+    std::printf("  load average at the end: %.2f\n", [] {
+        double load[1] = {0};
+        return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+    }());
     std::printf("  window / qrencode  %.3f  (goal < 1)\n", w / q);
     std::printf("  longest gap between 10 ms ticks: %.1f ms over all rounds (goal < 150 ms)\n",
                 gap);

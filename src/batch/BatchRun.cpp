@@ -36,6 +36,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,9 @@ std::chrono::milliseconds waitCycle = kWaitCycle;
 
 constexpr int kPolls = 10;
 constexpr double kPollPause = 0.1;
+
+// How long the window waits for a check at a time before it handles its events.
+constexpr std::chrono::milliseconds kCheckWait(2);
 
 // The item text at a position; a position past the end fails as the list's
 // own index check would.
@@ -135,6 +140,32 @@ QString writeCaptionBand(const ImageOptions& image, const QString& text, const Q
         throw StatementFailure(file.errorString());
     *written = true;
     return QString();
+}
+
+// An item whose image reads back on a worker thread while the next item's
+// encoder runs. It is told and saved once its check is done, before the next
+// item shows or saves anything: the messages, the saves, the collision
+// suffixes and the statements of any report come as without the overlap. The
+// image is the item's own temporary file, which no later item's encoder writes.
+struct CheckedItem
+{
+    qsizetype position = 0;
+    QString text;
+    QString temporary;
+    QString captionFile;
+    QString target;
+    int barValue = 0; // the bar as it was for the item, for its message
+    QString barText;
+    std::future<QString> refusal; // empty when the image reads back as the text
+};
+
+// Starts the read-back check of an image file on a thread of its own.
+std::future<QString> startItemCheck(const QString& imageFile, options::ImageFormat format,
+                                    const QString& text)
+{
+    return std::async(std::launch::async, [imageFile, format, text] {
+        return checkItemFile(imageFile, format, text);
+    });
 }
 
 std::unique_ptr<RunFolder> makeRunFolder()
@@ -265,6 +296,92 @@ void PushButton17_Click(WindowControls& form)
         status.msLeft = timeLeftMs(clock.elapsed(), done, count);
         publish(form, status);
     };
+    auto account = [&](qsizetype position, bool itemSaved, const QString& target) {
+        if (itemSaved) {
+            ++saved;
+            const QString folder = QFileInfo(target).absolutePath();
+            folders.removeAll(folder);
+            folders.append(folder);
+        } else {
+            failed.append(position);
+        }
+        done = position;
+    };
+
+    std::optional<CheckedItem> checking; // destroyed before the run folder: its thread ends first
+    bool stopChosen = false;             // Stop Run, in the message of the item checked
+    // Closing the window ends the program: the item being checked is saved
+    // first when it reads back, as it would have been before the close.
+    if (runFolder) {
+        runFolder->setBeforeProgramEnd([&] {
+            if (!checking)
+                return;
+            CheckedItem item = std::move(*checking);
+            checking.reset();
+            try {
+                if (item.refusal.get().isEmpty())
+                    step.moveIn(item.temporary, item.target, item.text);
+            } catch (const std::exception&) {
+                // Nothing can be reported any more; nothing half written is left.
+            }
+        });
+    }
+    // Tells and saves the item being checked once its check is done; the
+    // window handles its events while it waits. False when the window was
+    // closed.
+    auto finishChecked = [&]() -> bool {
+        if (!checking)
+            return true;
+        while (checking->refusal.wait_for(kCheckWait) != std::future_status::ready) {
+            yield();
+            if (closed())
+                return false; // the close saved the item
+        }
+        CheckedItem item = std::move(*checking);
+        checking.reset();
+        bool readsBack = false;
+        guard.run(193, [&] {
+            const QString refused = item.refusal.get();
+            readsBack = refused.isEmpty();
+            if (!readsBack) {
+                // The bar shows the item the message is about, then the next.
+                const int value = throttle->value();
+                const QString text = throttle->text();
+                throttle->setValue(item.barValue);
+                throttle->setText(item.barText);
+                throttle->flush();
+                const bool stopAsked = form.stopRequested;
+                tellFailure(form, refused);
+                stopChosen = !stopAsked && form.stopRequested;
+                throttle->setValue(value);
+                throttle->setText(text);
+            }
+        });
+        const bool itemSaved =
+            !closed() && readsBack &&
+            guard.run(194, [&] { step.moveIn(item.temporary, item.target, item.text); });
+        QFile::remove(item.temporary);
+        if (!item.captionFile.isEmpty())
+            QFile::remove(item.captionFile);
+        if (closed())
+            return false;
+        account(item.position, itemSaved, item.target);
+        return true;
+    };
+    // A statement of an item before its encoder has run: should it fail, the
+    // item being checked is finished first, so that its message comes before
+    // the report, as without the overlap.
+    auto before = [&](int statement, const std::function<void()>& body) {
+        return guard.run(statement, [&] {
+            try {
+                body();
+            } catch (...) {
+                if (finishChecked())
+                    throw;
+            }
+        });
+    };
+
     for (qsizetype i = 1; i <= count; ++i) {
         guard.run(118, yield);
         if (closed())
@@ -272,16 +389,16 @@ void PushButton17_Click(WindowControls& form)
         if (form.stopRequested)
             break;
         status.done = i;
-        guard.run(120, [&] {
+        before(120, [&] {
             throttle->setValue(roundHalfEven(double(i) / double(form.items->count()) * 100.0));
         });
         QString text;
         QString name; // the file name the item carries, if any
-        guard.run(122, [&] {
+        before(122, [&] {
             text = itemText(form, i);
             name = form.items->nameAt(i);
         });
-        guard.run(124, [&] {
+        before(124, [&] {
             throttle->setText(QStringLiteral("Processing: ") +
                               shortenedForDisplay(FileNamePart(text)));
         });
@@ -295,20 +412,20 @@ void PushButton17_Click(WindowControls& form)
         const QString extension = options::fileExtension(format);
         const QString temporary = temporaryImage(i, extension);
         bool stale = false;
-        guard.run(128, [&] {
+        before(128, [&] {
             DeleteFileQuietly(temporary);
             // A file that is still there was not written by this item's encoder.
             stale = FileExists(temporary);
         });
         if (closed())
             return;
-        guard.run(
+        before(
             130, [&] { encodingWord = encodingWordFor(form.Combo1->currentText(), encodingWord); });
 
         EncoderRequest request;
         EncoderOutcome outcome;
         outcome.staleImage = stale;
-        guard.run(142, [&] {
+        before(142, [&] {
             const QString current = itemText(form, i);
             outcome.handOver = handOverProblem(current);
             if (outcome.handOver != HandOver::Possible)
@@ -316,9 +433,9 @@ void PushButton17_Click(WindowControls& form)
             request.dataValue = dataValue(current);
             request.percentEscaped = needsPercentEscape(current);
         });
-        guard.run(144, [&] { request.applicationFolder = applicationFolder(); });
+        before(144, [&] { request.applicationFolder = applicationFolder(); });
         ImageOptions image;
-        guard.run(146, [&] {
+        before(146, [&] {
             image = windowRunOptions(form, encodingWord);
             // The format read above, which the temporary image's name follows.
             image.format = format;
@@ -342,7 +459,7 @@ void PushButton17_Click(WindowControls& form)
         });
         QString captionFile;
         if (image.caption != captions::Caption::None && outcome.handOver == HandOver::Possible) {
-            guard.run(147, [&] {
+            before(147, [&] {
                 captionFile = temporaryImage(i, QStringLiteral(".caption"));
                 bool written = false;
                 outcome.captionProblem =
@@ -352,12 +469,12 @@ void PushButton17_Click(WindowControls& form)
             });
         }
         EncoderCall call;
-        guard.run(148, [&] { call = encoderCall(request); });
+        before(148, [&] { call = encoderCall(request); });
         RunDetails details;
         outcome.program = call.program;
         outcome.details = &details;
         if (outcome.handOver == HandOver::Possible && outcome.captionProblem.isEmpty()) {
-            guard.run(150, [&] {
+            before(150, [&] {
                 outcome.exitStatus = RunProgramAndWait(
                     call.program, splitArguments(call.argumentLine), 0, bar, throttle->text(),
                     throttle->value(), int(form.items->count()), waitCycle, &details);
@@ -365,6 +482,16 @@ void PushButton17_Click(WindowControls& form)
         }
         if (closed())
             return;
+        // The item checked meanwhile comes first; a Stop Run in its message
+        // ends the run before this item, as it would have before its encoder.
+        if (!finishChecked())
+            return;
+        if (stopChosen) {
+            QFile::remove(temporary);
+            if (!captionFile.isEmpty())
+                QFile::remove(captionFile);
+            break;
+        }
 
         // The name is needed only for an image; a text that never reached the
         // encoder (megabytes long, perhaps) is not worth going over again.
@@ -390,22 +517,15 @@ void PushButton17_Click(WindowControls& form)
                 return !stale && started && FileExists(temporary);
             })) {
             // The image must scan back to the text before it takes the text's
-            // name; a check that cannot be made saves nothing either.
-            bool readsBack = !options::storedReadBackCheck();
-            if (!readsBack) {
-                guard.run(193, [&] {
-                    const QString refused = checkItemFile(temporary, format, text);
-                    readsBack = refused.isEmpty();
-                    if (!readsBack) {
-                        throttle->flush();
-                        tellFailure(form, refused);
-                    }
-                });
-                if (closed())
-                    return;
+            // name; a check that cannot be made saves nothing either. The
+            // check runs beside the next item's encoder.
+            if (options::storedReadBackCheck()) {
+                checking.emplace(CheckedItem{i, text, temporary, captionFile, target,
+                                             throttle->value(), throttle->text(),
+                                             startItemCheck(temporary, format, text)});
+                continue;
             }
-            if (readsBack)
-                itemSaved = guard.run(194, [&] { step.moveIn(temporary, target, text); });
+            itemSaved = guard.run(194, [&] { step.moveIn(temporary, target, text); });
         } else {
             throttle->flush(); // the bar shows the item the message is about
             guard.run(196, [&] {
@@ -418,16 +538,10 @@ void PushButton17_Click(WindowControls& form)
         QFile::remove(temporary); // 198: copied or not, it is no longer needed
         if (!captionFile.isEmpty())
             QFile::remove(captionFile);
-        if (itemSaved) {
-            ++saved;
-            const QString folder = QFileInfo(target).absolutePath();
-            folders.removeAll(folder);
-            folders.append(folder);
-        } else {
-            failed.append(i);
-        }
-        done = i;
+        account(i, itemSaved, target);
     }
+    if (!finishChecked())
+        return;
     const bool stopped = form.stopRequested && done < count;
     form.stopRequested = false;
 

@@ -2,13 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace batch {
 
@@ -16,9 +18,10 @@ namespace {
 
 const QString kPrefix = QStringLiteral("Varnholt-");
 
-QSet<QString>& openFolders()
+// The folders of the runs in progress, each with its work before the program ends.
+QHash<QString, std::function<void()>>& openFolders()
 {
-    static QSet<QString> folders;
+    static QHash<QString, std::function<void()>> folders;
     return folders;
 }
 
@@ -47,7 +50,7 @@ bool ownedByThisUser(const QString& path)
 RunFolder::RunFolder() : m_folder(folderTemplate())
 {
     if (m_folder.isValid())
-        openFolders().insert(m_folder.path());
+        openFolders().insert(m_folder.path(), {});
 }
 
 RunFolder::~RunFolder()
@@ -55,11 +58,21 @@ RunFolder::~RunFolder()
     openFolders().remove(m_folder.path());
 }
 
+void RunFolder::setBeforeProgramEnd(std::function<void()> work)
+{
+    if (m_folder.isValid())
+        openFolders().insert(m_folder.path(), std::move(work));
+}
+
 void removeOpenRunFolders()
 {
-    for (const QString& folder : std::as_const(openFolders()))
-        QDir(folder).removeRecursively();
-    openFolders().clear();
+    // Taken out first: the work may end the run, whose folder then leaves the list.
+    const QHash<QString, std::function<void()>> folders = std::exchange(openFolders(), {});
+    for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
+        if (folder.value())
+            folder.value()();
+        QDir(folder.key()).removeRecursively();
+    }
 }
 
 void removeOrphanedRunFolders(const QString& parent)

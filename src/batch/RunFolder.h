@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace batch {
 
 // A run's private folder for its temporary images: "Varnholt-<pid>-XXXXXX" in
@@ -23,11 +25,17 @@ public:
     QString path() const { return m_folder.path(); }
     QString filePath(const QString& name) const { return m_folder.filePath(name); }
 
+    // Work that must be done before the folder goes when the program ends in
+    // the middle of the run (removeOpenRunFolders): an image already made
+    // and being checked is saved rather than lost.
+    void setBeforeProgramEnd(std::function<void()> work);
+
 private:
     QTemporaryDir m_folder;
 };
 
-// Removes the folders of the runs in progress; called just before the program ends.
+// Removes the folders of the runs in progress, each after its work before
+// the program ends; called just before the program ends.
 void removeOpenRunFolders();
 
 // Removes the run folders in `parent` (the temporary directory unless given)

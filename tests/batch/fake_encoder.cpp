@@ -13,7 +13,9 @@
 //             when the data value says so: "other:..." encodes another text,
 //             "blank:..." copies the image $VARNHOLT_FAKE_BLANK (no symbol), "truncated:..." cuts the
 //             file in half, "png:..." writes a PNG where a JPEG is asked for
-// "Writes" means: the file named by output= gets "image:" and the data value.
+// "Writes" means: the file named by output= gets "image:" and the data value,
+// or, when $VARNHOLT_REAL_ENCODER is set, the real encoder's image of it, so
+// that the read-back check passes.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +54,14 @@ void sleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+int realEncoder(std::vector<std::string> args, const std::string& data,
+                const char* extra = nullptr);
+
 int writeImage(const std::vector<std::string>& args)
 {
+    const char* real = std::getenv("VARNHOLT_REAL_ENCODER");
+    if (real && *real)
+        return realEncoder(args, valueOf(args, "data="));
     std::ofstream out(valueOf(args, "output="), std::ios::binary);
     out << "image:" << valueOf(args, "data=");
     return out ? 0 : 1;
@@ -90,7 +98,7 @@ int writeLate(const std::vector<std::string>& args)
 }
 
 // Runs the real encoder with the arguments, the data value replaced.
-int realEncoder(std::vector<std::string> args, const std::string& data, const char* extra = nullptr)
+int realEncoder(std::vector<std::string> args, const std::string& data, const char* extra)
 {
     for (std::string& a : args)
         if (a.compare(0, 5, "data=") == 0)

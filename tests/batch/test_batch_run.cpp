@@ -10,6 +10,7 @@
 #include "batch/RunAndWait.h"
 #include "items/ItemListModel.h"
 #include "settings/SettingsStore.h"
+#include "pipeline/ItemImage.h"
 #include "pipeline/OutputOptions.h"
 #include "util/DisplayText.h"
 
@@ -30,6 +31,49 @@ using Kind = ScriptedPlatform::Kind;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Sets an environment variable for one scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : m_name(name)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() { qunsetenv(m_name); }
+
+private:
+    const char* m_name;
+};
+
+// The stand-ins write the real encoder's images, which read back, when the
+// read-back check is on: the run then checks each image beside the next
+// item's encoder.
+struct CheckedImages
+{
+    explicit CheckedImages(bool check)
+        : real("VARNHOLT_REAL_ENCODER", check ? QByteArray(VARNHOLT_APP_DIR "/QRCode") : QByteArray())
+    {
+    }
+    ScopedVariable real;
+};
+
+// What the "images" stand-in needs: the real encoder, and an image without a
+// symbol for the items it is to leave blank.
+struct SpoiltImages
+{
+    SpoiltImages()
+    {
+        QImage white(132, 132, QImage::Format_Grayscale8);
+        white.fill(255);
+        blankWritten = white.save(blank, "JPEG");
+    }
+    QTemporaryDir blankDir;
+    QString blank = blankDir.filePath(QStringLiteral("blank.jpg"));
+    bool blankWritten = false;
+    ScopedVariable blankImage{"VARNHOLT_FAKE_BLANK", QFile::encodeName(blank)};
+    ScopedVariable real{"VARNHOLT_REAL_ENCODER", VARNHOLT_APP_DIR "/QRCode"};
+};
 
 // One window with a stand-in encoder and an empty output folder.
 struct Bench
@@ -78,6 +122,30 @@ struct Bench
     std::unique_ptr<Form1> form;
 };
 
+// The run folders in a temporary directory.
+QStringList runFoldersIn(const QString& directory)
+{
+    return QDir(directory).entryList({QStringLiteral("Varnholt-*")},
+                                     QDir::AllEntries | QDir::Hidden);
+}
+
+// A run of "one", "two" and "three" with its temporary folders in a
+// directory of its own, with the read-back check on or off.
+struct ThreeItemRun
+{
+    explicit ThreeItemRun(bool check) : images(check)
+    {
+        options::storeReadBackCheck(check);
+        bench.add({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    }
+    QStringList runFolders() const { return runFoldersIn(temp.path()); }
+
+    QTemporaryDir temp;
+    ScopedVariable tmpdir{"TMPDIR", temp.path().toLocal8Bit()};
+    CheckedImages images;
+    Bench bench;
+};
+
 // The message for an item without an image, with the reason on a line below.
 QString notEncoded(const QString& text, const QString& reason)
 {
@@ -89,20 +157,6 @@ QString notEncoded(const QString& text, const QString& reason)
 const QString kNoImage = QStringLiteral("The encoder program QRCode ended without writing an image.");
 
 const QString kDone = QStringLiteral("Done.");
-
-// Sets an environment variable for one scope.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const QByteArray& value) : m_name(name)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() { qunsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
 
 } // namespace
 
@@ -122,16 +176,22 @@ private slots:
     void noDatatypeSelectedSendsEmptyWord();
     void optionsAndFolderAreReadForEveryItem();
     void itemsAddedDuringRunAreNotProcessed();
+    void namesWithinRunStayApart_data();
     void namesWithinRunStayApart();
     void onlyRemovedCharactersGivesPositionName();
     void encoderFaults_data();
     void encoderFaults();
     void lateImageIsNeverTakenForAnotherItem();
+    void staleTemporaryImageIsNotCopied_data();
     void staleTemporaryImageIsNotCopied();
     void copyFailures_data();
     void copyFailures();
     void longEncoderRunShowsWaitingText();
+    void windowClosedMidRunEndsIt_data();
     void windowClosedMidRunEndsIt();
+    void stopDuringCheckLosesNothing();
+    void checkMessageEndsRunBeforeNextItem_data();
+    void checkMessageEndsRunBeforeNextItem();
     void nulItemsReplaceNothing_data();
     void nulItemsReplaceNothing();
     void hugeItemsAreShownShortened_data();
@@ -389,9 +449,20 @@ void TestBatchRun::itemsAddedDuringRunAreNotProcessed()
     QCOMPARE(bench.form->items->count(), 3);
 }
 
+void TestBatchRun::namesWithinRunStayApart_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::newRow("check off") << false;
+    // Each item is named only once the one before, checked meanwhile, is saved.
+    QTest::newRow("check on") << true;
+}
+
 void TestBatchRun::namesWithinRunStayApart()
 {
+    QFETCH(bool, check);
+    CheckedImages images(check);
     Bench bench;
+    options::storeReadBackCheck(check);
     {
         QFile earlier(bench.out.filePath(QStringLiteral("x1.jpg")));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -402,10 +473,19 @@ void TestBatchRun::namesWithinRunStayApart()
     bench.start();
     QCOMPARE(bench.files(), (QStringList{QStringLiteral("ab (2).jpg"), QStringLiteral("ab (3).jpg"),
                                          QStringLiteral("ab.jpg"), QStringLiteral("x1.jpg")}));
-    QCOMPARE(bench.image(QStringLiteral("ab.jpg")), QByteArray("image:a%3Db"));
-    QCOMPARE(bench.image(QStringLiteral("ab (2).jpg")), QByteArray("image:ab"));
-    QCOMPARE(bench.image(QStringLiteral("ab (3).jpg")), QByteArray("image:a#b"));
-    QCOMPARE(bench.image(QStringLiteral("x1.jpg")), QByteArray("image:x%3D1"));
+    const QList<QPair<QString, QString>> made = {
+        {QStringLiteral("ab.jpg"), QStringLiteral("a=b")},
+        {QStringLiteral("ab (2).jpg"), QStringLiteral("ab")},
+        {QStringLiteral("ab (3).jpg"), QStringLiteral("a#b")},
+        {QStringLiteral("x1.jpg"), QStringLiteral("x=1")}};
+    for (const auto& [file, text] : made) {
+        if (check) {
+            QCOMPARE(batch::checkItemFile(bench.out.filePath(file), options::ImageFormat::Jpeg, text),
+                     QString());
+        } else {
+            QCOMPARE(bench.image(file), "image:" + QString(text).replace(u'=', QStringLiteral("%3D")).toUtf8());
+        }
+    }
     QCOMPARE(bench.messages(), QStringList{kDone});
     QVERIFY(bench.env.reports().isEmpty());
 }
@@ -425,26 +505,38 @@ void TestBatchRun::encoderFaults_data()
     QTest::addColumn<QByteArray>("delay");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("reason"); // "%1": the application folder
-    QTest::newRow("encoder missing")
-        << QString() << QByteArray() << false
-        << QStringLiteral("The encoder program QRCode was not found in %1.");
-    QTest::newRow("encoder not executable")
-        << QStringLiteral("not executable") << QByteArray() << false
-        << QStringLiteral("The encoder program QRCode in %1 could not be started: "
-                          "Permission denied.");
-    QTest::newRow("exits without writing")
-        << QStringLiteral("silent") << QByteArray() << false
-        << QStringLiteral("The encoder program QRCode ended with status 3 and wrote no image.");
-    QTest::newRow("explains on standard error")
-        << QStringLiteral("explain") << QByteArray() << false
-        << QStringLiteral("QRCode: data: too long for version 40 at level M");
-    QTest::newRow("crashes")
-        << QStringLiteral("crash") << QByteArray() << false
-        << QStringLiteral("The encoder program QRCode ended with status 139 and wrote no image.");
-    QTest::newRow("writes within the poll")
-        << QStringLiteral("late") << QByteArray("400") << true << QString();
-    QTest::newRow("writes after the poll")
-        << QStringLiteral("late") << QByteArray("2500") << false << kNoImage;
+    QTest::addColumn<bool>("check");     // each image read back beside the next encoder
+    for (const bool check : {false, true}) {
+        const QByteArray checked = check ? QByteArray(", checked") : QByteArray();
+        auto row = [&checked](const char* name) {
+            return &QTest::newRow(QByteArray(name + checked).constData());
+        };
+        *row("encoder missing") << QString() << QByteArray() << false
+                                << QStringLiteral("The encoder program QRCode was not found in %1.")
+                                << check;
+        *row("encoder not executable")
+            << QStringLiteral("not executable") << QByteArray() << false
+            << QStringLiteral("The encoder program QRCode in %1 could not be started: "
+                              "Permission denied.")
+            << check;
+        *row("exits without writing")
+            << QStringLiteral("silent") << QByteArray() << false
+            << QStringLiteral("The encoder program QRCode ended with status 3 and wrote no image.")
+            << check;
+        *row("explains on standard error")
+            << QStringLiteral("explain") << QByteArray() << false
+            << QStringLiteral("QRCode: data: too long for version 40 at level M") << check;
+        *row("crashes") << QStringLiteral("crash") << QByteArray() << false
+                        << QStringLiteral(
+                               "The encoder program QRCode ended with status 139 and wrote no image.")
+                        << check;
+        *row("writes at once") << QStringLiteral("record") << QByteArray() << true << QString()
+                               << check;
+        *row("writes within the poll")
+            << QStringLiteral("late") << QByteArray("400") << true << QString() << check;
+        *row("writes after the poll")
+            << QStringLiteral("late") << QByteArray("2500") << false << kNoImage << check;
+    }
 }
 
 void TestBatchRun::encoderFaults()
@@ -453,9 +545,12 @@ void TestBatchRun::encoderFaults()
     QFETCH(QByteArray, delay);
     QFETCH(bool, saved);
     QFETCH(QString, reason);
+    QFETCH(bool, check);
     ScopedVariable late("VARNHOLT_FAKE_DELAY_MS", delay);
+    CheckedImages images(check);
     const bool notExecutable = mode == QLatin1String("not executable");
     Bench bench(notExecutable ? QString() : mode);
+    options::storeReadBackCheck(check);
     if (notExecutable) {
         QFile encoder(bench.env.appDir() + QStringLiteral("/QRCode"));
         QVERIFY(encoder.open(QIODevice::WriteOnly));
@@ -497,9 +592,19 @@ void TestBatchRun::lateImageIsNeverTakenForAnotherItem()
     QCOMPARE(bench.files(), QStringList());
 }
 
+void TestBatchRun::staleTemporaryImageIsNotCopied_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::newRow("check off") << false;
+    QTest::newRow("check on") << true;
+}
+
 void TestBatchRun::staleTemporaryImageIsNotCopied()
 {
+    QFETCH(bool, check);
+    CheckedImages images(check);
     Bench bench;
+    options::storeReadBackCheck(check);
     QTemporaryDir temp;
     ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
     bench.add({QStringLiteral("a"), QStringLiteral("b")});
@@ -533,18 +638,26 @@ void TestBatchRun::copyFailures_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QStringList>("left");
+    QTest::addColumn<bool>("check");
     QTest::newRow("folder replaced by a file")
-        << QStringLiteral("file") << QStringLiteral("Not a directory") << QStringList();
+        << QStringLiteral("file") << QStringLiteral("Not a directory") << QStringList() << false;
     QTest::newRow("folder deleted") << QStringLiteral("deleted")
-                                    << QStringLiteral("No such file or directory") << QStringList();
-    QTest::newRow("name too long") << QStringLiteral("long") << QStringLiteral("File name too long")
-                                   << QStringList{QStringLiteral("a.jpg")};
-    QTest::newRow("read-only target")
-        << QStringLiteral("read-only") << QStringLiteral("Permission denied")
-        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+                                    << QStringLiteral("No such file or directory") << QStringList()
+                                    << false;
+    // The faults that are there from the start hold for checked images too,
+    // which are saved a little later.
+    for (const bool check : {false, true}) {
+        const QByteArray checked = check ? QByteArray(", checked") : QByteArray();
+        QTest::newRow(QByteArray("name too long" + checked).constData())
+            << QStringLiteral("long") << QStringLiteral("File name too long")
+            << QStringList{QStringLiteral("a.jpg")} << check;
+        QTest::newRow(QByteArray("read-only target" + checked).constData())
+            << QStringLiteral("read-only") << QStringLiteral("Permission denied")
+            << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")} << check;
+    }
     QTest::newRow("read-only folder")
         << QStringLiteral("read-only folder") << QStringLiteral("Permission denied")
-        << QStringList{QStringLiteral("a.jpg")};
+        << QStringList{QStringLiteral("a.jpg")} << false;
 }
 
 void TestBatchRun::copyFailures()
@@ -552,9 +665,12 @@ void TestBatchRun::copyFailures()
     QFETCH(QString, fault);
     QFETCH(QString, reason);
     QFETCH(QStringList, left);
+    QFETCH(bool, check);
     if (fault == QLatin1String("read-only folder") && ::geteuid() == 0)
         QSKIP("Folder permissions do not stop the superuser.");
+    CheckedImages images(check);
     Bench bench;
+    options::storeReadBackCheck(check);
     const QString folder = bench.out.path();
     QString second = QStringLiteral("b");
     if (fault == QLatin1String("long"))
@@ -618,30 +734,107 @@ void TestBatchRun::longEncoderRunShowsWaitingText()
     QCOMPARE(bench.messages(), QStringList{kDone});
 }
 
+void TestBatchRun::windowClosedMidRunEndsIt_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::newRow("check off") << false;
+    // The first item is still being checked when the window closes.
+    QTest::newRow("check on") << true;
+}
+
 void TestBatchRun::windowClosedMidRunEndsIt()
 {
-    QTemporaryDir temp;
-    ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
-    Bench bench;
-    bench.add({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    QFETCH(bool, check);
+    ThreeItemRun run(check);
+    Bench& bench = run.bench;
     QStringList runFoldersAtEnd{QStringLiteral("<not closed>")};
-    auto runFolders = [&temp] {
-        return QDir(temp.path()).entryList({QStringLiteral("Varnholt-*")},
-                                           QDir::AllEntries | QDir::Hidden);
-    };
+    QStringList filesAtEnd;
     bench.atValue(67, [&] {
-        QCOMPARE(runFolders().size(), 1);
+        QCOMPARE(run.runFolders().size(), 1);
         bench.form->close();
-        // The program ends inside close(): its temporary images must be gone by then.
-        runFoldersAtEnd = runFolders();
+        // The program ends inside close(): its temporary images must be gone
+        // by then, and the image made before saved.
+        runFoldersAtEnd = run.runFolders();
+        filesAtEnd = bench.files();
     });
     bench.start();
     QCOMPARE(runFoldersAtEnd, QStringList());
+    QCOMPARE(filesAtEnd, QStringList{QStringLiteral("one.jpg")});
     QVERIFY(bench.env.platform.ended);
     QCOMPARE(bench.fakes.recordedCalls().size(), 1);
     QCOMPARE(bench.files(), QStringList{QStringLiteral("one.jpg")});
     QVERIFY(bench.messages().isEmpty());
     QVERIFY(bench.env.reports().isEmpty());
+}
+
+void TestBatchRun::stopDuringCheckLosesNothing()
+{
+    // Stop while the first item is checked beside the second item's encoder:
+    // the second item is the one being worked on, and both are saved whole.
+    ThreeItemRun run(true);
+    Bench& bench = run.bench;
+    bench.atValue(67, [&] { bench.form->stopRequested = true; });
+    bench.start();
+    QCOMPARE(bench.messages(), QStringList{QStringLiteral("Stopped after 2 of 3 items.")});
+    QVERIFY(bench.env.reports().isEmpty());
+    QCOMPARE(bench.fakes.recordedCalls().size(), 2);
+    QCOMPARE(bench.files(), (QStringList{QStringLiteral("one.jpg"), QStringLiteral("two.jpg")}));
+    for (const QString& text : {QStringLiteral("one"), QStringLiteral("two")}) {
+        QCOMPARE(batch::checkItemFile(bench.out.filePath(text + QStringLiteral(".jpg")),
+                                      options::ImageFormat::Jpeg, text),
+                 QString());
+    }
+    // The run's private folder, with every temporary image, is gone.
+    QCOMPARE(run.runFolders(), QStringList());
+    QVERIFY(!bench.form->busy);
+}
+
+void TestBatchRun::checkMessageEndsRunBeforeNextItem_data()
+{
+    QTest::addColumn<bool>("close"); // else Stop Run
+    QTest::newRow("Stop Run") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void TestBatchRun::checkMessageEndsRunBeforeNextItem()
+{
+    // Stop Run in the message of an image that does not read back, or closing
+    // the window there, ends the run after that item, although the next
+    // item's encoder ran meanwhile: its image is dropped.
+    QFETCH(bool, close);
+    QTemporaryDir temp;
+    ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
+    SpoiltImages spoilt;
+    QVERIFY(spoilt.blankWritten);
+    Bench bench(QStringLiteral("images"));
+    options::storeReadBackCheck(true);
+    bench.add({QStringLiteral("ok1"), QStringLiteral("blank:2"), QStringLiteral("ok3"),
+               QStringLiteral("ok4")});
+    QStringList barAtMessage;
+    QStringList runFoldersAtEnd{QStringLiteral("<not closed>")};
+    bench.env.platform.onShow = [&](const ScriptedPlatform::Shown&) {
+        barAtMessage.append(batch::progressText(bench.form->ProgressBar1));
+        if (close && barAtMessage.size() == 1) {
+            bench.form->close();
+            runFoldersAtEnd = runFoldersIn(temp.path());
+        }
+    };
+    if (!close)
+        bench.env.platform.buttonAnswers.enqueue(1); // Stop Run
+    bench.start();
+    const QStringList messages = bench.messages();
+    QCOMPARE(messages.size(), close ? 1 : 2);
+    QVERIFY2(messages[0].startsWith(QStringLiteral("String blank:2 was encoded, but no QR code")),
+             qPrintable(messages[0]));
+    // The bar shows the item the message is about.
+    QCOMPARE(barAtMessage.value(0), QStringLiteral("Processing: blank:2"));
+    if (close)
+        QCOMPARE(runFoldersAtEnd, QStringList());
+    else
+        QCOMPARE(messages[1], QStringLiteral("Stopped after 2 of 4 items."));
+    QVERIFY(bench.env.reports().isEmpty());
+    QCOMPARE(bench.files(), QStringList{QStringLiteral("ok1.jpg")});
+    QCOMPARE(runFoldersIn(temp.path()), QStringList());
 }
 
 void TestBatchRun::nulItemsReplaceNothing_data()
@@ -874,13 +1067,8 @@ void TestBatchRun::readBackCatchesSpoiltImages_data()
 void TestBatchRun::readBackCatchesSpoiltImages()
 {
     QFETCH(bool, check);
-    QTemporaryDir blankDir;
-    const QString blank = blankDir.filePath(QStringLiteral("blank.jpg"));
-    QImage white(132, 132, QImage::Format_Grayscale8);
-    white.fill(255);
-    QVERIFY(white.save(blank, "JPEG"));
-    ScopedVariable blankImage("VARNHOLT_FAKE_BLANK", QFile::encodeName(blank));
-    ScopedVariable real("VARNHOLT_REAL_ENCODER", VARNHOLT_APP_DIR "/QRCode");
+    SpoiltImages spoilt;
+    QVERIFY(spoilt.blankWritten);
     Bench bench(QStringLiteral("images"));
     options::storeReadBackCheck(check);
     const QStringList texts = {QStringLiteral("other:1"),     QStringLiteral("ok1"),
