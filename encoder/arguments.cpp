@@ -294,6 +294,7 @@ void printUsage(std::FILE* out)
     std::fputs("\nWith eci=utf8, a text holding a byte of 0x80 or more is preceded in the\n"
                "symbol by the ECI designator 26 (UTF-8), which readers that honour ECI use\n"
                "to decode it; a plain ASCII text is encoded as without it.\n",
+               out);
     std::fputs("\nWith logo, FILE is a PNG picture of at most 1024 pixels a side, drawn with its\n"
                "transparency in the centre of the symbol on a light area of whole modules\n"
                "(one module of margin) that no finder, timing or alignment pattern or\n"
