@@ -48,7 +48,7 @@ void TestPngWriter::sameBytesAsLibpng()
         for (const int quietZone : {0, 1, 4, 10}) {
             for (const int dpi : {0, 300, 1}) {
                 const std::vector<unsigned char> direct =
-                    encoder::renderPng(*symbol, moduleSize, dpi, quietZone, {}, {});
+                    encoder::renderPng(*symbol, moduleSize, dpi, quietZone, {}, {}, {});
                 const std::vector<unsigned char> libpng =
                     encoder::renderPngThroughLibpng(*symbol, moduleSize, dpi, quietZone, {}, {});
                 if (dpi == 0) {
