@@ -158,6 +158,25 @@ QStringList lots(int first, int last)
     return texts;
 }
 
+// A folder holding a settings folder, items.txt with lots 1 to 21, and
+// sheet.pdf of them on a4-3x7 labels, made by varnholt-batch.
+struct LotSheet
+{
+    QTemporaryDir work;
+    QDir root{work.path()};
+    QString settings = root.filePath(QStringLiteral("settings"));
+    QString items = root.filePath(QStringLiteral("items.txt"));
+    QString sheet = root.filePath(QStringLiteral("sheet.pdf"));
+
+    bool make()
+    {
+        return root.mkdir(QStringLiteral("settings")) && writeLines(items, lots(1, 21)) &&
+               runBatch(settings, {QStringLiteral("--sheet"), sheet, QStringLiteral("--layout"),
+                                   QStringLiteral("a4-3x7"), items})
+                       .exitCode == 0;
+    }
+};
+
 // Findings planted on the labels of a sheet.pdf: "A@1:0" is a code of text A
 // on page 1, label 0; "?@1:3" a code there that could not be decoded; "!@2" a
 // page 2 that could not be drawn.
@@ -380,21 +399,12 @@ void TestCodeCheck::checksAFolderMadeByTheProgram()
 // 200 dpi, turned 2 degrees, blurred and saved as JPEG. Every code is found.
 void TestCodeCheck::checksASheetAndItsScan()
 {
-    QTemporaryDir work;
-    QDir root(work.path());
-    root.mkdir(QStringLiteral("settings"));
-    const QString settings = root.filePath(QStringLiteral("settings"));
-    const QString items = root.filePath(QStringLiteral("items.txt"));
-    QFile list(items);
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= 21; ++i)
-        list.write(QStringLiteral("LOT-2026-%1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8());
-    list.close();
-    const QString sheet = root.filePath(QStringLiteral("sheet.pdf"));
-    QCOMPARE(runBatch(settings, {QStringLiteral("--sheet"), sheet, QStringLiteral("--layout"),
-                                 QStringLiteral("a4-3x7"), items})
-                 .exitCode,
-             0);
+    LotSheet made;
+    QVERIFY(made.make());
+    const QDir& root = made.root;
+    const QString& settings = made.settings;
+    const QString& items = made.items;
+    const QString& sheet = made.sheet;
     const Outcome pdf = runBatch(settings, {QStringLiteral("--check"), sheet, items});
     QVERIFY2(pdf.exitCode == 0, pdf.err.constData());
     QVERIFY(pdf.err.contains("21 items: 21 ok"));
@@ -523,23 +533,21 @@ void TestCodeCheck::matchesLabels()
 // label 17 with two copies each, which a check from label 1 finds misplaced.
 void TestCodeCheck::checksASheetByItsLabels()
 {
-    QTemporaryDir work;
-    QDir root(work.path());
-    root.mkdir(QStringLiteral("settings"));
-    const QString settings = root.filePath(QStringLiteral("settings"));
-    const QString items = root.filePath(QStringLiteral("items.txt"));
+    LotSheet made;
+    QVERIFY(made.make());
+    const QDir& root = made.root;
+    const QString& settings = made.settings;
+    const QString& items = made.items;
+    const QString& sheet = made.sheet;
     QStringList texts = lots(1, 21);
-    QVERIFY(writeLines(items, texts));
     texts.swapItemsAt(1, 4);
     const QString swappedItems = root.filePath(QStringLiteral("swapped.txt"));
     QVERIFY(writeLines(swappedItems, texts));
-    const QString sheet = root.filePath(QStringLiteral("sheet.pdf"));
     const QString swapped = root.filePath(QStringLiteral("swapped.pdf"));
-    for (const auto& [pdf, list] : {std::pair{sheet, items}, std::pair{swapped, swappedItems}})
-        QCOMPARE(runBatch(settings, {QStringLiteral("--sheet"), pdf, QStringLiteral("--layout"),
-                                     QStringLiteral("a4-3x7"), list})
-                     .exitCode,
-                 0);
+    QCOMPARE(runBatch(settings, {QStringLiteral("--sheet"), swapped, QStringLiteral("--layout"),
+                                 QStringLiteral("a4-3x7"), swappedItems})
+                 .exitCode,
+             0);
 
     const QStringList byLabels{QStringLiteral("--layout"), QStringLiteral("a4-3x7")};
     const Outcome clean =

@@ -1127,8 +1127,8 @@ void TestBatchCommand::sameFilesAsWindow_data()
                                                  {"ImageFormat", "PNG"},    {"Eci", "utf8"},
                                                  {"CheckReadBack", "1"}};
     QTest::newRow("JPEG marked UTF-8, level Q")
-        << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "Q"},         {"Combo3", "1"},
-                   {"Text1", "2"},            {"ImageFormat", "JPEG"}, {"Eci", "utf8"},
+        << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "Q"},         {"Combo3", "2"},
+                   {"Text1", "3"},            {"ImageFormat", "JPEG"}, {"Eci", "utf8"},
                    {"CheckReadBack", "1"}};
     QTest::newRow("SVG reversed") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
                                              {"Combo3", "2"},           {"Text1", "3"},
