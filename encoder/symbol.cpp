@@ -16,21 +16,6 @@ struct InputDeleter
 };
 using Input = std::unique_ptr<QRinput, InputDeleter>;
 
-QRecLevel libraryLevel(Level level)
-{
-    switch (level) {
-    case Level::L:
-        return QR_ECLEVEL_L;
-    case Level::M:
-        return QR_ECLEVEL_M;
-    case Level::Q:
-        return QR_ECLEVEL_Q;
-    case Level::H:
-        return QR_ECLEVEL_H;
-    }
-    return QR_ECLEVEL_M;
-}
-
 // One segment in a single mode. The library raises the version itself when the text does
 // not fit the one given.
 QRcode* encodeSingleMode(const EncodeRequest& request, QRencodeMode mode)
@@ -45,6 +30,21 @@ QRcode* encodeSingleMode(const EncodeRequest& request, QRencodeMode mode)
 }
 
 } // namespace
+
+QRecLevel libraryLevel(Level level)
+{
+    switch (level) {
+    case Level::L:
+        return QR_ECLEVEL_L;
+    case Level::M:
+        return QR_ECLEVEL_M;
+    case Level::Q:
+        return QR_ECLEVEL_Q;
+    case Level::H:
+        return QR_ECLEVEL_H;
+    }
+    return QR_ECLEVEL_M;
+}
 
 Symbol encodeSymbol(const EncodeRequest& request)
 {

@@ -15,6 +15,9 @@ struct SymbolDeleter
 };
 using Symbol = std::unique_ptr<QRcode, SymbolDeleter>;
 
+// libqrencode's name of an error correction level.
+QRecLevel libraryLevel(Level level);
+
 // Encodes the text in the requested mode at the smallest version from request.minVersion up
 // that holds it. Throws Failure when no version holds it.
 Symbol encodeSymbol(const EncodeRequest& request);
