@@ -67,21 +67,6 @@ int oddCeiling(double modules)
     return whole % 2 == 0 ? whole + 1 : whole;
 }
 
-QRecLevel libraryLevel(Level level)
-{
-    switch (level) {
-    case Level::L:
-        return QR_ECLEVEL_L;
-    case Level::M:
-        return QR_ECLEVEL_M;
-    case Level::Q:
-        return QR_ECLEVEL_Q;
-    case Level::H:
-        return QR_ECLEVEL_H;
-    }
-    return QR_ECLEVEL_M;
-}
-
 std::string percentText(int percent)
 {
     return std::to_string(percent) + "%";

@@ -23,21 +23,6 @@ struct InputDeleter
 };
 using Input = std::unique_ptr<QRinput, InputDeleter>;
 
-QRecLevel libraryLevel(Level level)
-{
-    switch (level) {
-    case Level::L:
-        return QR_ECLEVEL_L;
-    case Level::M:
-        return QR_ECLEVEL_M;
-    case Level::Q:
-        return QR_ECLEVEL_Q;
-    case Level::H:
-        return QR_ECLEVEL_H;
-    }
-    return QR_ECLEVEL_M;
-}
-
 // The ECI assignment number of UTF-8.
 constexpr unsigned int kEciUtf8 = 26;
 
@@ -68,6 +53,21 @@ bool takesEciHeader(const EncodeRequest& request, const std::string& text)
 {
     return request.eci == Eci::Utf8 &&
            std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+QRecLevel libraryLevel(Level level)
+{
+    switch (level) {
+    case Level::L:
+        return QR_ECLEVEL_L;
+    case Level::M:
+        return QR_ECLEVEL_M;
+    case Level::Q:
+        return QR_ECLEVEL_Q;
+    case Level::H:
+        return QR_ECLEVEL_H;
+    }
+    return QR_ECLEVEL_M;
 }
 
 Symbol encodeSymbol(const EncodeRequest& request)

@@ -20,6 +20,9 @@ using Symbol = std::unique_ptr<QRcode, SymbolDeleter>;
 // for and the text holds a byte of 0x80 or more.
 bool takesEciHeader(const EncodeRequest& request, const std::string& text);
 
+// libqrencode's name of an error correction level.
+QRecLevel libraryLevel(Level level);
+
 // Encodes the text in the requested mode at the smallest version from request.minVersion up
 // that holds it. Throws Failure when no version holds it.
 Symbol encodeSymbol(const EncodeRequest& request);

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -346,6 +347,69 @@ private slots:
         QCOMPARE(stored(options::kBackgroundKey), QStringLiteral("#202060"));
         QVERIFY2(statusText(w.window.get()).contains(QStringLiteral("The codes are reversed")),
                  qPrintable(statusText(w.window.get())));
+    }
+
+    // Output ▸ Design… takes a logo file (through the file dialog) and its
+    // size; the run reads the logo once and hands the encoder a picture of it
+    // in its private folder; a logo that cannot be read stops the run with
+    // one message before any item.
+    void logoGoesToTheEncoder()
+    {
+        Window w;
+        w.form->items->append(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        QTemporaryDir dir;
+        const QString logo = dir.filePath(QStringLiteral("mark.png"));
+        QImage mark(40, 20, QImage::Format_ARGB32);
+        mark.fill(QColor(200, 30, 60, 160));
+        QVERIFY(mark.save(logo));
+        ScriptedPlatform& platform = w.env.platform;
+        QString problem;
+        platform.dialogAnswers.enqueue([&](QDialog& modal) {
+            auto* dialog = qobject_cast<options::ColoursDialog*>(&modal);
+            if (!dialog)
+                return false;
+            // A file that is no picture is said at once and cannot be taken.
+            platform.fileAnswer.enqueue(dir.filePath(QStringLiteral("missing.png")));
+            dialog->findChild<QPushButton*>(QStringLiteral("LogoChooseButton"))->click();
+            problem = dialog->findChild<QLabel*>(QStringLiteral("LogoProblem"))->text();
+            const auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            if (ok->isEnabled())
+                return false;
+            platform.fileAnswer.enqueue(logo);
+            dialog->findChild<QPushButton*>(QStringLiteral("LogoChooseButton"))->click();
+            dialog->findChild<QSpinBox*>(QStringLiteral("LogoSizeBox"))->setValue(12);
+            return ok->isEnabled();
+        });
+        w.trigger("actionColours");
+        QCOMPARE(problem, QStringLiteral("The logo file \"%1\" does not exist.")
+                              .arg(dir.filePath(QStringLiteral("missing.png"))));
+        QCOMPARE(stored(options::kLogoKey), logo);
+        QCOMPARE(stored(options::kLogoSizeKey), QStringLiteral("12"));
+
+        w.trigger("actionStart");
+        const QList<QStringList> calls = w.fakes.recordedCalls();
+        QCOMPARE(calls.size(), 2);
+        for (const QStringList& call : calls) {
+            QCOMPARE(call.size(), 9);
+            QVERIFY2(call[7].startsWith(QLatin1String("logo=")), qPrintable(call[7]));
+            QCOMPARE(call[8], QStringLiteral("logosize=12"));
+        }
+        // One picture for the run, the same for every item, made from the logo.
+        QCOMPARE(calls[0][7], calls[1][7]);
+
+        // A logo that is gone by the time of the run: one message, no item.
+        QVERIFY(QFile::remove(logo));
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().size(), 2);
+        QCOMPARE(platform.texts(ScriptedPlatform::Kind::Message).last(),
+                 QStringLiteral("The logo file \"%1\" does not exist. Please choose another "
+                                "logo in Output ▸ Design…")
+                     .arg(logo));
+
+        // None: the command line as it was.
+        options::storeLogoFile(QString());
+        w.trigger("actionStart");
+        QCOMPARE(w.fakes.recordedCalls().last().size(), 7);
     }
 
     void printSizeAndQuietZoneGoToTheEncoder()

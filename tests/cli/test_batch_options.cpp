@@ -8,6 +8,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -124,6 +125,13 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("cutGuides=") + yesNo(options.sheetOptions.cutGuides),
                QStringLiteral("listLayouts=") + yesNo(options.listLayouts),
                QStringLiteral("layoutWords=") + options.layoutWords,
+               QStringLiteral("logo=") + options.run.image.logoFile +
+                   (options.run.image.logo
+                        ? QStringLiteral(" %1x%2")
+                              .arg(options.run.image.logo->width())
+                              .arg(options.run.image.logo->height())
+                        : QString()),
+               QStringLiteral("logoSize=") + QString::number(options.run.image.logoPercent),
                QStringLiteral("codeMm=") + options.run.image.codeMm,
                QStringLiteral("quietZone=") + QString::number(options.run.image.quietZone),
                QStringLiteral("sheetQuietZone=") +
@@ -321,6 +329,15 @@ void TestBatchOptions::everyTableRowListedAndTaken()
     const QStringList table{"--table", "a.csv", "--text-column", "1"};
     const QStringList sheet{"--sheet", "a.pdf", "f"};
     const QStringList custom{"--sheet", "a.pdf", "--layout", "custom", "f"};
+    // A logo file the options read once.
+    QTemporaryDir logoDir;
+    const QString logo = logoDir.filePath(QStringLiteral("mark.svg"));
+    {
+        QFile mark(logo);
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.write("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                   "<rect width='8' height='8' fill='red'/></svg>");
+    }
     const QHash<QString, Case> cases = {
         {"--mode", {file, {"--mode", "numeric"}, {"mode=Numeric"}}},
         {"--version", {file, {"--version", "5"}, {"version=5"}}},
@@ -339,6 +356,8 @@ void TestBatchOptions::everyTableRowListedAndTaken()
           {"--background", "transparent"},
           {"background=transparent"}}},
         {"--eci", {file, {"--eci", "utf8"}, {"eci=utf8"}}},
+        {"--logo", {file, {"--logo", logo}, {"logo=" + logo + " 1024x1024"}}},
+        {"--logo-size", {file, {"--logo-size", "12"}, {"logoSize=12"}}},
         {"--output", {file, {"--output", "/x"}, {"folder=/x"}}},
         {"--jobs", {file, {"--jobs", "7"}, {"jobs=7"}}},
         {"--report", {file, {"--report", "r.csv"}, {"report=r.csv"}}},
@@ -481,7 +500,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     // Every option that starts from a stored choice states its default.
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
                                    "--code-mm", "--quiet-zone", "--foreground", "--background",
-                                   "--eci", "--layout", "--start-at", "--copies", "--caption",
+                                   "--eci", "--logo", "--logo-size", "--layout", "--start-at",
+                                   "--copies", "--caption",
                                    "--caption-size", "--verify"}));
 }
 

@@ -244,6 +244,7 @@ private slots:
     void windowAndCommandGiveTheSameBytes_data();
     void windowAndCommandGiveTheSameBytes();
     void withoutLogoNothingChanges();
+    void sheetDrawsTheLogo();
 };
 
 void TestLogo::areaKeepsClearOfFunctionPatterns_data()
@@ -620,6 +621,23 @@ void TestLogo::withoutLogoNothingChanges()
     const std::vector<unsigned char> withLogo = encoder::makeImage(request);
     QCOMPARE(int(withLogo[24]), 8);
     QCOMPARE(int(withLogo[25]), 2); // red, green, blue
+}
+
+// A print sheet draws the logo on each code, and its check reads them all.
+void TestLogo::sheetDrawsTheLogo()
+{
+    Workspace space;
+    const QString pdf = space.path(QStringLiteral("sheet.pdf"));
+    const QString items = space.file(QStringLiteral("items.txt"), kItems.join(u'\n').toUtf8() + '\n');
+    const Outcome plain = space.run({"--sheet", space.path(QStringLiteral("plain.pdf")), "--level",
+                                     "H", "--version", "14", items});
+    QCOMPARE(plain.exitCode, 0);
+    const Outcome outcome = space.run({"--sheet", pdf, "--level", "H", "--version", "14",
+                                       "--logo", space.logo(), items});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errLines.join(u'\n')));
+    // The picture is in the PDF once, as an image the plain sheet has not.
+    QVERIFY(readWhole(pdf).count("/Subtype /Image") >= 1);
+    QCOMPARE(readWhole(space.path(QStringLiteral("plain.pdf"))).count("/Subtype /Image"), 0);
 }
 
 QTEST_MAIN(TestLogo)
