@@ -352,7 +352,8 @@ void PushButton17_Click(WindowControls& form)
             bool readsBack = !options::storedReadBackCheck();
             if (!readsBack) {
                 guard.run(193, [&] {
-                    const QString refused = checkItemFile(temporary, format, text);
+                    const QString refused = checkItemFile(temporary, format, text, nullptr,
+                                                          requiredStressLevel(image));
                     readsBack = refused.isEmpty();
                     if (!readsBack) {
                         throttle->flush();

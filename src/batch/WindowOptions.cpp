@@ -28,6 +28,7 @@ ImageOptions windowRunOptions(const WindowControls& form, const QString& previou
     options.caption = options::storedImageCaption();
     options.captionPoints = options::storedCaptionPoints();
     options.colours = options::storedColours();
+    options.stress = options::storedStressLevel();
     return options;
 }
 

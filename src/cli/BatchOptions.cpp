@@ -97,6 +97,7 @@ BatchOptions storedDefaults()
     image.caption = options::storedImageCaption();
     image.captionPoints = options::storedCaptionPoints();
     image.colours = options::storedColours();
+    image.stress = options::storedStressLevel();
     defaults.run.verify = options::storedReadBackCheck();
     const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();

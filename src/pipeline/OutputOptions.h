@@ -33,6 +33,11 @@ inline constexpr int kDefaultCaptionPoints = 10;
 // The colours as "#rrggbb"; the background also as "transparent".
 inline const QString kForegroundKey = QStringLiteral("Foreground");
 inline const QString kBackgroundKey = QStringLiteral("Background");
+// The print-damage level every code must read at, "0" to "2"; empty (or "default"):
+// level 1 for styled codes, the clean check for plain ones.
+inline const QString kStressLevelKey = QStringLiteral("StressLevel");
+// The stress level that leaves the choice to the kind of code.
+inline constexpr int kStressDefault = -1;
 
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = encoder::kMaxDpi;
@@ -85,5 +90,12 @@ QString encoderBackgroundValue(const encoder::Colours& colours);
 // ("0"; "1" is on).
 bool storedReadBackCheck();
 void storeReadBackCheck(bool on);
+
+// The stress level every code must read at (0 to verify::kMaxStressLevel), or
+// kStressDefault: level 1 for styled codes, the clean check for plain ones.
+int storedStressLevel();
+void storeStressLevel(int level);
+// The level of a word ("0" to "2", or "default" for kStressDefault); nullopt for any other.
+std::optional<int> stressLevelFrom(const QString& word);
 
 } // namespace options

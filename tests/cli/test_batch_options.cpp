@@ -136,7 +136,8 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("background=") +
                    QString::fromStdString(encoder::backgroundText(options.run.image.colours)),
                QStringLiteral("check=") + options.checkPaths.join(u'|'),
-               QStringLiteral("checkDpi=") + QString::number(options.checkDpi)};
+               QStringLiteral("checkDpi=") + QString::number(options.checkDpi),
+               QStringLiteral("stress=") + QString::number(options.run.image.stress)};
 }
 
 } // namespace
@@ -274,6 +275,12 @@ void TestBatchOptions::refused_data()
         << QStringLiteral("--jobs: \"+2\" is not a whole number from 1 to 1024");
     QTest::newRow("empty report name")
         << QStringList{"--report="} << QStringLiteral("--report: \"\" is not a file name");
+    QTest::newRow("stress above the hardest level")
+        << QStringList{"--stress", "3"}
+        << QStringLiteral("--stress: \"3\" is not a level from 0 to 2, or default");
+    QTest::newRow("stress negative") << QStringList{"--stress=-1"}
+                                     << QStringLiteral("--stress: \"-1\" is not a level from 0 "
+                                                       "to 2, or default");
 }
 
 void TestBatchOptions::refused()
@@ -378,6 +385,7 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--caption-size", {file, {"--caption-size", "12"}, {"captionPoints=12"}}},
         {"--verify", {file, {"--verify"}, {"verify=true"}}},
         {"--no-verify", {QStringList{"--verify"} + file, {"--no-verify"}, {"verify=false"}}},
+        {"--stress", {file, {"--stress", "2"}, {"stress=2"}}},
         {"--header", {table, {"--header"}, {"header=true"}}},
         {"--no-header", {table, {"--no-header"}, {"header=false"}}},
         {"--report-raw", {file, {"--report-raw"}, {"reportRaw=true"}}},
@@ -479,7 +487,7 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
                                    "--code-mm", "--quiet-zone", "--foreground", "--background",
                                    "--layout", "--start-at", "--copies", "--caption",
-                                   "--caption-size", "--verify"}));
+                                   "--caption-size", "--verify", "--stress"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)
