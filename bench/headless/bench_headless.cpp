@@ -77,10 +77,11 @@ struct Writer
     int failures = 0;
     bool caption = false; // varnholt-batch only: each image captioned with its text
     bool colours = false; // varnholt-batch only: brand colours instead of black on white
+    int stress = -1;      // varnholt-batch only: --stress N; -1: not given
 };
 
 enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, Caption1, CaptionVerify1,
-       Colours1, WriterCount };
+       Colours1, Stress2, WriterCount };
 // A caption costs at most this much more time per item than the same run without one.
 constexpr double kGoalCaptionCost = 1.5;
 
@@ -335,9 +336,14 @@ void removeFolder(const std::string& folder)
 
 std::vector<std::string> batchCommand(const std::string& program, bool verify, int jobs,
                                       bool caption, const std::string& folder,
-                                      const std::string& textsFile, bool colours = false)
+                                      const std::string& textsFile, bool colours = false,
+                                      int stress = -1)
 {
     std::vector<std::string> command = {program, verify ? "--verify" : "--no-verify"};
+    if (stress >= 0) {
+        command.push_back("--stress");
+        command.push_back(std::to_string(stress));
+    }
     // 8 points at 96 dpi: 11-pixel text, one or two lines under a 212-pixel image.
     for (const char* argument : {"--caption", caption ? "text" : "none", "--caption-size", "8"})
         command.emplace_back(argument);
@@ -410,7 +416,8 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
             redirect.workFolder = folder; // --mirror writes into the working folder
         } else {
             command = batchCommand(setup.programs.batch, writer.verify, writer.jobs,
-                                   writer.caption, folder, textsFile, writer.colours);
+                                   writer.caption, folder, textsFile, writer.colours,
+                                   writer.stress);
         }
         const Clock::time_point start = Clock::now();
         lastStatus = waitFor(startProgram(command, environment.data(), redirect),
@@ -615,10 +622,12 @@ int main(int argc, char** argv)
         {"batch, caption, 1 job", Kind::Batch, false, 1, {}},
         {"batch, caption, verify, 1", Kind::Batch, true, 1, {}},
         {"batch, verify, 1, colours", Kind::Batch, true, 1, {}},
+        {"batch, verify, 1, stress 2", Kind::Batch, true, 1, {}},
     };
     writers[Caption1].caption = true;
     writers[CaptionVerify1].caption = true;
     writers[Colours1].colours = true;
+    writers[Stress2].stress = 2;
 
     std::printf("%zu texts of %zu to %zu characters; version 7, level M, 4-pixel modules, PNG; "
                 "%d rounds\n",
@@ -685,6 +694,11 @@ int main(int argc, char** argv)
     printRatio("verify", writers[Verify2], writers[Verify1], 0);
     std::printf("colours / black on white (verify, 1 job):\n");
     printRatio("colours", writers[Colours1], writers[Verify1], 0);
+    std::printf("print damage check, --stress 2 / the clean check (verify, 1 job, black on "
+                "white):\n");
+    printRatio("stress 2", writers[Stress2], writers[Verify1], 0);
+    std::printf("  cost of the stress levels: %.3f ms per item\n",
+                1000.0 / rate[Stress2] - 1000.0 / rate[Verify1]);
     std::printf("\nload average after: %s\n", loadAverage().c_str());
 
     removeFolder(setup.scratch);

@@ -251,8 +251,8 @@ std::vector<BatchOption> makeTable()
              return jobs.has_value();
          }},
         {QStringLiteral("--report"), QStringLiteral("FILE.csv"),
-         QStringLiteral("write one row per item: position, text, file, status, reason (- for "
-                        "standard output; default: no report)"),
+         QStringLiteral("write one row per item: position, text, file, status, reason, margin "
+                        "(- for standard output; default: no report)"),
          QStringLiteral("a file name"),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.report = v;

@@ -38,7 +38,7 @@ namespace {
 using Choices = QMap<QString, QString>;
 
 const QString kProgram = QStringLiteral(VARNHOLT_BATCH_PATH);
-const QByteArray kReportHeader = "position,text,file,status,reason\r\n";
+const QByteArray kReportHeader = "position,text,file,status,reason,margin\r\n";
 // Longest a run may take before a test gives up on it.
 constexpr int kRunBound = 120000;
 
@@ -66,6 +66,7 @@ struct ReportRow
     QString file;
     QString status;
     QString reason;
+    QString margin; // the stress levels read; empty when not read
 };
 
 // Reads CSV strictly by RFC 4180 (CRLF after every record, a field quoted as
@@ -133,11 +134,11 @@ QList<ReportRow> readReport(const QString& path)
     QList<ReportRow> rows;
     for (qsizetype i = 1; i < records.size(); ++i) {
         const QStringList& r = records[i];
-        if (r.size() != 5) {
-            QTest::qFail("a report row without five fields", __FILE__, __LINE__);
+        if (r.size() != 6) {
+            QTest::qFail("a report row without six fields", __FILE__, __LINE__);
             return {};
         }
-        rows.append({r[0].toLongLong(), r[1], r[2], r[3], r[4]});
+        rows.append({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5]});
     }
     return rows;
 }
@@ -423,6 +424,8 @@ private slots:
     void printSizeAndQuietZone();
     void colours_data();
     void colours();
+    void stressLevels_data();
+    void stressLevels();
     void sameFilesAsWindow_data();
     void sameFilesAsWindow();
     void jobsDoNotChangeFiles();
@@ -1076,6 +1079,69 @@ void TestBatchCommand::colours()
     QImage image(space.out() + QStringLiteral("/one.png"));
     QVERIFY(!image.isNull());
     QCOMPARE(image.pixelColor(0, 0).name(QColor::HexArgb), corner);
+}
+
+void TestBatchCommand::stressLevels_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Choices>("choices"); // stored by the window
+    QTest::addColumn<QString>("refused"); // the reason; empty: saved
+    QTest::addColumn<QString>("margin");  // in the report
+
+    const QString pale = QStringLiteral("#68c8fa"); // 48 % symbol contrast
+    const QString level1 = QStringLiteral("String one was encoded, but it does not read under "
+                                          "print damage at stress level 1 (blurred 0.4 module, "
+                                          "contrast halved). It was not saved.");
+    const QString level2 = QStringLiteral("String one was encoded, but it does not read under "
+                                          "print damage at stress level 2 (blurred 0.42 module, "
+                                          "contrast halved, 2 % of modules speckled). It was not "
+                                          "saved.");
+    QTest::newRow("sharp code at level 2")
+        << QStringList{"--stress", "2"} << Choices() << QString() << "2";
+    QTest::newRow("sharp code, default") << QStringList() << Choices() << QString() << "2";
+    QTest::newRow("pale code refused by default")
+        << QStringList{"--foreground", pale} << Choices() << level1 << "0";
+    QTest::newRow("pale code, --stress 0")
+        << QStringList{"--foreground", pale, "--stress", "0"} << Choices() << QString() << "0";
+    QTest::newRow("pale code, stored level 0")
+        << QStringList{"--foreground", pale} << Choices{{"StressLevel", "0"}} << QString() << "0";
+    QTest::newRow("navy at level 2 refused")
+        << QStringList{"--foreground", "navy", "--stress", "2"} << Choices() << level2 << "1";
+    QTest::newRow("navy, stored level 2")
+        << QStringList{"--foreground", "navy"} << Choices{{"StressLevel", "2"}} << level2 << "1";
+    QTest::newRow("navy, --stress default over a stored level")
+        << QStringList{"--foreground", "navy", "--stress", "default"}
+        << Choices{{"StressLevel", "2"}} << QString() << "1";
+    QTest::newRow("no check, no margin")
+        << QStringList{"--foreground", pale, "--no-verify"} << Choices() << QString() << "";
+}
+
+// Codes are read under print damage at the level asked for, styled codes at level 1
+// by default; a refused code's reason names the level, and the report gives each code's
+// margin.
+void TestBatchCommand::stressLevels()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Choices, choices);
+    QFETCH(QString, refused);
+    QFETCH(QString, margin);
+
+    Workspace space;
+    space.plant(choices);
+    const QString report = space.path("report.csv");
+    const Outcome outcome =
+        space.run(QStringList{"--output", space.out(), "--format", "png", "--report", report} +
+                  arguments + QStringList{space.file("items.txt", "one\n")});
+    QCOMPARE(outcome.exitCode, refused.isEmpty() ? 0 : 1);
+    const QList<ReportRow> rows = readReport(report);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().status, refused.isEmpty() ? QStringLiteral("saved")
+                                                    : QStringLiteral("failed"));
+    QCOMPARE(rows.first().reason, refused);
+    QCOMPARE(rows.first().margin, margin);
+    QCOMPARE(QFileInfo::exists(space.out() + QStringLiteral("/one.png")), refused.isEmpty());
+    if (!refused.isEmpty())
+        QVERIFY(outcome.errLines().contains(QStringLiteral("varnholt-batch: item 1: ") + refused));
 }
 
 void TestBatchCommand::sameFilesAsWindow_data()
