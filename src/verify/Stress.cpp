@@ -10,6 +10,8 @@ namespace verify {
 
 namespace {
 
+constexpr double kMidGray = 127.5;
+
 // For each pixel of a row `to` pixels long laid over one `from` pixels long: the source
 // pixels it covers and how much of each, so that resampling is an area average both when
 // shrinking and when enlarging (each source pixel a sharp square, as the image draws it).
@@ -175,10 +177,11 @@ GrayPicture stressedPicture(const GrayPicture& picture, double modulePixels, int
         speckle(stressed, recipe.speckShare, area, dark, light);
     }
     blur(stressed, recipe.blurModules * kStressModulePixels);
-    const double middle = (double(dark) + double(light)) / 2;
+    // About mid-gray, as an image editor's contrast control cuts it: a dark ink stays on
+    // the dark side of the middle, a pale one ends up all on the light side.
     for (unsigned char& pixel : stressed.pixels)
         pixel = static_cast<unsigned char>(
-            std::lround(middle + (double(pixel) - middle) * recipe.contrast));
+            std::lround(kMidGray + (double(pixel) - kMidGray) * recipe.contrast));
     return stressed;
 }
 

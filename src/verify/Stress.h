@@ -12,7 +12,7 @@ namespace verify {
 // Level 0 is the clean picture. Each level resamples the picture to
 // kStressModulePixels pixels a module (each new pixel the average of the area it
 // covers), draws its specks (level 2 only), blurs it (Gaussian) and halves its
-// contrast about the middle of its darkest and lightest pixel:
+// contrast about mid-gray (127.5 of 255), as an image editor's contrast control does:
 //   level 1: blur 0.4 module, contrast halved;
 //   level 2: blur 0.42 module, contrast halved, and a speck of one module, dark or
 //            light by turns, on 2 % of the symbol's module cells (not on its finder

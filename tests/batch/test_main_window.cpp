@@ -586,7 +586,7 @@ private slots:
         options::storeReadBackCheck(true);
         options::storeImageFormat(options::ImageFormat::Png);
         encoder::Colours pale;
-        pale.foreground = encoder::parseColour("foreground", "#68c8fa"); // 48 % contrast
+        pale.foreground = encoder::parseColour("foreground", "#999999"); // 68 %, grade B
         options::storeColours(pale);
         w.form->items->append(QStringLiteral("one"));
         w.trigger("actionStart");

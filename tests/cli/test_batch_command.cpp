@@ -1042,8 +1042,9 @@ void TestBatchCommand::colours_data()
         << QStringList{"--background", "white"}
         << Choices{{"Foreground", "#000080"}, {"Background", "transparent"}} << QString()
         << QString() << "#ffffffff";
+    // Asked for the clean check only: at level 1 this gray does not read (stressLevels).
     QTest::newRow("grade B warns")
-        << QStringList{"--foreground", "#999"} << Choices()
+        << QStringList{"--foreground", "#999", "--stress", "0"} << Choices()
         << warning + "#999999 on #ffffff has a symbol contrast of 68 % (grade B); some readers "
                      "need 70 % (grade A)"
         << QString() << "#ffffffff";
@@ -1088,7 +1089,7 @@ void TestBatchCommand::stressLevels_data()
     QTest::addColumn<QString>("refused"); // the reason; empty: saved
     QTest::addColumn<QString>("margin");  // in the report
 
-    const QString pale = QStringLiteral("#68c8fa"); // 48 % symbol contrast
+    const QString pale = QStringLiteral("#999999"); // 68 % symbol contrast, grade B
     const QString level1 = QStringLiteral("String one was encoded, but it does not read under "
                                           "print damage at stress level 1 (blurred 0.4 module, "
                                           "contrast halved). It was not saved.");
@@ -1138,6 +1139,8 @@ void TestBatchCommand::stressLevels()
     QCOMPARE(rows.first().status, refused.isEmpty() ? QStringLiteral("saved")
                                                     : QStringLiteral("failed"));
     QCOMPARE(rows.first().reason, refused);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(rows.first().margin, margin);
     QCOMPARE(QFileInfo::exists(space.out() + QStringLiteral("/one.png")), refused.isEmpty());
     if (!refused.isEmpty())
@@ -1146,6 +1149,9 @@ void TestBatchCommand::stressLevels()
 
 void TestBatchCommand::sameFilesAsWindow_data()
 {
+    // Rows in colours ask for the clean check only (StressLevel 0): some of their small
+    // codes do not read at stress level 1, and these rows hold the two runs' files
+    // alike; stressLevels covers the refusals.
     QTest::addColumn<Choices>("choices");
     QTest::newRow("JPEG") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
                                      {"Combo3", "7"},           {"Text1", "4"},
@@ -1174,7 +1180,8 @@ void TestBatchCommand::sameFilesAsWindow_data()
         << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
                    {"Combo3", "2"},           {"Text1", "3"},
                    {"ImageFormat", "JPEG"},   {"Foreground", "#003366"},
-                   {"Background", "#fff5e1"}, {"CheckReadBack", "1"}};
+                   {"Background", "#fff5e1"}, {"CheckReadBack", "1"},
+                   {"StressLevel", "0"}};
     QTest::newRow("PNG transparent") << Choices{{"Combo1", "Binary/byte"},
                                                 {"Combo2", "Q"},
                                                 {"Combo3", "2"},
@@ -1182,7 +1189,8 @@ void TestBatchCommand::sameFilesAsWindow_data()
                                                 {"ImageFormat", "PNG"},
                                                 {"Foreground", "#006400"},
                                                 {"Background", "transparent"},
-                                                {"CheckReadBack", "1"}};
+                                                {"CheckReadBack", "1"},
+                                                {"StressLevel", "0"}};
     QTest::newRow("SVG reversed") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
                                              {"Combo3", "2"},           {"Text1", "3"},
                                              {"ImageFormat", "SVG"},    {"Foreground", "#ffffff"},
@@ -1228,6 +1236,7 @@ void TestBatchCommand::sameFilesAsWindow()
 
 void TestBatchCommand::captionedFilesAsWindow_data()
 {
+    // Rows in colours ask for the clean check only, as in sameFilesAsWindow.
     QTest::addColumn<Choices>("choices");
     QTest::newRow("JPEG, text") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "7"},
@@ -1252,12 +1261,13 @@ void TestBatchCommand::captionedFilesAsWindow_data()
     QTest::newRow("PNG, text, navy on cream") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "5"},
         {"Text1", "4"},            {"ImageFormat", "PNG"},    {"ImageCaption", "text"},
-        {"Foreground", "#003366"}, {"Background", "#fff5e1"}, {"CheckReadBack", "1"}};
+        {"Foreground", "#003366"}, {"Background", "#fff5e1"}, {"CheckReadBack", "1"},
+        {"StressLevel", "0"}};
     QTest::newRow("PNG, file name, transparent, 300 dpi") << Choices{
         {"Combo1", "Binary/byte"},  {"Combo2", "Q"},              {"Combo3", "5"},
         {"Text1", "6"},             {"ImageFormat", "PNG"},       {"Resolution", "300"},
         {"ImageCaption", "name"},   {"Foreground", "#006400"},    {"Background", "transparent"},
-        {"CheckReadBack", "1"}};
+        {"CheckReadBack", "1"},     {"StressLevel", "0"}};
     QTest::newRow("SVG, text, white on indigo") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "4"},
         {"Text1", "3"},            {"ImageFormat", "SVG"},    {"ImageCaption", "text"},
@@ -1265,7 +1275,8 @@ void TestBatchCommand::captionedFilesAsWindow_data()
     QTest::newRow("JPEG, text, maroon on ivory") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "5"},
         {"Text1", "4"},            {"ImageFormat", "JPEG"},   {"ImageCaption", "text"},
-        {"Foreground", "maroon"},  {"Background", "ivory"},   {"CheckReadBack", "1"}};
+        {"Foreground", "maroon"},  {"Background", "ivory"},   {"CheckReadBack", "1"},
+        {"StressLevel", "0"}};
 }
 
 // The window's run, where the encoder program draws each caption from the

@@ -86,7 +86,7 @@ void TestStress::recipeProperties_data()
 }
 
 // The resampled size follows 2.5 pixels a module, the same input gives the same output,
-// and the contrast between large dark and light areas is halved about its middle.
+// and the contrast between large dark and light areas is halved about mid-gray.
 void TestStress::recipeProperties()
 {
     QFETCH(int, level);
@@ -103,19 +103,15 @@ void TestStress::recipeProperties()
     QCOMPARE(stressed.height, 100);
     QVERIFY(stressed.pixels == verify::stressedPicture(picture, modulePixels, level).pixels);
 
-    // Measured in the rows' middle pixels of each half, far from the edge between them;
-    // level 2's specks may lie anywhere, so its extremes are read over the whole picture.
-    const double middle = (dark + light) / 2.0;
-    const double half = (light - dark) / 2.0;
+    // Halved about mid-gray: the extremes (the specks of level 2 take them too), and the
+    // middle of each half, far from the edge between them.
+    const double darkAfter = 127.5 + (dark - 127.5) / 2;
+    const double lightAfter = 127.5 + (light - 127.5) / 2;
     const auto [low, high] = range(stressed);
-    QVERIFY2(std::abs(low - (middle - half / 2)) <= 2, qPrintable(QString::number(low)));
-    QVERIFY2(std::abs(high - (middle + half / 2)) <= 2, qPrintable(QString::number(high)));
-    const unsigned char leftCentre = stressed.pixels[std::size_t(50 * 100 + 25)];
-    const unsigned char rightCentre = stressed.pixels[std::size_t(50 * 100 + 75)];
-    if (level == 1) {
-        QVERIFY(std::abs(leftCentre - (middle - half / 2)) <= 2);
-        QVERIFY(std::abs(rightCentre - (middle + half / 2)) <= 2);
-    }
+    QVERIFY2(std::abs(low - darkAfter) <= 1, qPrintable(QString::number(low)));
+    QVERIFY2(std::abs(high - lightAfter) <= 1, qPrintable(QString::number(high)));
+    QVERIFY(std::abs(stressed.pixels[std::size_t(50 * 100 + 25)] - darkAfter) <= 1 || level == 2);
+    QVERIFY(std::abs(stressed.pixels[std::size_t(50 * 100 + 75)] - lightAfter) <= 1 || level == 2);
 }
 
 // Level 2's specks are the same for the same picture, and do change it.
@@ -161,6 +157,12 @@ void TestStress::margins_data()
     QTest::newRow("navy on white, PNG") << "png" << 4 << "navy" << "white" << 1;
     QTest::newRow("white on navy (reversed), PNG") << "png" << 4 << "white" << "navy" << 2;
     QTest::newRow("pale blue on white, PNG") << "png" << 4 << kPale << "white" << 0;
+    QTest::newRow("gray #999 on white (68 %, grade B), PNG")
+        << "png" << 4 << "#999999" << "white" << 0;
+    QTest::newRow("navy on cream, JPEG, 3 px") << "jpg" << 3 << "#003366" << "#fff5e1" << 1;
+    QTest::newRow("dark green on transparent, PNG, 3 px")
+        << "png" << 3 << "#006400" << "transparent" << 0;
+    QTest::newRow("maroon on ivory, JPEG, 4 px") << "jpg" << 4 << "maroon" << "ivory" << 1;
 }
 
 void TestStress::margins()
