@@ -627,6 +627,8 @@ int main(int argc, char** argv)
     writers[Caption1].caption = true;
     writers[CaptionVerify1].caption = true;
     writers[Colours1].colours = true;
+    // The colours' own cost: styled codes would also be read at stress level 1 by default.
+    writers[Colours1].stress = 0;
     writers[Stress2].stress = 2;
 
     std::printf("%zu texts of %zu to %zu characters; version 7, level M, 4-pixel modules, PNG; "

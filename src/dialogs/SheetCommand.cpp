@@ -125,14 +125,11 @@ void printSheet(WindowControls& form)
     // The codes are made with the window's options as they are now; the
     // module size in pixels plays no part on paper.
     encoder::EncodeRequest request;
-    int stressLevel = 0;
     bool usable = false;
     guard.run(110, [&] {
         try {
             batch::ImageOptions image = batch::windowImageOptions(form, QString());
             image.colours = options::storedColours();
-            image.stress = options::storedStressLevel();
-            stressLevel = batch::requiredStressLevel(image);
             request = batch::sheetRequestFor(image);
             usable = true;
         } catch (const encoder::Failure& failure) {
@@ -185,8 +182,7 @@ void printSheet(WindowControls& form)
     QObject::connect(shown, &QProgressDialog::canceled, [&progress] { progress.requestStop(); });
     try {
         runWhileAnswering(
-            [&] { makeSheet(texts, names, request, options, check, target, &progress,
-                                stressLevel); },
+            [&] { makeSheet(texts, names, request, options, check, target, &progress); },
             [&] {
                 // A window closed meanwhile takes the progress with it.
                 if (!shown || form.unloaded()) {

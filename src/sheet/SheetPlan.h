@@ -79,9 +79,6 @@ struct SheetPlan
     double side = 0;         // every code's side, mm, the quiet zone included
     double smallestModule = 0; // mm, of the code with the most modules
     int pages = 0;
-    // The print-damage level every code must read at when the sheet is checked
-    // (verify/Stress.h); 0: the clean check.
-    int stressLevel = 0;
 
     // The codes on the sheet: each item as many times as its copies.
     qsizetype count() const { return texts.size() * options.copies; }

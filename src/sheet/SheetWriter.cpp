@@ -6,7 +6,6 @@
 #include "util/DisplayText.h"
 #include "util/StatementFailure.h"
 #include "verify/ReadBack.h"
-#include "verify/Stress.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -56,14 +55,6 @@ QString misreadText(const PlacedCode& code, const verify::ReadBack& read)
     return QStringLiteral("no code can be read where %1 should be").arg(text);
 }
 
-// A code that read clean but not under print damage at `level`, as a clause.
-QString stressedText(int level)
-{
-    return QStringLiteral("its code does not read under print damage at stress level %1 (%2)")
-        .arg(level)
-        .arg(verify::stressLevelWords(level));
-}
-
 // Renders one page and reads every code on it; what failed goes to misreads.
 void checkPage(PdfPages& document, const SheetPlan& plan, int page, double dpi,
                std::vector<Misread>& misreads)
@@ -85,28 +76,10 @@ void checkPage(PdfPages& document, const SheetPlan& plan, int page, double dpi,
         const int right = std::min(image.width, int(std::ceil(code.code.right() * pixelsPerMm)));
         const int bottom =
             std::min(image.height, int(std::ceil(code.code.bottom() * pixelsPerMm)));
-        const unsigned char* corner =
-            pixels + std::size_t(top) * std::size_t(image.bytesPerRow) + std::size_t(left);
-        if (plan.stressLevel > 0) {
-            verify::GrayPicture picture;
-            picture.width = right - left;
-            picture.height = bottom - top;
-            picture.pixels.resize(std::size_t(std::max(0, picture.width)) *
-                                  std::size_t(std::max(0, picture.height)));
-            for (int y = 0; y < picture.height; ++y)
-                std::copy_n(corner + std::size_t(y) * std::size_t(image.bytesPerRow),
-                            picture.width,
-                            picture.pixels.data() + std::size_t(y) * std::size_t(picture.width));
-            const verify::StressRead read =
-                verify::readStressed(picture, code.data, plan.stressLevel);
-            if (read.clean.outcome != verify::ReadBack::Outcome::Match)
-                misreads.push_back({code.item + 1, misreadText(code, read.clean)});
-            else if (read.failedLevel > 0)
-                misreads.push_back({code.item + 1, stressedText(read.failedLevel)});
-            continue;
-        }
         const verify::ReadBack read =
-            verify::readBackGray(corner, right - left, bottom - top, image.bytesPerRow, code.data);
+            verify::readBackGray(pixels + std::size_t(top) * std::size_t(image.bytesPerRow) +
+                                     std::size_t(left),
+                                 right - left, bottom - top, image.bytesPerRow, code.data);
         if (read.outcome != verify::ReadBack::Outcome::Match)
             misreads.push_back({code.item + 1, misreadText(code, read)});
     }
@@ -233,10 +206,9 @@ QString sheetFileName(const QString& chosen)
 
 void makeSheet(const QStringList& texts, const QStringList& names,
                const encoder::EncodeRequest& request, const SheetOptions& options, bool check,
-               const QString& target, SheetProgress* progress, int stressLevel)
+               const QString& target, SheetProgress* progress)
 {
-    SheetPlan plan = planSheet(texts, names, request, options, progress);
-    plan.stressLevel = stressLevel;
+    const SheetPlan plan = planSheet(texts, names, request, options, progress);
     // A short hidden name beside the target: the rename that puts the sheet
     // in place stays within the target's own folder and file system.
     const QFileInfo info(target);

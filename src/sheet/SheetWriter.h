@@ -46,7 +46,6 @@ QString sheetFileName(const QString& chosen);
 // file at the target stays as it was.
 void makeSheet(const QStringList& texts, const QStringList& names,
                const encoder::EncodeRequest& request, const SheetOptions& options,
-               bool check, const QString& target, SheetProgress* progress = nullptr,
-               int stressLevel = 0);
+               bool check, const QString& target, SheetProgress* progress = nullptr);
 
 } // namespace sheet
