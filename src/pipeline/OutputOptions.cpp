@@ -233,8 +233,8 @@ int storedStressLevel()
 
 void storeStressLevel(int level)
 {
-    store(kStressLevelKey, level == kStressDefault ? QStringLiteral("default")
-                                                   : QString::number(level));
+    store(kStressLevelKey,
+          level == kStressDefault ? QStringLiteral("default") : QString::number(level));
 }
 
 std::optional<int> stressLevelFrom(const QString& word)

@@ -180,7 +180,8 @@ double modulePixels(const ZXing::ImageView& view, const ZXing::Position& positio
         return 0;
     const auto [low, high] = std::minmax_element(row.begin(), row.end());
     const int threshold = (*low + *high) / 2;
-    const auto run = std::find_if(row.begin(), row.end(), [threshold](int v) { return v > threshold; });
+    const auto run =
+        std::find_if(row.begin(), row.end(), [threshold](int v) { return v > threshold; });
     const double finder = double(run - row.begin());
     if (finder < 7)
         return width / 21;

@@ -11,6 +11,8 @@ namespace verify {
 namespace {
 
 constexpr double kMidGray = 127.5;
+// The largest damaged picture made, as large as the largest image the check reads.
+constexpr double kMaxStressPixels = 10000.0 * 10000.0;
 
 // For each pixel of a row `to` pixels long laid over one `from` pixels long: the source
 // pixels it covers and how much of each, so that resampling is an area average both when
@@ -43,7 +45,8 @@ GrayPicture resampled(const GrayPicture& picture, double modulePixels)
     const auto down = coverage(picture.height, result.height);
     std::vector<double> rows(std::size_t(result.width) * std::size_t(picture.height));
     for (int y = 0; y < picture.height; ++y) {
-        const unsigned char* row = picture.pixels.data() + std::size_t(y) * std::size_t(picture.width);
+        const unsigned char* row =
+            picture.pixels.data() + std::size_t(y) * std::size_t(picture.width);
         for (int x = 0; x < result.width; ++x) {
             double value = 0;
             for (const auto& [source, weight] : across[std::size_t(x)])
@@ -56,7 +59,8 @@ GrayPicture resampled(const GrayPicture& picture, double modulePixels)
         for (int x = 0; x < result.width; ++x) {
             double value = 0;
             for (const auto& [source, weight] : down[std::size_t(y)])
-                value += weight * rows[std::size_t(source) * std::size_t(result.width) + std::size_t(x)];
+                value +=
+                    weight * rows[std::size_t(source) * std::size_t(result.width) + std::size_t(x)];
             result.pixels[std::size_t(y) * std::size_t(result.width) + std::size_t(x)] =
                 static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
         }
@@ -102,8 +106,8 @@ void speckle(GrayPicture& picture, double share, const QRectF& symbol, unsigned 
         const int right = std::min(
             picture.width, int(std::lround(area.left() + (column + 1) * kStressModulePixels)));
         const int top = std::max(0, int(std::lround(area.top() + row * kStressModulePixels)));
-        const int bottom = std::min(
-            picture.height, int(std::lround(area.top() + (row + 1) * kStressModulePixels)));
+        const int bottom = std::min(picture.height,
+                                    int(std::lround(area.top() + (row + 1) * kStressModulePixels)));
         for (int y = top; y < bottom; ++y)
             std::fill(picture.pixels.begin() + y * picture.width + left,
                       picture.pixels.begin() + y * picture.width + right, value);
@@ -166,6 +170,11 @@ GrayPicture stressedPicture(const GrayPicture& picture, double modulePixels, int
     const StressRecipe recipe = stressRecipe(level);
     if (!picture.isValid() || !(modulePixels > 0) || recipe.blurModules <= 0)
         return picture;
+    // A module measured far smaller than a pixel (no real symbol) would swell the picture
+    // without end; such a picture is left as it is.
+    const double scale = kStressModulePixels / modulePixels;
+    if (double(picture.width) * scale * double(picture.height) * scale > kMaxStressPixels)
+        return picture;
     GrayPicture stressed = resampled(picture, modulePixels);
     const auto [low, high] = std::minmax_element(stressed.pixels.begin(), stressed.pixels.end());
     const unsigned char dark = *low;
@@ -198,8 +207,8 @@ StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, 
         return read;
     read.margin = 0;
     for (int next = 1; next <= std::min(level, kMaxStressLevel); ++next) {
-        const GrayPicture stressed = stressedPicture(picture, read.clean.modulePixels, next,
-                                                     read.clean.symbol);
+        const GrayPicture stressed =
+            stressedPicture(picture, read.clean.modulePixels, next, read.clean.symbol);
         const ReadBack damaged = readBackGray(stressed.pixels.data(), stressed.width,
                                               stressed.height, stressed.width, expected);
         if (damaged.outcome != ReadBack::Outcome::Match) {
@@ -232,7 +241,8 @@ QString stressLevelWords(int level)
     QString words = QStringLiteral("blurred %1 module, contrast halved")
                         .arg(QString::number(recipe.blurModules, 'g', 2));
     if (recipe.speckShare > 0)
-        words += QStringLiteral(", %1 % of modules speckled").arg(recipe.speckShare * 100, 0, 'g', 2);
+        words +=
+            QStringLiteral(", %1 % of modules speckled").arg(recipe.speckShare * 100, 0, 'g', 2);
     return words;
 }
 

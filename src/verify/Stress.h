@@ -26,9 +26,9 @@ inline constexpr std::uint32_t kStressSeed = 0x5EED2026u;
 // The recipe of one level.
 struct StressRecipe
 {
-    double blurModules = 0;   // the Gaussian's standard deviation, in modules
-    double contrast = 1;      // what is kept of the contrast
-    double speckShare = 0;    // of the module cells, speckled
+    double blurModules = 0; // the Gaussian's standard deviation, in modules
+    double contrast = 1;    // what is kept of the contrast
+    double speckShare = 0;  // of the module cells, speckled
 };
 // The recipe of level 1 to kMaxStressLevel; level 0 (or any other) changes nothing.
 StressRecipe stressRecipe(int level);
@@ -46,8 +46,8 @@ GrayPicture stressedPicture(const GrayPicture& picture, double modulePixels, int
 // What reading a picture at the levels asked for found.
 struct StressRead
 {
-    ReadBack clean;   // the clean picture's read-back; only a Match goes on to the levels
-    int margin = -1;  // the hardest level read (0: clean only), -1 when the clean read failed
+    ReadBack clean;      // the clean picture's read-back; only a Match goes on to the levels
+    int margin = -1;     // the hardest level read (0: clean only), -1 when the clean read failed
     int failedLevel = 0; // the first level that did not read (0: none failed)
     bool passed(int level) const { return margin >= level; }
 };

@@ -46,8 +46,8 @@ int main(int argc, char* argv[])
     for (int level = 0; level <= verify::kMaxStressLevel; ++level) {
         // The clean image as made (8 pixels a module); the levels at their 2.5 pixels a
         // module enlarged four times (10), so that the three show at about one size.
-        const verify::GrayPicture picture = verify::stressedPicture(
-            clean, read.clean.modulePixels, level, read.clean.symbol);
+        const verify::GrayPicture picture =
+            verify::stressedPicture(clean, read.clean.modulePixels, level, read.clean.symbol);
         const QString path = folder.filePath(QStringLiteral("stress-%1.png").arg(level));
         if (!save(picture, level == 0 ? 1 : 4, path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

@@ -39,7 +39,7 @@ batch::ImageOptions codeOptions(const QString& format, int moduleSize, const QSt
     batch::ImageOptions options;
     options.format = format == QLatin1String("svg")   ? options::ImageFormat::Svg
                      : format == QLatin1String("jpg") ? options::ImageFormat::Jpeg
-                                                       : options::ImageFormat::Png;
+                                                      : options::ImageFormat::Png;
     options.moduleSize = QString::number(moduleSize);
     options.version = QStringLiteral("3");
     options.colours.foreground = encoder::parseColour("foreground", foreground.toStdString());
@@ -138,6 +138,8 @@ void TestStress::levelZeroChangesNothing()
     const verify::GrayPicture picture = halves(30, 3, 0, 255);
     QVERIFY(verify::stressedPicture(picture, 3, 0).pixels == picture.pixels);
     QVERIFY(verify::stressedPicture(picture, 0, 2).pixels == picture.pixels); // no module size
+    // A module far below a pixel would swell the picture past any image the check reads.
+    QVERIFY(verify::stressedPicture(picture, 0.001, 1).pixels == picture.pixels);
     QVERIFY(!verify::stressedPicture(verify::GrayPicture(), 3, 1).isValid());
 }
 
@@ -150,19 +152,27 @@ void TestStress::margins_data()
     QTest::addColumn<int>("margin");
 
     // The fixed set: the README gives these margins.
-    QTest::newRow("black on white, PNG, 4 px") << "png" << 4 << "black" << "white" << 2;
-    QTest::newRow("black on white, JPEG, 10 px") << "jpg" << 10 << "black" << "white" << 2;
-    QTest::newRow("black on white, SVG") << "svg" << 4 << "black" << "white" << 2;
-    QTest::newRow("black on white, PNG, 1 px") << "png" << 1 << "black" << "white" << 2;
-    QTest::newRow("navy on white, PNG") << "png" << 4 << "navy" << "white" << 1;
-    QTest::newRow("white on navy (reversed), PNG") << "png" << 4 << "white" << "navy" << 2;
+    QTest::newRow("black on white, PNG, 4 px") << "png" << 4 << "black"
+                                               << "white" << 2;
+    QTest::newRow("black on white, JPEG, 10 px") << "jpg" << 10 << "black"
+                                                 << "white" << 2;
+    QTest::newRow("black on white, SVG") << "svg" << 4 << "black"
+                                         << "white" << 2;
+    QTest::newRow("black on white, PNG, 1 px") << "png" << 1 << "black"
+                                               << "white" << 2;
+    QTest::newRow("navy on white, PNG") << "png" << 4 << "navy"
+                                        << "white" << 1;
+    QTest::newRow("white on navy (reversed), PNG") << "png" << 4 << "white"
+                                                   << "navy" << 2;
     QTest::newRow("pale blue on white, PNG") << "png" << 4 << kPale << "white" << 0;
-    QTest::newRow("gray #999 on white (68 %, grade B), PNG")
-        << "png" << 4 << "#999999" << "white" << 0;
-    QTest::newRow("navy on cream, JPEG, 3 px") << "jpg" << 3 << "#003366" << "#fff5e1" << 1;
-    QTest::newRow("dark green on transparent, PNG, 3 px")
-        << "png" << 3 << "#006400" << "transparent" << 0;
-    QTest::newRow("maroon on ivory, JPEG, 4 px") << "jpg" << 4 << "maroon" << "ivory" << 1;
+    QTest::newRow("gray #999 on white (68 %, grade B), PNG") << "png" << 4 << "#999999"
+                                                             << "white" << 0;
+    QTest::newRow("navy on cream, JPEG, 3 px") << "jpg" << 3 << "#003366"
+                                               << "#fff5e1" << 1;
+    QTest::newRow("dark green on transparent, PNG, 3 px") << "png" << 3 << "#006400"
+                                                          << "transparent" << 0;
+    QTest::newRow("maroon on ivory, JPEG, 4 px") << "jpg" << 4 << "maroon"
+                                                 << "ivory" << 1;
 }
 
 void TestStress::margins()
@@ -177,9 +187,9 @@ void TestStress::margins()
     const batch::ItemImage image = batch::makeItemImage(batch::encoderRequestFor(options), kText);
     QVERIFY2(image.made(), qPrintable(image.reason));
 
-    const verify::StressRead read = verify::readStressed(
-        verify::checkedPicture(image.bytes, options.format), kText.toUtf8(),
-        verify::kMaxStressLevel);
+    const verify::StressRead read =
+        verify::readStressed(verify::checkedPicture(image.bytes, options.format), kText.toUtf8(),
+                             verify::kMaxStressLevel);
     QCOMPARE(read.clean.outcome, verify::ReadBack::Outcome::Match);
     QCOMPARE(read.margin, margin);
     QCOMPARE(read.failedLevel, margin < verify::kMaxStressLevel ? margin + 1 : 0);
@@ -202,11 +212,12 @@ void TestStress::refusalNamesTheLevel()
     const batch::ItemImage image = batch::makeItemImage(batch::encoderRequestFor(pale), kText);
     QVERIFY(image.made());
     QCOMPARE(batch::checkItemImage(image.bytes, pale.format, kText, nullptr, 0), QString());
-    QCOMPARE(batch::checkItemImage(image.bytes, pale.format, kText, nullptr,
-                                   batch::requiredStressLevel(pale)),
-             QStringLiteral("String ") + kText +
-                 QStringLiteral(" was encoded, but it does not read under print damage at stress "
-                                "level 1 (blurred 0.4 module, contrast halved). It was not saved."));
+    QCOMPARE(
+        batch::checkItemImage(image.bytes, pale.format, kText, nullptr,
+                              batch::requiredStressLevel(pale)),
+        QStringLiteral("String ") + kText +
+            QStringLiteral(" was encoded, but it does not read under print damage at stress "
+                           "level 1 (blurred 0.4 module, contrast halved). It was not saved."));
     int margin = -2;
     const QString refused =
         batch::checkItemImage(image.bytes, pale.format, kText, nullptr, 2, &margin);
@@ -239,14 +250,18 @@ void TestStress::styledCodes_data()
     QTest::addColumn<bool>("styled");
     QTest::addColumn<int>("level");
 
-    QTest::newRow("black on white") << "black" << "white" << options::kStressDefault << false << 0;
-    QTest::newRow("navy on white") << "navy" << "white" << options::kStressDefault << true << 1;
-    QTest::newRow("black on cream") << "black" << "#fffdd0" << options::kStressDefault << true
-                                    << 1;
-    QTest::newRow("black on transparent")
-        << "black" << "transparent" << options::kStressDefault << true << 1;
-    QTest::newRow("navy, level 0 asked") << "navy" << "white" << 0 << true << 0;
-    QTest::newRow("black on white, level 2 asked") << "black" << "white" << 2 << false << 2;
+    QTest::newRow("black on white") << "black"
+                                    << "white" << options::kStressDefault << false << 0;
+    QTest::newRow("navy on white") << "navy"
+                                   << "white" << options::kStressDefault << true << 1;
+    QTest::newRow("black on cream") << "black"
+                                    << "#fffdd0" << options::kStressDefault << true << 1;
+    QTest::newRow("black on transparent") << "black"
+                                          << "transparent" << options::kStressDefault << true << 1;
+    QTest::newRow("navy, level 0 asked") << "navy"
+                                         << "white" << 0 << true << 0;
+    QTest::newRow("black on white, level 2 asked") << "black"
+                                                   << "white" << 2 << false << 2;
 }
 
 void TestStress::styledCodes()
