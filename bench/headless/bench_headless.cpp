@@ -84,10 +84,11 @@ struct Writer
     bool levelH = false;
     bool logo = false;
     const char* format = "png"; // the image format and the files' extension
+    int stress = -1;            // varnholt-batch only: --stress N; -1: not given
 };
 
 enum { NoVerify1, NoVerify2, Verify1, Verify2, Zint, QRCodeLoop, Caption1, CaptionVerify1,
-       Colours1, LevelH1, Logo1, SvgVerify1, SvgVerify2, ZintSvg, FloorPng, FloorSvg,
+       Colours1, LevelH1, Logo1, SvgVerify1, SvgVerify2, ZintSvg, FloorPng, FloorSvg, Stress2,
        WriterCount };
 // A caption costs at most this much more time per item than the same run without one.
 constexpr double kGoalCaptionCost = 1.5;
@@ -351,9 +352,13 @@ std::vector<std::string> batchCommand(const std::string& program, bool verify, i
                                       bool caption, const std::string& folder,
                                       const std::string& textsFile, bool colours = false,
                                       const std::string& format = "png", bool levelH = false,
-                                      const std::string& logo = {})
+                                      const std::string& logo = {}, int stress = -1)
 {
     std::vector<std::string> command = {program, verify ? "--verify" : "--no-verify"};
+    if (stress >= 0) {
+        command.push_back("--stress");
+        command.push_back(std::to_string(stress));
+    }
     // 8 points at 96 dpi: 11-pixel text, one or two lines under a 212-pixel image.
     for (const char* argument : {"--caption", caption ? "text" : "none", "--caption-size", "8"})
         command.emplace_back(argument);
@@ -494,7 +499,7 @@ double runWriter(Writer& writer, const Setup& setup, const std::string& textsFil
             command = batchCommand(setup.programs.batch, writer.verify, writer.jobs,
                                    writer.caption, folder, textsFile, writer.colours,
                                    writer.format, writer.levelH,
-                                   writer.logo ? setup.logoFile : std::string());
+                                   writer.logo ? setup.logoFile : std::string(), writer.stress);
         }
         const Clock::time_point start = Clock::now();
         lastStatus = waitFor(startProgram(command, environment.data(), redirect),
@@ -707,6 +712,7 @@ int main(int argc, char** argv)
         {"zint --batch, svg", Kind::Zint, false, 0, {}},
         {"floor: png bytes, a loop", Kind::Floor, false, 0, {}},
         {"floor: svg bytes, a loop", Kind::Floor, false, 0, {}},
+        {"batch, verify, 1, stress 2", Kind::Batch, true, 1, {}},
     };
     writers[LevelH1].levelH = true;
     writers[Logo1].levelH = true;
@@ -724,6 +730,11 @@ int main(int argc, char** argv)
     writers[Caption1].caption = true;
     writers[CaptionVerify1].caption = true;
     writers[Colours1].colours = true;
+    // The colours' and the logo's own cost: styled codes would also be read at stress level 1
+    // by default.
+    writers[Colours1].stress = 0;
+    writers[Logo1].stress = 0;
+    writers[Stress2].stress = 2;
 
     std::printf("%zu texts of %zu to %zu characters; version 7, level M, 4-pixel modules, PNG; "
                 "%d rounds\n",
@@ -803,6 +814,11 @@ int main(int argc, char** argv)
         std::printf("  %-20s %6.2f  (goal: at most %.1f, %s)\n", "logo", cost, kGoalLogoCost,
                     cost <= kGoalLogoCost ? "met" : "NOT met");
     }
+    std::printf("print damage check, --stress 2 / the clean check (verify, 1 job, black on "
+                "white):\n");
+    printRatio("stress 2", writers[Stress2], writers[Verify1], 0);
+    std::printf("  cost of the stress levels: %.3f ms per item\n",
+                1000.0 / rate[Stress2] - 1000.0 / rate[Verify1]);
     std::printf("\nload average after: %s\n", loadAverage().c_str());
 
     removeFolder(setup.scratch);

@@ -163,6 +163,7 @@ void MainWindow::createMenus()
     connect(eci, &QAction::toggled, this, [](bool on) {
         options::storeEci(on ? encoder::Eci::Utf8 : encoder::Eci::None);
     });
+    createStressMenu(output);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     addCommand(help, "actionHelp", tr("&Help"), QKeySequence::HelpContents,
@@ -306,6 +307,33 @@ void MainWindow::createCaptionMenu(QMenu* output)
     }
     QAction* size = addCommand(output, "actionCaptionSize", tr("Caption Si&ze…"), {}, nullptr);
     connect(size, &QAction::triggered, this, &MainWindow::chooseCaptionSize);
+}
+
+void MainWindow::createStressMenu(QMenu* output)
+{
+    QMenu* stressMenu = output->addMenu(tr("Print &Damage Check"));
+    stressMenu->setObjectName(QStringLiteral("menuStress"));
+    auto* choices = new QActionGroup(this);
+    const int stored = options::storedStressLevel();
+    const struct
+    {
+        const char* name;
+        QString label;
+        int level;
+    } levels[] = {
+        {"actionStressDefault", tr("&Styled Codes at Level 1"), options::kStressDefault},
+        {"actionStress0", tr("&Clean Check Only (Level 0)"), 0},
+        {"actionStress1", tr("Every Code at Level &1"), 1},
+        {"actionStress2", tr("Every Code at Level &2"), 2},
+    };
+    for (const auto& level : levels) {
+        QAction* choice = addCommand(stressMenu, level.name, level.label, {}, nullptr);
+        choice->setCheckable(true);
+        choice->setChecked(level.level == stored);
+        choices->addAction(choice);
+        connect(choice, &QAction::triggered, this,
+                [level = level.level] { options::storeStressLevel(level); });
+    }
 }
 
 void MainWindow::chooseCaptionSize()

@@ -42,6 +42,8 @@ private:
     void chooseQuietZone();
     // Output ▸ Caption and Caption Size…: the text inside each image.
     void createCaptionMenu(QMenu* output);
+    // Output ▸ Print Damage Check: the stress level codes must read at.
+    void createStressMenu(QMenu* output);
     void chooseCaptionSize();
     void chooseColours();
     // The status line and the columns follow the list; files may be dropped on it.

@@ -161,10 +161,10 @@ struct CheckedItem
 
 // Starts the read-back check of an image file on a thread of its own.
 std::future<QString> startItemCheck(const QString& imageFile, options::ImageFormat format,
-                                    const QString& text)
+                                    const QString& text, int stressLevel)
 {
-    return std::async(std::launch::async, [imageFile, format, text] {
-        return checkItemFile(imageFile, format, text);
+    return std::async(std::launch::async, [imageFile, format, text, stressLevel] {
+        return checkItemFile(imageFile, format, text, nullptr, stressLevel);
     });
 }
 
@@ -522,7 +522,8 @@ void PushButton17_Click(WindowControls& form)
             if (options::storedReadBackCheck()) {
                 checking.emplace(CheckedItem{i, text, temporary, captionFile, target,
                                              throttle->value(), throttle->text(),
-                                             startItemCheck(temporary, format, text)});
+                                             startItemCheck(temporary, format, text,
+                                                            requiredStressLevel(image))});
                 continue;
             }
             itemSaved = guard.run(194, [&] { step.moveIn(temporary, target, text); });

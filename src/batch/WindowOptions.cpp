@@ -32,6 +32,7 @@ ImageOptions windowRunOptions(const WindowControls& form, const QString& previou
     // The logo's file and size; its picture is read once by the run.
     options.logoFile = options::storedLogoFile();
     options.logoPercent = options::storedLogoPercent();
+    options.stress = options::storedStressLevel();
     return options;
 }
 

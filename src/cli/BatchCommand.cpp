@@ -333,6 +333,7 @@ int runBatchCommand(const QStringList& arguments, std::FILE* err, bool errIsTerm
     }
     batch::HeadlessSettings settings = options.run;
     settings.reserved = reportInFolder(options.report, options.run.folder);
+    settings.margins = report.isOpen();
 
     const qsizetype total = input.count();
     ProgressLine progress(err, errIsTerminal && !options.quiet, total);

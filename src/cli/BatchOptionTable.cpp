@@ -8,6 +8,7 @@
 #include "sheet/LabelProducts.h"
 #include "sheet/SheetLayout.h"
 #include "sheet/SheetWriter.h"
+#include "verify/Stress.h"
 
 #include "encoder/colour.h"
 #include "encoder/failure.h"
@@ -283,8 +284,8 @@ std::vector<BatchOption> makeTable()
              return jobs.has_value();
          }},
         {QStringLiteral("--report"), QStringLiteral("FILE.csv"),
-         QStringLiteral("write one row per item: position, text, file, status, reason (- for "
-                        "standard output; default: no report)"),
+         QStringLiteral("write one row per item: position, text, file, status, reason, margin "
+                        "(- for standard output; default: no report)"),
          QStringLiteral("a file name"),
          [](OptionsBeingRead& reading, const QString& v) {
              reading.options.report = v;
@@ -519,6 +520,19 @@ std::vector<BatchOption> makeTable()
          [](OptionsBeingRead& reading, const QString&) {
              reading.options.run.verify = true;
              return true;
+         }},
+        {QStringLiteral("--stress"), QStringLiteral("N"),
+         QStringLiteral("read every code under simulated print damage at level N (0: the clean "
+                        "check only; 1: blurred, contrast halved; 2: blurred more and "
+                        "speckled) before it is saved; by default styled codes (colours other "
+                        "than black on white) must read at level 1") +
+             storedDefault(QStringLiteral("default")),
+         QStringLiteral("a level from 0 to %1, or default").arg(verify::kMaxStressLevel),
+         [](OptionsBeingRead& reading, const QString& v) {
+             const std::optional<int> level = options::stressLevelFrom(v);
+             if (level)
+                 reading.options.run.image.stress = *level;
+             return level.has_value();
          }},
         {QStringLiteral("--no-verify"), QString(),
          QStringLiteral("save images without reading them back"), QString(),

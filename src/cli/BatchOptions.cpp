@@ -103,6 +103,7 @@ BatchOptions storedDefaults()
     image.eci = options::storedEci();
     image.logoFile = options::storedLogoFile();
     image.logoPercent = options::storedLogoPercent();
+    image.stress = options::storedStressLevel();
     defaults.run.verify = options::storedReadBackCheck();
     const QString folder = storedControl(kOutputFolderSetting);
     defaults.outputGiven = !folder.isEmpty();

@@ -12,7 +12,7 @@ namespace cli {
 
 namespace {
 
-constexpr char kHeader[] = "position,text,file,status,reason\r\n";
+constexpr char kHeader[] = "position,text,file,status,reason,margin\r\n";
 
 } // namespace
 
@@ -51,7 +51,9 @@ void ReportFile::add(const batch::ItemReport& report)
     const QString row = QString::number(report.position) + u',' + field(report.text, m_raw) + u',' +
                         field(QDir::cleanPath(report.target), m_raw) + u',' +
                         (report.saved() ? QStringLiteral("saved") : QStringLiteral("failed")) +
-                        u',' + field(report.reason, m_raw) + QStringLiteral("\r\n");
+                        u',' + field(report.reason, m_raw) + u',' +
+                        (report.margin < 0 ? QString() : QString::number(report.margin)) +
+                        QStringLiteral("\r\n");
     if (m_file.write(row.toUtf8()) < 0)
         m_failed = true;
 }

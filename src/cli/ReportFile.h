@@ -8,7 +8,8 @@
 namespace cli {
 
 // The --report file: a header row, then one CSV row (RFC 4180) per item as it
-// finishes: position, text, file written, status ("saved" or "failed"), reason.
+// finishes: position, text, file written, status ("saved" or "failed"), reason,
+// margin (the hardest print-damage level the image read at; empty when not read).
 class ReportFile
 {
 public:

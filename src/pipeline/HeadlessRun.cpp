@@ -30,6 +30,7 @@ struct Slot
     ItemImage image;
     QString checkMessage; // a failed read-back check
     bool readReversed = false; // it read back only with light and dark swapped
+    int margin = -1;           // the stress levels it read at, when measured
     bool made = false;
 };
 
@@ -49,6 +50,7 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
     const qsizetype window = 64 + 32 * qsizetype(m_settings.jobs);
     const options::ImageFormat format = m_settings.image.format;
     const QString extension = options::fileExtension(format);
+    const int stressLevel = requiredStressLevel(m_settings.image);
 
     std::mutex lock;
     std::condition_variable workReady;
@@ -73,13 +75,16 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
             ItemImage image = makeItemImage(m_request, text, caption);
             QString checkMessage;
             bool readReversed = false;
+            int margin = -1;
             if (image.made() && m_settings.verify)
-                checkMessage = checkItemImage(image.bytes, format, text, &readReversed);
+                checkMessage = checkItemImage(image.bytes, format, text, &readReversed,
+                                              stressLevel, m_settings.margins ? &margin : nullptr);
             held.lock();
             Slot& slot = inFlight[std::size_t(position - first)];
             slot.image = std::move(image);
             slot.checkMessage = std::move(checkMessage);
             slot.readReversed = readReversed;
+            slot.margin = margin;
             slot.made = true;
             if (position == first)
                 itemMade.notify_one();
@@ -128,7 +133,7 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
 
         // Named and saved in item order, as the window does: a name taken by
         // an earlier item's image is known before a later item is named.
-        ItemReport report{position, slot.text, {}, {}};
+        ItemReport report{position, slot.text, {}, {}, slot.margin};
         if (!slot.image.made()) {
             report.reason = slot.image.reason;
         } else if (!slot.checkMessage.isEmpty()) {

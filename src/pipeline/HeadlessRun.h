@@ -16,6 +16,9 @@ struct ItemReport
     QString text;
     QString target; // the image file written; empty when none was
     QString reason; // why there is no image; for an image, a note (readReversedNote) or empty
+    // The hardest print-damage level the image read at (verify/Stress.h; 0: clean
+    // only), -1 when not measured or not read.
+    int margin = -1;
     bool saved() const { return !target.isEmpty(); }
 };
 
@@ -25,6 +28,8 @@ struct HeadlessSettings
     ImageOptions image;
     QString folder;     // the output folder, as the window's run uses it
     bool verify = true; // read every image back before it is saved
+    // Measure every checked image's margin (all stress levels), for reports.
+    bool margins = false;
     int jobs = 1;       // items made at the same time
     QString reserved;   // a path in the folder no image may take (the run's report)
 };

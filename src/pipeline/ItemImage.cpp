@@ -1,14 +1,18 @@
 #include "pipeline/ItemImage.h"
 
 #include "pipeline/FileNameRule.h"
+#include "verify/Stress.h"
 
 #include "encoder/failure.h"
 #include "encoder/image.h"
 #include "encoder/modes.h"
 #include "encoder/values.h"
 
+#include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+#include <functional>
 #include <new>
 
 namespace batch {
@@ -171,25 +175,63 @@ ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString
 
 namespace {
 
-QString checked(const QString& itemText, const verify::ReadBack& result, bool* reversed)
+// The clean check's message, then the stress levels on the image's bytes, given
+// when the clean check passed (read from a file only then).
+QString checked(const QString& itemText, const verify::ReadBack& result,
+                const std::function<QByteArray()>& bytes, options::ImageFormat format,
+                bool* reversed, int stressLevel, int* margin)
 {
     if (reversed)
         *reversed = result.reversed;
-    return verify::readBackMessage(itemText, result);
+    const QString message = verify::readBackMessage(itemText, result);
+    const int tried = margin ? verify::kMaxStressLevel : stressLevel;
+    if (!message.isEmpty() || tried <= 0) {
+        if (margin)
+            *margin = message.isEmpty() ? 0 : -1;
+        return message;
+    }
+    const verify::StressRead read =
+        verify::readStressed(verify::checkedPicture(bytes(), format), itemText.toUtf8(), tried);
+    // The clean check passed; a picture whose own clean reading fails (an SVG image the
+    // check had to draw again larger) counts as failing the first level.
+    const int reached = std::max(read.margin, 0);
+    if (margin)
+        *margin = reached;
+    return reached < stressLevel ? verify::stressMessage(itemText, reached + 1) : QString();
 }
 
 } // namespace
 
-QString checkItemImage(const QByteArray& image, options::ImageFormat format,
-                       const QString& itemText, bool* reversed)
+bool styledCode(const ImageOptions& options)
 {
-    return checked(itemText, verify::readBackBytes(image, format, itemText.toUtf8()), reversed);
+    return !options.colours.plain() || options.hasLogo() || !options.logoFile.isEmpty();
+}
+
+int requiredStressLevel(const ImageOptions& options)
+{
+    if (options.stress != options::kStressDefault)
+        return options.stress;
+    return styledCode(options) ? 1 : 0;
+}
+
+QString checkItemImage(const QByteArray& image, options::ImageFormat format,
+                       const QString& itemText, bool* reversed, int stressLevel, int* margin)
+{
+    return checked(
+        itemText, verify::readBackBytes(image, format, itemText.toUtf8()),
+        [&image] { return image; }, format, reversed, stressLevel, margin);
 }
 
 QString checkItemFile(const QString& imageFile, options::ImageFormat format,
-                      const QString& itemText, bool* reversed)
+                      const QString& itemText, bool* reversed, int stressLevel, int* margin)
 {
-    return checked(itemText, verify::readBack(imageFile, format, itemText.toUtf8()), reversed);
+    return checked(
+        itemText, verify::readBack(imageFile, format, itemText.toUtf8()),
+        [&imageFile] {
+            QFile file(imageFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        },
+        format, reversed, stressLevel, margin);
 }
 
 QString readReversedNote()

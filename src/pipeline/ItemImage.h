@@ -39,7 +39,17 @@ struct ImageOptions
     int logoPercent = encoder::kDefaultLogoPercent;
     std::shared_ptr<const encoder::LogoPicture> logo = {};
     bool hasLogo() const { return logo != nullptr; }
+    // The print-damage level every code must read at (verify/Stress.h), or
+    // options::kStressDefault: see requiredStressLevel.
+    int stress = options::kStressDefault;
 };
+
+// A styled code: colours other than black on an opaque white, or a logo. The one place that
+// decides which codes must prove, by default, that they read under print damage.
+bool styledCode(const ImageOptions& options);
+// The stress level each code made with the options must read at: the level asked
+// for, else 1 for a styled code and 0 (the clean check) for a plain one.
+int requiredStressLevel(const ImageOptions& options);
 
 // The caption under one item's image: its text (empty: none) and its size.
 struct ItemCaption
@@ -109,11 +119,17 @@ ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString
 // is narrower than readers need is read as it would sit on a light label: the
 // reader pads it with its light background first. `reversed`, when given, is
 // set when the image read back only with light and dark swapped.
+// A code that reads back is then read under print damage up to `stressLevel`
+// (verify/Stress.h); the first level it fails refuses it with stressMessage. With
+// `margin`, every level is tried and the hardest one read is set there (-1 when the
+// clean check failed).
 QString checkItemImage(const QByteArray& image, options::ImageFormat format,
-                       const QString& itemText, bool* reversed = nullptr);
+                       const QString& itemText, bool* reversed = nullptr, int stressLevel = 0,
+                       int* margin = nullptr);
 // The same check of an image file the encoder program wrote.
 QString checkItemFile(const QString& imageFile, options::ImageFormat format,
-                      const QString& itemText, bool* reversed = nullptr);
+                      const QString& itemText, bool* reversed = nullptr, int stressLevel = 0,
+                      int* margin = nullptr);
 
 // The note of a saved item that read back only reversed, for reports.
 QString readReversedNote();

@@ -1,5 +1,7 @@
 #include "pipeline/OutputOptions.h"
 
+#include "verify/Stress.h"
+
 #include "settings/SettingsStore.h"
 #include "util/StatementFailure.h"
 
@@ -271,6 +273,30 @@ bool storedReadBackCheck()
 void storeReadBackCheck(bool on)
 {
     store(kReadBackKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int storedStressLevel()
+{
+    return stressLevelFrom(storedWord(kStressLevelKey)).value_or(kStressDefault);
+}
+
+void storeStressLevel(int level)
+{
+    store(kStressLevelKey,
+          level == kStressDefault ? QStringLiteral("default") : QString::number(level));
+}
+
+std::optional<int> stressLevelFrom(const QString& word)
+{
+    const QString trimmed = word.trimmed();
+    if (trimmed == QLatin1String("default"))
+        return kStressDefault;
+    bool number = false;
+    const int level = trimmed.toInt(&number);
+    // Digits only: toInt takes a sign and surrounding blanks.
+    if (!number || trimmed.size() != 1 || level < 0 || level > verify::kMaxStressLevel)
+        return std::nullopt;
+    return level;
 }
 
 } // namespace options

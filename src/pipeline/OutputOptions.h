@@ -41,6 +41,11 @@ inline const QString kLogoSizeKey = QStringLiteral("LogoSize");
 // The character-set marker: "utf8" marks texts that are not plain ASCII as
 // UTF-8 (ECI); "none", the default, marks none.
 inline const QString kEciKey = QStringLiteral("Eci");
+// The print-damage level every code must read at, "0" to "2"; empty (or "default"):
+// level 1 for styled codes, the clean check for plain ones.
+inline const QString kStressLevelKey = QStringLiteral("StressLevel");
+// The stress level that leaves the choice to the kind of code.
+inline constexpr int kStressDefault = -1;
 
 // The highest resolution the encoder takes.
 inline constexpr int kMaxResolution = encoder::kMaxDpi;
@@ -110,5 +115,12 @@ std::optional<int> logoPercentFrom(const QString& text);
 // ("0"; "1" is on).
 bool storedReadBackCheck();
 void storeReadBackCheck(bool on);
+
+// The stress level every code must read at (0 to verify::kMaxStressLevel), or
+// kStressDefault: level 1 for styled codes, the clean check for plain ones.
+int storedStressLevel();
+void storeStressLevel(int level);
+// The level of a word ("0" to "2", or "default" for kStressDefault); nullopt for any other.
+std::optional<int> stressLevelFrom(const QString& word);
 
 } // namespace options

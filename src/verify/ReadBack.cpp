@@ -154,6 +154,43 @@ std::vector<unsigned char> onLightMargin(const ZXing::ImageView& view, int* widt
     return grayCopy(view, margin, false, width, height);
 }
 
+// The size of a module of the symbol at `position` in the view, in pixels: the dark run
+// along the symbol's top edge from its top-left corner is the finder pattern's seven
+// modules, and the symbol's width is a whole number of modules (17 + 4 a version).
+double modulePixels(const ZXing::ImageView& view, const ZXing::Position& position)
+{
+    const ZXing::PointI start = position.topLeft();
+    const ZXing::PointI end = position.topRight();
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    const double width = std::hypot(dx, dy) + 1;
+    if (width < 21)
+        return 0;
+    const int green = ZXing::GreenIndex(view.format());
+    const int steps = int(width);
+    std::vector<int> row;
+    row.reserve(std::size_t(steps));
+    for (int i = 0; i < steps; ++i) {
+        const int x = int(std::lround(start.x + dx * i / width));
+        const int y = int(std::lround(start.y + dy * i / width));
+        if (x < 0 || y < 0 || x >= view.width() || y >= view.height())
+            break;
+        row.push_back(view.data(x, y)[green]);
+    }
+    if (row.empty())
+        return 0;
+    const auto [low, high] = std::minmax_element(row.begin(), row.end());
+    const int threshold = (*low + *high) / 2;
+    const auto run =
+        std::find_if(row.begin(), row.end(), [threshold](int v) { return v > threshold; });
+    const double finder = double(run - row.begin());
+    if (finder < 7)
+        return width / 21;
+    const double modules = width * 7 / finder;
+    const double version = std::clamp(std::round((modules - 17) / 4), 1.0, 40.0);
+    return width / (17 + 4 * version);
+}
+
 // Compares the raw data bytes of the symbol, not a text decoded through a guessed
 // character set, so any UTF-8 text compares exactly. A picture in which no symbol
 // is found is read once more on a light margin, as a code with a narrow quiet zone
@@ -174,14 +211,24 @@ ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected,
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt == 2)
             padded = onLightMargin(view, &paddedWidth, &paddedHeight);
-        const ZXing::Result symbol = ZXing::ReadBarcode(
+        const ZXing::ImageView read =
             attempt == 0  ? square
             : attempt < 2 ? view
                           : ZXing::ImageView(padded.data(), paddedWidth, paddedHeight,
-                                             ZXing::ImageFormat::Lum),
-            attempt % 2 == 0 ? pureHints() : searchHints());
+                                             ZXing::ImageFormat::Lum);
+        const ZXing::Result symbol =
+            ZXing::ReadBarcode(read, attempt % 2 == 0 ? pureHints() : searchHints());
         if (!symbol.isValid())
             continue;
+        result.modulePixels = modulePixels(read, symbol.position());
+        // In the picture's own pixels: the margin read around it is taken off.
+        const int shift = attempt >= 2 ? (paddedWidth - view.width()) / 2 : 0;
+        const ZXing::PointI corner = symbol.position().topLeft();
+        const ZXing::PointI across = symbol.position().topRight();
+        const ZXing::PointI down = symbol.position().bottomLeft();
+        result.symbol = QRectF(corner.x - shift, corner.y - shift,
+                               std::hypot(across.x - corner.x, across.y - corner.y) + 1,
+                               std::hypot(down.x - corner.x, down.y - corner.y) + 1);
         const ZXing::ByteArray& bytes = symbol.bytes();
         const QByteArray found(reinterpret_cast<const char*>(bytes.data()),
                                qsizetype(bytes.size()));

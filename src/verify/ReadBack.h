@@ -3,6 +3,7 @@
 #include "encoder/request.h"
 
 #include <QByteArray>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -30,6 +31,12 @@ struct ReadBack
     // The symbol carries an ECI designator (a character-set marker). Its data bytes,
     // which are compared, never include the designator.
     bool eci = false;
+    // The size of one module of the symbol found, in pixels of the picture read; 0 when
+    // no symbol was found.
+    double modulePixels = 0;
+    // The symbol's square without its quiet zone, in pixels of the picture read; empty
+    // when no symbol was found.
+    QRectF symbol;
 };
 
 // Reads the image file as the format claimed and decodes the QR symbol in it, comparing

@@ -647,6 +647,50 @@ private slots:
         QCOMPARE(w.fakes.recordedCalls().last().size(), 7);
     }
 
+    // Output ▸ Print Damage Check: one choice at a time, kept in its key.
+    void stressChoiceIsRemembered()
+    {
+        TestEnvironment env;
+        auto window = std::make_unique<MainWindow>();
+        const char* const names[] = {"actionStressDefault", "actionStress0", "actionStress1",
+                                     "actionStress2"};
+        QVERIFY(window->action("actionStressDefault")->isChecked()); // nothing stored
+        const QStringList words = {"default", "0", "1", "2"};
+        for (int i = 3; i >= 0; --i) {
+            window->action(names[i])->trigger();
+            QCOMPARE(stored(options::kStressLevelKey), words[i]);
+            auto next = std::make_unique<MainWindow>();
+            for (int j = 0; j < 4; ++j)
+                QCOMPARE(next->action(names[j])->isChecked(), i == j);
+        }
+        QCOMPARE(options::storedStressLevel(), options::kStressDefault);
+    }
+
+    // A styled code that reads clean but not under print damage is refused with a message
+    // naming the level; asked for the clean check only, it is saved.
+    void refusedCodeNamesTheStressLevel()
+    {
+        Window w(QStringLiteral("real"));
+        options::storeReadBackCheck(true);
+        options::storeImageFormat(options::ImageFormat::Png);
+        encoder::Colours pale;
+        pale.foreground = encoder::parseColour("foreground", "#999999"); // 68 %, grade B
+        options::storeColours(pale);
+        w.form->items->append(QStringLiteral("one"));
+        w.trigger("actionStart");
+        QCOMPARE(w.env.platform.texts(Kind::Message),
+                 (QStringList{QStringLiteral("String one was encoded, but it does not read under "
+                                             "print damage at stress level 1 (blurred 0.4 module, "
+                                             "contrast halved). It was not saved."),
+                              QStringLiteral("Done.")}));
+        QVERIFY(w.files().isEmpty());
+
+        w.trigger("actionStress0");
+        w.trigger("actionStart");
+        QCOMPARE(w.env.platform.texts(Kind::Message).last(), QStringLiteral("Done."));
+        QCOMPARE(w.files(), QStringList{QStringLiteral("one.png")});
+    }
+
     void stopWithoutRunDoesNothing()
     {
         Window w;

@@ -39,7 +39,7 @@ namespace {
 using Choices = QMap<QString, QString>;
 
 const QString kProgram = QStringLiteral(VARNHOLT_BATCH_PATH);
-const QByteArray kReportHeader = "position,text,file,status,reason\r\n";
+const QByteArray kReportHeader = "position,text,file,status,reason,margin\r\n";
 // Longest a run may take before a test gives up on it.
 constexpr int kRunBound = 120000;
 
@@ -67,6 +67,7 @@ struct ReportRow
     QString file;
     QString status;
     QString reason;
+    QString margin; // the stress levels read; empty when not read
 };
 
 // Reads CSV strictly by RFC 4180 (CRLF after every record, a field quoted as
@@ -134,11 +135,11 @@ QList<ReportRow> readReport(const QString& path)
     QList<ReportRow> rows;
     for (qsizetype i = 1; i < records.size(); ++i) {
         const QStringList& r = records[i];
-        if (r.size() != 5) {
-            QTest::qFail("a report row without five fields", __FILE__, __LINE__);
+        if (r.size() != 6) {
+            QTest::qFail("a report row without six fields", __FILE__, __LINE__);
             return {};
         }
-        rows.append({r[0].toLongLong(), r[1], r[2], r[3], r[4]});
+        rows.append({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5]});
     }
     return rows;
 }
@@ -424,6 +425,8 @@ private slots:
     void printSizeAndQuietZone();
     void colours_data();
     void colours();
+    void stressLevels_data();
+    void stressLevels();
     void sameFilesAsWindow_data();
     void sameFilesAsWindow();
     void jobsDoNotChangeFiles();
@@ -1043,8 +1046,9 @@ void TestBatchCommand::colours_data()
         << QStringList{"--background", "white"}
         << Choices{{"Foreground", "#000080"}, {"Background", "transparent"}} << QString()
         << QString() << "#ffffffff";
+    // Asked for the clean check only: at level 1 this gray does not read (stressLevels).
     QTest::newRow("grade B warns")
-        << QStringList{"--foreground", "#999"} << Choices()
+        << QStringList{"--foreground", "#999", "--stress", "0"} << Choices()
         << warning + "#999999 on #ffffff has a symbol contrast of 68 % (grade B); some readers "
                      "need 70 % (grade A)"
         << QString() << "#ffffffff";
@@ -1082,8 +1086,76 @@ void TestBatchCommand::colours()
     QCOMPARE(image.pixelColor(0, 0).name(QColor::HexArgb), corner);
 }
 
+void TestBatchCommand::stressLevels_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Choices>("choices"); // stored by the window
+    QTest::addColumn<QString>("refused"); // the reason; empty: saved
+    QTest::addColumn<QString>("margin");  // in the report
+
+    const QString pale = QStringLiteral("#999999"); // 68 % symbol contrast, grade B
+    const QString level1 = QStringLiteral("String one was encoded, but it does not read under "
+                                          "print damage at stress level 1 (blurred 0.4 module, "
+                                          "contrast halved). It was not saved.");
+    const QString level2 = QStringLiteral("String one was encoded, but it does not read under "
+                                          "print damage at stress level 2 (blurred 0.42 module, "
+                                          "contrast halved, 2 % of modules speckled). It was not "
+                                          "saved.");
+    QTest::newRow("sharp code at level 2")
+        << QStringList{"--stress", "2"} << Choices() << QString() << "2";
+    QTest::newRow("sharp code, default") << QStringList() << Choices() << QString() << "2";
+    QTest::newRow("pale code refused by default")
+        << QStringList{"--foreground", pale} << Choices() << level1 << "0";
+    QTest::newRow("pale code, --stress 0")
+        << QStringList{"--foreground", pale, "--stress", "0"} << Choices() << QString() << "0";
+    QTest::newRow("pale code, stored level 0")
+        << QStringList{"--foreground", pale} << Choices{{"StressLevel", "0"}} << QString() << "0";
+    QTest::newRow("navy at level 2 refused")
+        << QStringList{"--foreground", "navy", "--stress", "2"} << Choices() << level2 << "1";
+    QTest::newRow("navy, stored level 2")
+        << QStringList{"--foreground", "navy"} << Choices{{"StressLevel", "2"}} << level2 << "1";
+    QTest::newRow("navy, --stress default over a stored level")
+        << QStringList{"--foreground", "navy", "--stress", "default"}
+        << Choices{{"StressLevel", "2"}} << QString() << "1";
+    QTest::newRow("no check, no margin")
+        << QStringList{"--foreground", pale, "--no-verify"} << Choices() << QString() << "";
+}
+
+// Codes are read under print damage at the level asked for, styled codes at level 1
+// by default; a refused code's reason names the level, and the report gives each code's
+// margin.
+void TestBatchCommand::stressLevels()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Choices, choices);
+    QFETCH(QString, refused);
+    QFETCH(QString, margin);
+
+    Workspace space;
+    space.plant(choices);
+    const QString report = space.path("report.csv");
+    const Outcome outcome =
+        space.run(QStringList{"--output", space.out(), "--format", "png", "--report", report} +
+                  arguments + QStringList{space.file("items.txt", "one\n")});
+    QCOMPARE(outcome.exitCode, refused.isEmpty() ? 0 : 1);
+    const QList<ReportRow> rows = readReport(report);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().status, refused.isEmpty() ? QStringLiteral("saved")
+                                                    : QStringLiteral("failed"));
+    QCOMPARE(rows.first().reason, refused);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(rows.first().margin, margin);
+    QCOMPARE(QFileInfo::exists(space.out() + QStringLiteral("/one.png")), refused.isEmpty());
+    if (!refused.isEmpty())
+        QVERIFY(outcome.errLines().contains(QStringLiteral("varnholt-batch: item 1: ") + refused));
+}
+
 void TestBatchCommand::sameFilesAsWindow_data()
 {
+    // Rows in colours ask for the clean check only (StressLevel 0): some of their small
+    // codes do not read at stress level 1, and these rows hold the two runs' files
+    // alike; stressLevels covers the refusals.
     QTest::addColumn<Choices>("choices");
     QTest::newRow("JPEG") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
                                      {"Combo3", "7"},           {"Text1", "4"},
@@ -1112,7 +1184,8 @@ void TestBatchCommand::sameFilesAsWindow_data()
         << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
                    {"Combo3", "2"},           {"Text1", "3"},
                    {"ImageFormat", "JPEG"},   {"Foreground", "#003366"},
-                   {"Background", "#fff5e1"}, {"CheckReadBack", "1"}};
+                   {"Background", "#fff5e1"}, {"CheckReadBack", "1"},
+                   {"StressLevel", "0"}};
     QTest::newRow("PNG transparent") << Choices{{"Combo1", "Binary/byte"},
                                                 {"Combo2", "Q"},
                                                 {"Combo3", "2"},
@@ -1120,7 +1193,8 @@ void TestBatchCommand::sameFilesAsWindow_data()
                                                 {"ImageFormat", "PNG"},
                                                 {"Foreground", "#006400"},
                                                 {"Background", "transparent"},
-                                                {"CheckReadBack", "1"}};
+                                                {"CheckReadBack", "1"},
+                                                {"StressLevel", "0"}};
     // Texts that are not plain ASCII marked as UTF-8: QRCode's eci= and the library agree.
     QTest::newRow("PNG marked UTF-8") << Choices{{"Combo1", "Binary/byte"}, {"Combo2", "M"},
                                                  {"Combo3", "2"},           {"Text1", "3"},
@@ -1175,6 +1249,7 @@ void TestBatchCommand::sameFilesAsWindow()
 
 void TestBatchCommand::captionedFilesAsWindow_data()
 {
+    // Rows in colours ask for the clean check only, as in sameFilesAsWindow.
     QTest::addColumn<Choices>("choices");
     QTest::newRow("JPEG, text") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "7"},
@@ -1199,12 +1274,13 @@ void TestBatchCommand::captionedFilesAsWindow_data()
     QTest::newRow("PNG, text, navy on cream") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "5"},
         {"Text1", "4"},            {"ImageFormat", "PNG"},    {"ImageCaption", "text"},
-        {"Foreground", "#003366"}, {"Background", "#fff5e1"}, {"CheckReadBack", "1"}};
+        {"Foreground", "#003366"}, {"Background", "#fff5e1"}, {"CheckReadBack", "1"},
+        {"StressLevel", "0"}};
     QTest::newRow("PNG, file name, transparent, 300 dpi") << Choices{
         {"Combo1", "Binary/byte"},  {"Combo2", "Q"},              {"Combo3", "5"},
         {"Text1", "6"},             {"ImageFormat", "PNG"},       {"Resolution", "300"},
         {"ImageCaption", "name"},   {"Foreground", "#006400"},    {"Background", "transparent"},
-        {"CheckReadBack", "1"}};
+        {"CheckReadBack", "1"},     {"StressLevel", "0"}};
     QTest::newRow("SVG, text, white on indigo") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "4"},
         {"Text1", "3"},            {"ImageFormat", "SVG"},    {"ImageCaption", "text"},
@@ -1212,7 +1288,8 @@ void TestBatchCommand::captionedFilesAsWindow_data()
     QTest::newRow("JPEG, text, maroon on ivory") << Choices{
         {"Combo1", "Binary/byte"}, {"Combo2", "M"},           {"Combo3", "5"},
         {"Text1", "4"},            {"ImageFormat", "JPEG"},   {"ImageCaption", "text"},
-        {"Foreground", "maroon"},  {"Background", "ivory"},   {"CheckReadBack", "1"}};
+        {"Foreground", "maroon"},  {"Background", "ivory"},   {"CheckReadBack", "1"},
+        {"StressLevel", "0"}};
 }
 
 // The window's run, where the encoder program draws each caption from the

@@ -146,7 +146,8 @@ QStringList fullSummary(const cli::BatchOptions& options)
                QStringLiteral("eci=") + QLatin1String(encoder::eciWord(options.run.image.eci)),
                QStringLiteral("check=") + options.checkPaths.join(u'|'),
                QStringLiteral("checkDpi=") + QString::number(options.checkDpi),
-               QStringLiteral("matchLabels=") + yesNo(options.matchLabels)};
+               QStringLiteral("matchLabels=") + yesNo(options.matchLabels),
+               QStringLiteral("stress=") + QString::number(options.run.image.stress)};
 }
 
 } // namespace
@@ -284,6 +285,12 @@ void TestBatchOptions::refused_data()
         << QStringLiteral("--jobs: \"+2\" is not a whole number from 1 to 1024");
     QTest::newRow("empty report name")
         << QStringList{"--report="} << QStringLiteral("--report: \"\" is not a file name");
+    QTest::newRow("stress above the hardest level")
+        << QStringList{"--stress", "3"}
+        << QStringLiteral("--stress: \"3\" is not a level from 0 to 2, or default");
+    QTest::newRow("stress negative") << QStringList{"--stress=-1"}
+                                     << QStringLiteral("--stress: \"-1\" is not a level from 0 "
+                                                       "to 2, or default");
 }
 
 void TestBatchOptions::refused()
@@ -400,6 +407,7 @@ void TestBatchOptions::everyTableRowListedAndTaken()
         {"--caption-size", {file, {"--caption-size", "12"}, {"captionPoints=12"}}},
         {"--verify", {file, {"--verify"}, {"verify=true"}}},
         {"--no-verify", {QStringList{"--verify"} + file, {"--no-verify"}, {"verify=false"}}},
+        {"--stress", {file, {"--stress", "2"}, {"stress=2"}}},
         {"--header", {table, {"--header"}, {"header=true"}}},
         {"--no-header", {table, {"--no-header"}, {"header=false"}}},
         {"--report-raw", {file, {"--report-raw"}, {"reportRaw=true"}}},
@@ -501,8 +509,8 @@ void TestBatchOptions::statedDefaultsHoldWithNothingStored()
     QCOMPARE(checked, (QStringList{"--mode", "--version", "--level", "--size", "--format", "--dpi",
                                    "--code-mm", "--quiet-zone", "--foreground", "--background",
                                    "--eci", "--logo", "--logo-size", "--layout", "--start-at",
-                                   "--copies", "--caption",
-                                   "--caption-size", "--verify"}));
+                                   "--copies", "--caption", "--caption-size", "--verify",
+                                   "--stress"}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)
