@@ -111,7 +111,7 @@ QStringList reportRows(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("no report")};
     QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    if (rows.isEmpty() || rows.takeFirst() != QLatin1String("status,item,text,where,detail"))
+    if (rows.isEmpty() || rows.takeFirst() != QLatin1String("status,item,text,where,detail,margin"))
         return {QStringLiteral("no header")};
     if (!rows.isEmpty() && rows.last().isEmpty())
         rows.removeLast();
@@ -123,16 +123,38 @@ QStringList reportRows(const QString& path)
     return words;
 }
 
-// Makes PNG images of the items in the folder with varnholt-batch.
-bool makeImages(const QString& settings, const QString& folder, const QByteArray& items)
+// The report's rows as "status item margin" (its last cell), one a row.
+QStringList reportMargins(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no report")};
+    QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    if (rows.isEmpty() || !rows.takeFirst().endsWith(QLatin1String(",detail,margin")))
+        return {QStringLiteral("no margin column")};
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    QStringList words;
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(u',');
+        words.append(cells.value(0) + u' ' + cells.value(1) + u' ' + cells.last());
+    }
+    return words;
+}
+
+// Makes PNG images of the items in the folder with varnholt-batch, with the
+// options given.
+bool makeImages(const QString& settings, const QString& folder, const QByteArray& items,
+                const QStringList& options = {})
 {
     const QString list = QDir(settings).filePath(QStringLiteral("made.txt"));
     QFile file(list);
     if (!file.open(QIODevice::WriteOnly) || file.write(items) != items.size())
         return false;
     file.close();
-    return runBatch(settings, {QStringLiteral("--format"), QStringLiteral("png"),
-                               QStringLiteral("--output"), folder, list})
+    return runBatch(settings, QStringList{QStringLiteral("--format"), QStringLiteral("png"),
+                                          QStringLiteral("--output"), folder, list} +
+                                  options)
                .exitCode == 0;
 }
 
@@ -219,6 +241,8 @@ private slots:
     void findsEveryCodeOfAPage();
     void checksAFolderMadeByTheProgram();
     void checksASheetAndItsScan();
+    void reportsMargins_data();
+    void reportsMargins();
     void matchesLabels_data();
     void matchesLabels();
     void checksASheetByItsLabels();
@@ -393,6 +417,47 @@ void TestCodeCheck::checksAFolderMadeByTheProgram()
     QVERIFY2(damaged.err.contains("wrong: item 3 gamma (" + QFile::encodeName(folder.filePath(QStringLiteral("delta.png"))) +
                                   "): its code is in a file of another name; its own file would be named gamma"),
              damaged.err.constData());
+}
+
+void TestCodeCheck::reportsMargins_data()
+{
+    QTest::addColumn<QStringList>("options");  // how the images are made
+    QTest::addColumn<QStringList>("removed");  // images deleted before the check
+    QTest::addColumn<QStringList>("copied");   // images copied under a new name
+    QTest::addColumn<QStringList>("expected"); // "status item margin"
+
+    QTest::newRow("sharp black on white") << QStringList() << QStringList() << QStringList()
+                                          << QStringList{"ok 1 2", "ok 2 2", "ok 3 2"};
+    QTest::newRow("pale foreground")
+        << QStringList{"--foreground", "#999999", "--stress", "0"} << QStringList()
+        << QStringList() << QStringList{"ok 1 0", "ok 2 0", "ok 3 0"};
+    QTest::newRow("missing and doubled") << QStringList() << QStringList{"beta.png"}
+                                         << QStringList{"gamma.png"}
+                                         << QStringList{"ok 1 2", "missing 2 ", "doubled 3 2"};
+}
+
+// Each code the check reads gets its margin under print damage in the report.
+void TestCodeCheck::reportsMargins()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, copied);
+    QFETCH(QStringList, expected);
+    QTemporaryDir work;
+    QDir root(work.path());
+    QVERIFY(root.mkdir(QStringLiteral("settings")) && root.mkdir(QStringLiteral("out")));
+    const QString settings = root.filePath(QStringLiteral("settings"));
+    QDir out(root.filePath(QStringLiteral("out")));
+    QVERIFY(makeImages(settings, out.path(), "alpha\nbeta\ngamma\n", options));
+    for (const QString& name : removed)
+        QVERIFY(out.remove(name));
+    for (const QString& name : copied)
+        QVERIFY(QFile::copy(out.filePath(name), out.filePath(QStringLiteral("copy of ") + name)));
+
+    const QString report = root.filePath(QStringLiteral("report.csv"));
+    runBatch(settings, {QStringLiteral("--check"), out.path(), QStringLiteral("--report"), report,
+                        QDir(settings).filePath(QStringLiteral("made.txt"))});
+    QCOMPARE(reportMargins(report), expected);
 }
 
 // A sheet of 21 labels checked as a PDF, then printed and scanned: drawn at
