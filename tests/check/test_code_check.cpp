@@ -104,8 +104,9 @@ Outcome runBatch(const QString& settings, const QStringList& arguments)
     return outcome;
 }
 
-// The report's rows after its header as "status item text" words, one a row.
-QStringList reportRows(const QString& path)
+// The report's rows after its header, each as "status item " and its cell at
+// `last` (from 2: the text; -1: the last cell, the margin), one a row.
+QStringList reportWords(const QString& path, int last)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -118,28 +119,22 @@ QStringList reportRows(const QString& path)
     QStringList words;
     for (const QString& row : rows) {
         const QStringList cells = row.split(u',');
-        words.append(cells.value(0) + u' ' + cells.value(1) + u' ' + cells.value(2));
+        words.append(cells.value(0) + u' ' + cells.value(1) + u' ' +
+                     (last < 0 ? cells.last() : cells.value(last)));
     }
     return words;
 }
 
-// The report's rows as "status item margin" (its last cell), one a row.
+// The report's rows as "status item text" words, one a row.
+QStringList reportRows(const QString& path)
+{
+    return reportWords(path, 2);
+}
+
+// The report's rows as "status item margin", one a row.
 QStringList reportMargins(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("no report")};
-    QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    if (rows.isEmpty() || !rows.takeFirst().endsWith(QLatin1String(",detail,margin")))
-        return {QStringLiteral("no margin column")};
-    if (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
-    QStringList words;
-    for (const QString& row : rows) {
-        const QStringList cells = row.split(u',');
-        words.append(cells.value(0) + u' ' + cells.value(1) + u' ' + cells.last());
-    }
-    return words;
+    return reportWords(path, -1);
 }
 
 // Makes PNG images of the items in the folder with varnholt-batch, with the
