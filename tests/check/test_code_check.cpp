@@ -196,11 +196,12 @@ struct LotSheet
 
 // Findings planted on the labels of a sheet.pdf: "A@1:0" is a code of text A
 // on page 1, label 0; "?@1:3" a code there that could not be decoded; "!@2" a
-// page 2 that could not be drawn.
+// page 2 that could not be drawn; "A@1:0=2" a code of margin 2.
 std::vector<check::Finding> plantedOnLabels(const QStringList& planted)
 {
     std::vector<check::Finding> findings;
-    for (const QString& spec : planted) {
+    for (const QString& marked : planted) {
+        const QString spec = marked.section(u'=', 0, 0);
         const QString code = spec.section(u'@', 0, 0);
         const QString place = spec.section(u'@', 1);
         check::Finding finding;
@@ -217,6 +218,7 @@ std::vector<check::Finding> plantedOnLabels(const QStringList& planted)
         } else {
             finding.decoded = true;
             finding.data = code.toUtf8();
+            finding.margin = marked.contains(u'=') ? marked.section(u'=', 1).toInt() : -1;
         }
         findings.push_back(finding);
     }
@@ -241,6 +243,8 @@ private slots:
     void matchesLabels_data();
     void matchesLabels();
     void checksASheetByItsLabels();
+    void labelRowsTakeTheirCodesMargins_data();
+    void labelRowsTakeTheirCodesMargins();
     void refusesBadSetUps_data();
     void refusesBadSetUps();
     void windowChecksAFolderAgainstItsList();
@@ -586,6 +590,39 @@ void TestCodeCheck::matchesLabels()
         QVERIFY2(row.where.startsWith(QStringLiteral("sheet.pdf, page ")), qPrintable(row.where));
         break;
     }
+}
+
+void TestCodeCheck::labelRowsTakeTheirCodesMargins_data()
+{
+    QTest::addColumn<QStringList>("planted");
+    QTest::addColumn<QString>("expected"); // each row's margin; - for none
+
+    QTest::newRow("each its own") << QStringList{"A@1:0=2", "B@1:1=1", "C@1:2=0"} << "2 1 0";
+    QTest::newRow("doubled: the lowest")
+        << QStringList{"A@1:0=2", "A@1:5=0", "B@1:1=1", "C@1:2=2"} << "0 1 2";
+    QTest::newRow("none without a code read")
+        << QStringList{"A@1:0=2", "?@1:1", "D@1:2=1"} << "2 - - 1";
+    QTest::newRow("not asked for") << QStringList{"A@1:0", "B@1:1", "C@1:2"} << "- - -";
+}
+
+// A row's margin is the lowest of its own text's codes, wherever they lie.
+void TestCodeCheck::labelRowsTakeTheirCodesMargins()
+{
+    QFETCH(QStringList, planted);
+    QFETCH(QString, expected);
+
+    sheet::SheetOptions options;
+    QVERIFY(sheet::presetLayout(QStringLiteral("a4-3x7"), &options.layout));
+    check::Sources sources;
+    sources.files.push_back({QStringLiteral("sheet.pdf"), QString(), check::FileKind::Pdf});
+    check::Expected items;
+    items.texts = QStringList{"A", "B", "C"};
+    const check::CheckResult result =
+        check::classifyByLabels(items, sources, plantedOnLabels(planted), options);
+    QStringList margins;
+    for (const check::CheckRow& row : result.rows)
+        margins.append(row.margin < 0 ? QStringLiteral("-") : QString::number(row.margin));
+    QCOMPARE(margins.join(u' '), expected);
 }
 
 // Sheets made by the program: one of 21 lots, the same with lots 2 and 5
