@@ -226,6 +226,11 @@ void Classifier::addRow(CheckResult& result, Status status, qsizetype item, cons
     row.detail = detail;
     if (!places.empty())
         row.file = m_sources.files[std::size_t(m_findings[std::size_t(places.front())].file)].path;
+    const QByteArray data = text.toUtf8();
+    for (int index : places) {
+        if (m_findings[std::size_t(index)].data == data)
+            row.margin = lowerMargin(row.margin, m_findings[std::size_t(index)]);
+    }
     result.rows.push_back(std::move(row));
     ++result.counts[int(status)];
 }
@@ -356,6 +361,13 @@ CheckResult classify(const Expected& expected, const Sources& sources,
     return Classifier(expected, sources, findings, CheckSettings().dpi).run();
 }
 
+int lowerMargin(int margin, const Finding& finding)
+{
+    if (!finding.decoded || finding.margin < 0)
+        return margin;
+    return margin < 0 ? finding.margin : std::min(margin, finding.margin);
+}
+
 CheckResult checkCodes(const Expected& expected, const Sources& sources,
                        const CheckSettings& settings, const std::atomic<bool>& stop,
                        const std::function<void(qsizetype, qsizetype)>& progress)
@@ -377,7 +389,7 @@ CheckResult checkCodes(const Expected& expected, const Sources& sources,
             }
             std::vector<Finding> findings =
                 readUnit(sources.files, units[unit], settings.dpi,
-                         settings.labels ? &settings.labels->layout : nullptr);
+                         settings.labels ? &settings.labels->layout : nullptr, settings.margins);
             {
                 const std::lock_guard<std::mutex> hold(lock);
                 read[unit] = std::move(findings);

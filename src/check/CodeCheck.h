@@ -35,6 +35,8 @@ struct CheckRow
     QString where;      // the files, pages and places concerned
     QString detail;     // what is wrong, in a clause
     QString file;       // the first file concerned, to open; empty when none
+    int margin = -1;    // the lowest margin under print damage of the row's codes read
+                        // (codes of its own text), -1 when none or not asked for
 };
 
 // The whole check: a row for every expected item in list order, then one for
@@ -78,7 +80,13 @@ struct CheckSettings
     // are then read label by label and each code held against its label
     // (classifyByLabels); none: codes are held against the items wherever found.
     std::optional<sheet::SheetOptions> labels;
+    // Each decoded code's margin under print damage (CheckRow::margin); it costs
+    // a few reads of the code's own area more.
+    bool margins = true;
 };
+
+// The lower of a row's margin so far and that of a finding of the row's text.
+int lowerMargin(int margin, const Finding& finding);
 
 // Reads every source on `jobs` threads and classifies what was found. Stops
 // between files when `stop` becomes true; `progress` hears of each finished

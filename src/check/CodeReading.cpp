@@ -2,6 +2,7 @@
 
 #include "sheet/PdfPages.h"
 #include "verify/ReadBack.h"
+#include "verify/Stress.h"
 #include "verify/SymbolSearch.h"
 
 #include <QFile>
@@ -34,8 +35,18 @@ Finding failure(int file, int page, const QString& problem)
     return finding;
 }
 
+// The pixels the codes of a piece are found in, and whether their margins are asked for.
+struct Pixels
+{
+    const unsigned char* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool margins = false;
+};
+
 void addSymbols(std::vector<Finding>& findings, int file, int page,
-                const std::vector<verify::FoundSymbol>& symbols)
+                const std::vector<verify::FoundSymbol>& symbols, const Pixels& pixels)
 {
     for (const verify::FoundSymbol& symbol : symbols) {
         Finding finding;
@@ -45,6 +56,9 @@ void addSymbols(std::vector<Finding>& findings, int file, int page,
         finding.decoded = symbol.decoded;
         finding.data = symbol.data;
         finding.problem = symbol.problem;
+        if (pixels.margins && symbol.decoded)
+            finding.margin = verify::marginOfArea(pixels.data, pixels.width, pixels.height,
+                                                  pixels.stride, symbol.area, symbol.data);
         findings.push_back(std::move(finding));
     }
 }
@@ -71,10 +85,11 @@ int labelAt(const sheet::LabelLayout& layout, const QPointF& point)
 
 // Every code on a page of the layout, read label area by label area, or in
 // tiles when the label areas give none; each on the label it lies on.
-void addLabelSymbols(std::vector<Finding>& findings, int file, int page,
-                     const unsigned char* pixels, int width, int height, int stride,
+void addLabelSymbols(std::vector<Finding>& findings, int file, int page, const Pixels& pixels,
                      const sheet::LabelLayout& layout)
 {
+    const int width = pixels.width;
+    const int height = pixels.height;
     const QSizeF pageMm = layout.pageMm();
     const double xScale = width / pageMm.width();
     const double yScale = height / pageMm.height();
@@ -89,11 +104,11 @@ void addLabelSymbols(std::vector<Finding>& findings, int file, int page,
                             .toAlignedRect());
     }
     std::vector<verify::FoundSymbol> symbols =
-        verify::findSymbolsInAreas(pixels, width, height, stride, areas);
+        verify::findSymbolsInAreas(pixels.data, width, height, pixels.stride, areas);
     if (symbols.empty())
-        symbols = verify::findSymbols(pixels, width, height, stride);
+        symbols = verify::findSymbols(pixels.data, width, height, pixels.stride);
     const std::size_t first = findings.size();
-    addSymbols(findings, file, page, symbols);
+    addSymbols(findings, file, page, symbols, pixels);
     for (std::size_t i = first; i < findings.size(); ++i) {
         const QPointF centre = QRectF(findings[i].area).center();
         findings[i].label =
@@ -152,8 +167,13 @@ verify::GrayPicture otherPicture(const QString& path)
     return picture;
 }
 
+Pixels pixelsOf(const verify::GrayPicture& picture, bool margins)
+{
+    return {picture.pixels.data(), picture.width, picture.height, picture.width, margins};
+}
+
 std::vector<Finding> readImage(const SourceFile& source, int file,
-                               const sheet::LabelLayout* labels)
+                               const sheet::LabelLayout* labels, bool margins)
 {
     std::vector<Finding> findings;
     if (source.kind == FileKind::Empty) {
@@ -196,8 +216,7 @@ std::vector<Finding> readImage(const SourceFile& source, int file,
         return findings;
     }
     if (labels) {
-        addLabelSymbols(findings, file, 0, picture.pixels.data(), picture.width, picture.height,
-                        picture.width, *labels);
+        addLabelSymbols(findings, file, 0, pixelsOf(picture, margins), *labels);
         return findings;
     }
     std::vector<verify::FoundSymbol> symbols = symbolsIn(picture);
@@ -211,12 +230,12 @@ std::vector<Finding> readImage(const SourceFile& source, int file,
     }
     if (symbols.empty())
         findings.push_back(failure(file, 0, QStringLiteral("no QR code was found in the image")));
-    addSymbols(findings, file, 0, symbols);
+    addSymbols(findings, file, 0, symbols, pixelsOf(picture, margins));
     return findings;
 }
 
 std::vector<Finding> readPages(const SourceFile& source, const ReadUnit& unit, double dpi,
-                               const sheet::LabelLayout* labels)
+                               const sheet::LabelLayout* labels, bool margins)
 {
     std::vector<Finding> findings;
     const std::unique_ptr<sheet::PdfPages> pdf = sheet::PdfPages::openFile(source.path);
@@ -233,12 +252,13 @@ std::vector<Finding> readPages(const SourceFile& source, const ReadUnit& unit, d
                 failure(unit.file, index + 1, QStringLiteral("the page could not be drawn")));
             continue;
         }
+        const Pixels pixels{page.pixels, page.width, page.height, page.bytesPerRow, margins};
         if (labels)
-            addLabelSymbols(findings, unit.file, index + 1, page.pixels, page.width, page.height,
-                            page.bytesPerRow, *labels);
+            addLabelSymbols(findings, unit.file, index + 1, pixels, *labels);
         else
             addSymbols(findings, unit.file, index + 1,
-                       verify::findSymbols(page.pixels, page.width, page.height, page.bytesPerRow));
+                       verify::findSymbols(page.pixels, page.width, page.height, page.bytesPerRow),
+                       pixels);
     }
     return findings;
 }
@@ -266,12 +286,12 @@ std::vector<ReadUnit> readUnits(const std::vector<SourceFile>& files)
 }
 
 std::vector<Finding> readUnit(const std::vector<SourceFile>& files, const ReadUnit& unit,
-                              double dpi, const sheet::LabelLayout* labels)
+                              double dpi, const sheet::LabelLayout* labels, bool margins)
 {
     const SourceFile& source = files[std::size_t(unit.file)];
     if (source.kind == FileKind::Pdf)
-        return readPages(source, unit, dpi, labels);
-    return readImage(source, unit.file, labels);
+        return readPages(source, unit, dpi, labels, margins);
+    return readImage(source, unit.file, labels, margins);
 }
 
 } // namespace check

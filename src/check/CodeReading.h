@@ -21,6 +21,8 @@ struct Finding
     QByteArray data;
     QString problem;      // why no data: the code's, the file's or the page's fault
     int label = -1;       // read by a layout: the label it lies on (from 0, row by row)
+    int margin = -1;      // a decoded code's margin under print damage (verify/Stress.h),
+                          // when asked for; -1 when not
 };
 
 // A piece of reading for one thread: an image file, or a run of a PDF's pages.
@@ -46,7 +48,11 @@ std::vector<ReadUnit> readUnits(const std::vector<SourceFile>& files);
 // and, when no label area gives a code, the whole page in tiles. Each code is
 // given the label it lies on (Finding::label), and a page with no code is no
 // failure: its labels are empty.
+//
+// With `margins`, each decoded code's margin is read on its own area of the
+// picture it was found in (verify::marginOfArea).
 std::vector<Finding> readUnit(const std::vector<SourceFile>& files, const ReadUnit& unit,
-                              double dpi, const sheet::LabelLayout* labels = nullptr);
+                              double dpi, const sheet::LabelLayout* labels = nullptr,
+                              bool margins = false);
 
 } // namespace check

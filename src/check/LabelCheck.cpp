@@ -69,7 +69,10 @@ private:
     QString whoseCode(const QByteArray& data) const;
     void itemRow(CheckResult& result, qsizetype item);
     void addRow(CheckResult& result, Status status, qsizetype item, const QString& text,
-                const QStringList& places, const QString& file, const QString& detail);
+                const QStringList& places, const QString& file, const QString& detail,
+                int margin = -1);
+    // The lowest margin of the codes of `data` on the label.
+    int marginAt(const Place& place, const QByteArray& data, int margin) const;
 
     const Expected& m_expected;
     const Sources& m_sources;
@@ -123,9 +126,10 @@ QString LabelClassifier::whoseCode(const QByteArray& data) const
 
 void LabelClassifier::addRow(CheckResult& result, Status status, qsizetype item,
                              const QString& text, const QStringList& places, const QString& file,
-                             const QString& detail)
+                             const QString& detail, int margin)
 {
     CheckRow row;
+    row.margin = margin;
     row.status = status;
     row.item = item;
     row.text = text;
@@ -136,6 +140,15 @@ void LabelClassifier::addRow(CheckResult& result, Status status, qsizetype item,
     ++result.counts[int(status)];
 }
 
+int LabelClassifier::marginAt(const Place& place, const QByteArray& data, int margin) const
+{
+    for (int index : m_findingsAt.value(keyOf(place))) {
+        if (m_findings[std::size_t(index)].data == data)
+            margin = lowerMargin(margin, m_findings[std::size_t(index)]);
+    }
+    return margin;
+}
+
 void LabelClassifier::itemRow(CheckResult& result, qsizetype item)
 {
     const QByteArray data = m_expected.texts[item].toUtf8();
@@ -143,6 +156,7 @@ void LabelClassifier::itemRow(CheckResult& result, qsizetype item)
     Status status = Status::Ok;
     QStringList problems;
     QStringList places;
+    int margin = -1;
     const auto worsen = [&status](Status to) {
         if (severity(to) > severity(status))
             status = to;
@@ -161,8 +175,10 @@ void LabelClassifier::itemRow(CheckResult& result, qsizetype item)
             else if (!finding.decoded && unreadable < 0)
                 unreadable = index;
         }
-        if (found)
+        if (found) {
+            margin = marginAt(place, data, margin);
             continue;
+        }
         if (other >= 0) {
             worsen(Status::Wrong);
             problems.append(QStringLiteral("%1 holds the code of %2")
@@ -187,6 +203,7 @@ void LabelClassifier::itemRow(CheckResult& result, qsizetype item)
         if (sameText)
             continue;
         places.append(where(place));
+        margin = marginAt(place, data, margin);
         if (owner != m_itemAt.cend()) {
             worsen(Status::Wrong);
             problems.append(QStringLiteral("its code is on %1, where item %2 belongs")
@@ -204,7 +221,8 @@ void LabelClassifier::itemRow(CheckResult& result, qsizetype item)
         }
     }
     addRow(result, status, item + 1, m_expected.texts[item], places,
-           own.empty() ? QString() : fileOf(own.front()), problems.join(QStringLiteral("; ")));
+           own.empty() ? QString() : fileOf(own.front()), problems.join(QStringLiteral("; ")),
+           margin);
 }
 
 CheckResult LabelClassifier::run()
@@ -259,7 +277,8 @@ CheckResult LabelClassifier::run()
         const bool expected = m_itemAt.contains(keyOf(place));
         if (finding.decoded && !m_itemsOf.contains(finding.data))
             addRow(result, Status::Unexpected, 0, QString::fromUtf8(finding.data),
-                   {where(place)}, file, QStringLiteral("no item has this text"));
+                   {where(place)}, file, QStringLiteral("no item has this text"),
+                   lowerMargin(-1, finding));
         else if (!finding.decoded && !expected)
             addRow(result, Status::Unreadable, 0, QString(), {where(place)}, file,
                    QStringLiteral("a code where no item belongs cannot be read: ") +

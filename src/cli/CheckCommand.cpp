@@ -93,6 +93,8 @@ int runCheck(const BatchOptions& options, InputItems& input, std::FILE* err, boo
     check::CheckSettings settings;
     settings.dpi = options.checkDpi;
     settings.jobs = options.run.jobs;
+    // Only the report tells of the codes' margins.
+    settings.margins = !options.report.isEmpty();
     if (options.matchLabels)
         settings.labels = options.sheetOptions;
     // The progress counts the pieces read (images, and runs of a PDF's pages),

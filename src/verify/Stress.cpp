@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace verify {
@@ -218,6 +219,31 @@ StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, 
         read.margin = next;
     }
     return read;
+}
+
+int marginOfArea(const unsigned char* pixels, int width, int height, int stride,
+                 const QRect& area, const QByteArray& expected)
+{
+    if (area.isEmpty() || width <= 0 || height <= 0)
+        return -1;
+    // The quiet zone is 4 modules and a symbol has at least 21 modules a side; one module
+    // more for a bounding box that misses the symbol's edge a little. The copy stays within
+    // the picture, so that a code alone in its file is read on the file's own pixels, as the
+    // run that made it read it (the specks and the resampling follow the picture's grid).
+    constexpr double kQuietShare = 5.0 / 21.0;
+    const int quiet = int(std::ceil(std::max(area.width(), area.height()) * kQuietShare));
+    const QRect copied = area.adjusted(-quiet, -quiet, quiet, quiet) & QRect(0, 0, width, height);
+    if (copied.isEmpty())
+        return -1;
+    GrayPicture crop;
+    crop.width = copied.width();
+    crop.height = copied.height();
+    crop.pixels.resize(std::size_t(crop.width) * std::size_t(crop.height));
+    for (int y = copied.top(); y <= copied.bottom(); ++y)
+        std::memcpy(crop.pixels.data() + std::size_t(y - copied.top()) * std::size_t(crop.width),
+                    pixels + std::size_t(y) * std::size_t(stride) + std::size_t(copied.left()),
+                    std::size_t(crop.width));
+    return readStressed(crop, expected, kMaxStressLevel).margin;
 }
 
 GrayPicture checkedPicture(const QByteArray& bytes, ImageFormat format)

@@ -56,6 +56,14 @@ struct StressRead
 // The module size is measured on the symbol the clean read found.
 StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, int level);
 
+// The margin (StressRead::margin) of a code found in a bigger picture (8-bit gray, rows
+// `stride` bytes apart) within `area` (its bounding box, as FoundSymbol::area): read on a
+// copy of that area with room for its quiet zone around it (within the picture), so that
+// the rest of the picture neither costs time nor gets in the way. -1 when the copy does
+// not read as `expected`.
+int marginOfArea(const unsigned char* pixels, int width, int height, int stride,
+                 const QRect& area, const QByteArray& expected);
+
 // The pictures of an image file's bytes as the check reads them: JPEG and PNG as decoded,
 // SVG drawn as the check first draws it.
 GrayPicture checkedPicture(const QByteArray& bytes, ImageFormat format);

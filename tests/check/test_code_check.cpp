@@ -104,35 +104,52 @@ Outcome runBatch(const QString& settings, const QStringList& arguments)
     return outcome;
 }
 
-// The report's rows after its header as "status item text" words, one a row.
-QStringList reportRows(const QString& path)
+// The report's rows after its header, each as "status item " and its cell at
+// `last` (from 2: the text; -1: the last cell, the margin), one a row.
+QStringList reportWords(const QString& path, int last)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("no report")};
     QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    if (rows.isEmpty() || rows.takeFirst() != QLatin1String("status,item,text,where,detail"))
+    if (rows.isEmpty() || rows.takeFirst() != QLatin1String("status,item,text,where,detail,margin"))
         return {QStringLiteral("no header")};
     if (!rows.isEmpty() && rows.last().isEmpty())
         rows.removeLast();
     QStringList words;
     for (const QString& row : rows) {
         const QStringList cells = row.split(u',');
-        words.append(cells.value(0) + u' ' + cells.value(1) + u' ' + cells.value(2));
+        words.append(cells.value(0) + u' ' + cells.value(1) + u' ' +
+                     (last < 0 ? cells.last() : cells.value(last)));
     }
     return words;
 }
 
-// Makes PNG images of the items in the folder with varnholt-batch.
-bool makeImages(const QString& settings, const QString& folder, const QByteArray& items)
+// The report's rows as "status item text" words, one a row.
+QStringList reportRows(const QString& path)
+{
+    return reportWords(path, 2);
+}
+
+// The report's rows as "status item margin", one a row.
+QStringList reportMargins(const QString& path)
+{
+    return reportWords(path, -1);
+}
+
+// Makes PNG images of the items in the folder with varnholt-batch, with the
+// options given.
+bool makeImages(const QString& settings, const QString& folder, const QByteArray& items,
+                const QStringList& options = {})
 {
     const QString list = QDir(settings).filePath(QStringLiteral("made.txt"));
     QFile file(list);
     if (!file.open(QIODevice::WriteOnly) || file.write(items) != items.size())
         return false;
     file.close();
-    return runBatch(settings, {QStringLiteral("--format"), QStringLiteral("png"),
-                               QStringLiteral("--output"), folder, list})
+    return runBatch(settings, QStringList{QStringLiteral("--format"), QStringLiteral("png"),
+                                          QStringLiteral("--output"), folder, list} +
+                                  options)
                .exitCode == 0;
 }
 
@@ -179,11 +196,12 @@ struct LotSheet
 
 // Findings planted on the labels of a sheet.pdf: "A@1:0" is a code of text A
 // on page 1, label 0; "?@1:3" a code there that could not be decoded; "!@2" a
-// page 2 that could not be drawn.
+// page 2 that could not be drawn; "A@1:0=2" a code of margin 2.
 std::vector<check::Finding> plantedOnLabels(const QStringList& planted)
 {
     std::vector<check::Finding> findings;
-    for (const QString& spec : planted) {
+    for (const QString& marked : planted) {
+        const QString spec = marked.section(u'=', 0, 0);
         const QString code = spec.section(u'@', 0, 0);
         const QString place = spec.section(u'@', 1);
         check::Finding finding;
@@ -200,6 +218,7 @@ std::vector<check::Finding> plantedOnLabels(const QStringList& planted)
         } else {
             finding.decoded = true;
             finding.data = code.toUtf8();
+            finding.margin = marked.contains(u'=') ? marked.section(u'=', 1).toInt() : -1;
         }
         findings.push_back(finding);
     }
@@ -219,9 +238,13 @@ private slots:
     void findsEveryCodeOfAPage();
     void checksAFolderMadeByTheProgram();
     void checksASheetAndItsScan();
+    void reportsMargins_data();
+    void reportsMargins();
     void matchesLabels_data();
     void matchesLabels();
     void checksASheetByItsLabels();
+    void labelRowsTakeTheirCodesMargins_data();
+    void labelRowsTakeTheirCodesMargins();
     void refusesBadSetUps_data();
     void refusesBadSetUps();
     void windowChecksAFolderAgainstItsList();
@@ -395,6 +418,47 @@ void TestCodeCheck::checksAFolderMadeByTheProgram()
              damaged.err.constData());
 }
 
+void TestCodeCheck::reportsMargins_data()
+{
+    QTest::addColumn<QStringList>("options");  // how the images are made
+    QTest::addColumn<QStringList>("removed");  // images deleted before the check
+    QTest::addColumn<QStringList>("copied");   // images copied under a new name
+    QTest::addColumn<QStringList>("expected"); // "status item margin"
+
+    QTest::newRow("sharp black on white") << QStringList() << QStringList() << QStringList()
+                                          << QStringList{"ok 1 2", "ok 2 2", "ok 3 2"};
+    QTest::newRow("pale foreground")
+        << QStringList{"--foreground", "#999999", "--stress", "0"} << QStringList()
+        << QStringList() << QStringList{"ok 1 0", "ok 2 0", "ok 3 0"};
+    QTest::newRow("missing and doubled") << QStringList() << QStringList{"beta.png"}
+                                         << QStringList{"gamma.png"}
+                                         << QStringList{"ok 1 2", "missing 2 ", "doubled 3 2"};
+}
+
+// Each code the check reads gets its margin under print damage in the report.
+void TestCodeCheck::reportsMargins()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, copied);
+    QFETCH(QStringList, expected);
+    QTemporaryDir work;
+    QDir root(work.path());
+    QVERIFY(root.mkdir(QStringLiteral("settings")) && root.mkdir(QStringLiteral("out")));
+    const QString settings = root.filePath(QStringLiteral("settings"));
+    QDir out(root.filePath(QStringLiteral("out")));
+    QVERIFY(makeImages(settings, out.path(), "alpha\nbeta\ngamma\n", options));
+    for (const QString& name : removed)
+        QVERIFY(out.remove(name));
+    for (const QString& name : copied)
+        QVERIFY(QFile::copy(out.filePath(name), out.filePath(QStringLiteral("copy of ") + name)));
+
+    const QString report = root.filePath(QStringLiteral("report.csv"));
+    runBatch(settings, {QStringLiteral("--check"), out.path(), QStringLiteral("--report"), report,
+                        QDir(settings).filePath(QStringLiteral("made.txt"))});
+    QCOMPARE(reportMargins(report), expected);
+}
+
 // A sheet of 21 labels checked as a PDF, then printed and scanned: drawn at
 // 200 dpi, turned 2 degrees, blurred and saved as JPEG. Every code is found.
 void TestCodeCheck::checksASheetAndItsScan()
@@ -526,6 +590,39 @@ void TestCodeCheck::matchesLabels()
         QVERIFY2(row.where.startsWith(QStringLiteral("sheet.pdf, page ")), qPrintable(row.where));
         break;
     }
+}
+
+void TestCodeCheck::labelRowsTakeTheirCodesMargins_data()
+{
+    QTest::addColumn<QStringList>("planted");
+    QTest::addColumn<QString>("expected"); // each row's margin; - for none
+
+    QTest::newRow("each its own") << QStringList{"A@1:0=2", "B@1:1=1", "C@1:2=0"} << "2 1 0";
+    QTest::newRow("doubled: the lowest")
+        << QStringList{"A@1:0=2", "A@1:5=0", "B@1:1=1", "C@1:2=2"} << "0 1 2";
+    QTest::newRow("none without a code read")
+        << QStringList{"A@1:0=2", "?@1:1", "D@1:2=1"} << "2 - - 1";
+    QTest::newRow("not asked for") << QStringList{"A@1:0", "B@1:1", "C@1:2"} << "- - -";
+}
+
+// A row's margin is the lowest of its own text's codes, wherever they lie.
+void TestCodeCheck::labelRowsTakeTheirCodesMargins()
+{
+    QFETCH(QStringList, planted);
+    QFETCH(QString, expected);
+
+    sheet::SheetOptions options;
+    QVERIFY(sheet::presetLayout(QStringLiteral("a4-3x7"), &options.layout));
+    check::Sources sources;
+    sources.files.push_back({QStringLiteral("sheet.pdf"), QString(), check::FileKind::Pdf});
+    check::Expected items;
+    items.texts = QStringList{"A", "B", "C"};
+    const check::CheckResult result =
+        check::classifyByLabels(items, sources, plantedOnLabels(planted), options);
+    QStringList margins;
+    for (const check::CheckRow& row : result.rows)
+        margins.append(row.margin < 0 ? QStringLiteral("-") : QString::number(row.margin));
+    QCOMPARE(margins.join(u' '), expected);
 }
 
 // Sheets made by the program: one of 21 lots, the same with lots 2 and 5
