@@ -58,6 +58,7 @@ void checkCodesCommand(WindowControls& form)
     CheckSettings settings;
     settings.dpi = dialog.dpi();
     settings.jobs = std::max(1, QThread::idealThreadCount());
+    settings.margins = dialog.measureMargins();
     if (dialog.matchLabels())
         settings.labels = sheet::storedSheetOptions();
 

@@ -80,6 +80,16 @@ CheckDialog::CheckDialog(QWidget* parent) : QDialog(parent)
            "item the sheet puts there"));
     layout->addWidget(m_matchLabels);
 
+    // Reading every code again under the print damage levels takes about three times
+    // as long as the check itself, and only the saved report shows it.
+    m_measureMargins = new QCheckBox(
+        tr("Measure each code's ma&rgin under print damage for the report (slower)"), this);
+    m_measureMargins->setObjectName(QStringLiteral("checkMeasureMargins"));
+    m_measureMargins->setToolTip(
+        tr("The report's margin column: the hardest print damage level each code still reads "
+           "at (0: only clean)"));
+    layout->addWidget(m_measureMargins);
+
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)->setText(tr("&Check"));
     layout->addWidget(m_buttons);
@@ -111,6 +121,11 @@ int CheckDialog::dpi() const
 bool CheckDialog::matchLabels() const
 {
     return m_matchLabels->isChecked();
+}
+
+bool CheckDialog::measureMargins() const
+{
+    return m_measureMargins->isChecked();
 }
 
 void CheckDialog::addFolder()

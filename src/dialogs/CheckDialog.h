@@ -23,6 +23,8 @@ public:
     int dpi() const;
     // Whether the codes are held against the labels of the stored sheet layout.
     bool matchLabels() const;
+    // Whether each code found gets its margin under print damage, for the saved report.
+    bool measureMargins() const;
 
 private:
     void addFolder();
@@ -33,6 +35,7 @@ private:
     QListWidget* m_paths = nullptr;
     QSpinBox* m_dpi = nullptr;
     QCheckBox* m_matchLabels = nullptr;
+    QCheckBox* m_measureMargins = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 };
 

@@ -249,6 +249,8 @@ private slots:
     void refusesBadSetUps();
     void windowChecksAFolderAgainstItsList();
     void windowMatchesLabelPositions();
+    void windowMeasuresMarginsWhenAsked_data();
+    void windowMeasuresMarginsWhenAsked();
 };
 
 // Items A, B, C; their images A.png, B.png, C.png as a run names them.
@@ -848,6 +850,49 @@ void TestCodeCheck::windowMatchesLabelPositions()
                      problems[1].contains(QStringLiteral("page 1, row 2, column 1")),
                  qPrintable(problems[1]));
     }
+}
+
+void TestCodeCheck::windowMeasuresMarginsWhenAsked_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QStringList>("expected"); // "status item margin"
+
+    QTest::newRow("not asked: the column stays empty")
+        << false << QStringList({"ok 1 ", "ok 2 ", "missing 3 "});
+    QTest::newRow("asked: each code read has its margin")
+        << true << QStringList({"ok 1 2", "ok 2 2", "missing 3 "});
+}
+
+// The margins cost most of the window's check, so they are measured only when the
+// dialog asks for them; the saved report then has them.
+void TestCodeCheck::windowMeasuresMarginsWhenAsked()
+{
+    QFETCH(bool, asked);
+    QFETCH(QStringList, expected);
+    QTemporaryDir settings;
+    QTemporaryDir images;
+    QVERIFY(makeImages(settings.path(), images.path(), "alpha\nbeta\n"));
+
+    WindowFixture w;
+    w.form->items->append(
+        QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
+    w.env.platform.folderAnswers.enqueue(images.path());
+    w.env.platform.dialogAnswers.enqueue([asked](QDialog& dialog) {
+        auto* box = child<QCheckBox>(dialog, QStringLiteral("checkMeasureMargins"));
+        if (box->isChecked())
+            return false; // off unless asked
+        box->setChecked(asked);
+        child<QPushButton>(dialog, QStringLiteral("checkAddFolder"))->click();
+        return true;
+    });
+    const QString report = QDir(settings.path()).filePath(QStringLiteral("check.csv"));
+    w.env.platform.saveAnswer.enqueue(report);
+    w.env.platform.dialogAnswers.enqueue([](QDialog& dialog) {
+        child<QPushButton>(dialog, QStringLiteral("checkSaveReport"))->click();
+        return false;
+    });
+    w.trigger("actionCheckCodes");
+    QCOMPARE(reportMargins(report), expected);
 }
 
 QTEST_MAIN(TestCodeCheck)
