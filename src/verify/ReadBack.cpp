@@ -126,6 +126,22 @@ const ZXing::DecodeHints& searchHints()
     return hints;
 }
 
+// Pure reading split at the picture's own histogram valley instead of mid-gray: a pale
+// ink on white lies wholly on the light side of mid-gray, and the search's local
+// averaging takes its low contrast for flat ground, where a global split reads it, as
+// other readers (zbar) do.
+const ZXing::DecodeHints& paleHints()
+{
+    static const ZXing::DecodeHints hints = ZXing::DecodeHints()
+                                                .setFormats(ZXing::BarcodeFormat::QRCode)
+                                                .setIsPure(true)
+                                                .setBinarizer(ZXing::Binarizer::GlobalHistogram)
+                                                .setTryHarder(false)
+                                                .setTryRotate(false)
+                                                .setTryDownscale(false);
+    return hints;
+}
+
 // The picture's gray pixels on a light margin `margin` pixels wide, light and
 // dark swapped when asked.
 std::vector<unsigned char> grayCopy(const ZXing::ImageView& view, int margin, bool swapped,
@@ -197,7 +213,7 @@ double modulePixels(const ZXing::ImageView& view, const ZXing::Position& positio
 // is read on its label, and then with light and dark swapped, as a reader that
 // tries reversed codes reads one.
 ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected,
-                      bool tryReversed = true)
+                      Split split = Split::OwnLevels, bool tryReversed = true)
 {
     ReadBack result;
     int paddedWidth = 0;
@@ -207,22 +223,24 @@ ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected,
     // quiet zone, which the pure reading takes alone: the text is no plain ground.
     const ZXing::ImageView square =
         view.height() > view.width() ? view.cropped(0, 0, view.width(), view.width()) : view;
-    // Pure, then searched; then both again on the margin.
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // Pure, then searched; then both again on the margin; then pure split at the
+    // picture's own gray levels.
+    const int attempts = split == Split::OwnLevels ? 5 : 4;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt == 2)
             padded = onLightMargin(view, &paddedWidth, &paddedHeight);
         const ZXing::ImageView read =
-            attempt == 0  ? square
-            : attempt < 2 ? view
-                          : ZXing::ImageView(padded.data(), paddedWidth, paddedHeight,
-                                             ZXing::ImageFormat::Lum);
-        const ZXing::Result symbol =
-            ZXing::ReadBarcode(read, attempt % 2 == 0 ? pureHints() : searchHints());
+            attempt == 0 || attempt == 4 ? square
+            : attempt == 1               ? view
+                                         : ZXing::ImageView(padded.data(), paddedWidth,
+                                                            paddedHeight, ZXing::ImageFormat::Lum);
+        const ZXing::Result symbol = ZXing::ReadBarcode(
+            read, attempt == 4 ? paleHints() : attempt % 2 == 0 ? pureHints() : searchHints());
         if (!symbol.isValid())
             continue;
         result.modulePixels = modulePixels(read, symbol.position());
         // In the picture's own pixels: the margin read around it is taken off.
-        const int shift = attempt >= 2 ? (paddedWidth - view.width()) / 2 : 0;
+        const int shift = attempt == 2 || attempt == 3 ? (paddedWidth - view.width()) / 2 : 0;
         const ZXing::PointI corner = symbol.position().topLeft();
         const ZXing::PointI across = symbol.position().topRight();
         const ZXing::PointI down = symbol.position().bottomLeft();
@@ -247,7 +265,7 @@ ReadBack decodeSymbol(const ZXing::ImageView& view, const QByteArray& expected,
         const std::vector<unsigned char> swapped = grayCopy(view, 0, true, &width, &height);
         result =
             decodeSymbol(ZXing::ImageView(swapped.data(), width, height, ZXing::ImageFormat::Lum),
-                         expected, false);
+                         expected, split, false);
         result.reversed = result.outcome != ReadBack::Outcome::NoSymbol;
         return result;
     }
@@ -541,10 +559,10 @@ GrayPicture svgPicture(const QByteArray& bytes, int longerSide)
 }
 
 ReadBack readBackGray(const unsigned char* pixels, int width, int height, int stride,
-                      const QByteArray& expected)
+                      const QByteArray& expected, Split split)
 {
     return decodeSymbol(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum, stride),
-                        expected);
+                        expected, split);
 }
 
 ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected)

@@ -50,9 +50,15 @@ ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray
 // The same check on the bytes of an image file already in memory.
 ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteArray& expected);
 
+// How far the reader goes for a picture that reads neither split at mid-gray nor by local
+// averages: `OwnLevels` reads it once more split at its own gray levels, as a pale ink on
+// white is read; `MidGray` stops there, as the print damage levels read their pictures,
+// whose contrast is cut about mid-gray (verify/Stress.h).
+enum class Split { OwnLevels, MidGray };
+
 // The same check on 8-bit gray pixels already in memory (rows `stride` bytes apart).
 ReadBack readBackGray(const unsigned char* pixels, int width, int height, int stride,
-                      const QByteArray& expected);
+                      const QByteArray& expected, Split split = Split::OwnLevels);
 
 // An image's pixels in 8-bit gray, top row first, rows `width` bytes apart, with
 // transparency laid on white as on paper; none, and the reason in `problem`, when

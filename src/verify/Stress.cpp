@@ -211,7 +211,8 @@ StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, 
         const GrayPicture stressed =
             stressedPicture(picture, read.clean.modulePixels, next, read.clean.symbol);
         const ReadBack damaged = readBackGray(stressed.pixels.data(), stressed.width,
-                                              stressed.height, stressed.width, expected);
+                                              stressed.height, stressed.width, expected,
+                                              Split::MidGray);
         if (damaged.outcome != ReadBack::Outcome::Match) {
             read.failedLevel = next;
             break;

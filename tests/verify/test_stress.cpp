@@ -49,8 +49,7 @@ batch::ImageOptions codeOptions(const QString& format, int moduleSize, const QSt
 
 const QString kText = QStringLiteral("https://example.com/p/4711");
 
-// The pale colour of the fixed set: a sky blue of 48 % symbol contrast, the palest of its
-// kind that still reads clean (the guard takes 40 %).
+// The pale colour of the fixed set: a sky blue of 48 % symbol contrast (the guard takes 40 %).
 const QString kPale = QStringLiteral("#68c8fa");
 
 } // namespace
@@ -67,6 +66,8 @@ private slots:
     void margins_data();
     void margins();
     void refusalNamesTheLevel();
+    void paleInksReadClean_data();
+    void paleInksReadClean();
     void styledCodes_data();
     void styledCodes();
 };
@@ -206,8 +207,6 @@ void TestStress::refusalNamesTheLevel()
 {
     const batch::ImageOptions pale = codeOptions("png", 4, kPale, "white");
     QVERIFY(encoder::symbolContrast(pale.colours).percent >= encoder::kMinContrastPercent);
-    // The palest of this blue that still reads clean: paler ones, down to the guard, fail
-    // the clean check itself.
     QVERIFY(encoder::symbolContrast(pale.colours).percent < encoder::kMinContrastPercent + 10);
     const batch::ItemImage image = batch::makeItemImage(batch::encoderRequestFor(pale), kText);
     QVERIFY(image.made());
@@ -240,6 +239,35 @@ void TestStress::refusalNamesTheLevel()
                                   &margin)
                 .contains(QStringLiteral("does not read back as the same text")));
     QCOMPARE(margin, -1);
+}
+
+void TestStress::paleInksReadClean_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("foreground");
+
+    QTest::newRow("light gray, PNG") << "png" << "#c8c8c8";
+    QTest::newRow("pale sky blue, JPEG") << "jpg" << "#7ad0fb";
+    QTest::newRow("light gray, SVG") << "svg" << "#c8c8c8";
+    QTest::newRow("pale pink, PNG") << "png" << "#ff9a9a";
+}
+
+// An ink the colour rule takes, however pale, lies wholly on the light side of mid-gray:
+// the clean check still reads it, so it is refused only for the print damage level asked
+// for, and saved with the clean check alone.
+void TestStress::paleInksReadClean()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, foreground);
+    const batch::ImageOptions pale = codeOptions(format, 4, foreground, "white");
+    const int contrast = encoder::symbolContrast(pale.colours).percent;
+    QVERIFY2(contrast >= encoder::kMinContrastPercent && contrast < 55, qPrintable(QString::number(contrast)));
+    const batch::ItemImage image = batch::makeItemImage(batch::encoderRequestFor(pale), kText);
+    QVERIFY(image.made());
+    QCOMPARE(batch::checkItemImage(image.bytes, pale.format, kText, nullptr, 0), QString());
+    const QString refused = batch::checkItemImage(image.bytes, pale.format, kText, nullptr,
+                                                  batch::requiredStressLevel(pale));
+    QVERIFY2(refused.contains(QStringLiteral("at stress level 1 ")), qPrintable(refused));
 }
 
 void TestStress::styledCodes_data()
