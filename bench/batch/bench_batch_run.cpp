@@ -225,17 +225,23 @@ double runBare(const QStringList& texts, const QString& encoderFolder, int* fail
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// Writes the texts, one a line, to items.txt in the folder; its path.
+QString writeItemList(const QString& folder, const QStringList& texts)
+{
+    QFile list(folder + QStringLiteral("/items.txt"));
+    list.open(QIODevice::WriteOnly);
+    for (const QString& t : texts)
+        list.write(t.toUtf8() + '\n');
+    return list.fileName();
+}
+
 // varnholt-batch over the same texts, every image read back, one job per
 // core as the window's in-process run takes, with settings of its own (the
 // window's defaults).
 double runBatchProgram(const QStringList& texts, int* failures)
 {
     QTemporaryDir work;
-    QFile list(work.filePath(QStringLiteral("items.txt")));
-    list.open(QIODevice::WriteOnly);
-    for (const QString& t : texts)
-        list.write(t.toUtf8() + '\n');
-    list.close();
+    const QString list = writeItemList(work.path(), texts);
     const QString out = work.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     QProcess batchRun;
@@ -247,7 +253,7 @@ double runBatchProgram(const QStringList& texts, int* failures)
     batchRun.start(QStringLiteral(VARNHOLT_APP_DIR "/varnholt-batch"),
                    {QStringLiteral("--output"), out, QStringLiteral("--jobs"),
                     QString::number(std::max(1, QThread::idealThreadCount())),
-                    list.fileName()});
+                    list});
     batchRun.waitForFinished(-1);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (batchRun.exitStatus() != QProcess::NormalExit || batchRun.exitCode() != 0 ||
@@ -260,11 +266,7 @@ double runBatchProgram(const QStringList& texts, int* failures)
 double runQrencode(const QStringList& texts, int* failures)
 {
     QTemporaryDir out;
-    QFile list(out.filePath(QStringLiteral("items.txt")));
-    list.open(QIODevice::WriteOnly);
-    for (const QString& t : texts)
-        list.write(t.toUtf8() + '\n');
-    list.close();
+    writeItemList(out.path(), texts);
     const QString script = QStringLiteral(
         "i=0; while IFS= read -r line; do i=$((i+1)); "
         "qrencode -8 -v 7 -l M -s 4 -o \"$1/$i.png\" \"$line\" || exit 1; done < \"$1/items.txt\"");

@@ -1,6 +1,7 @@
 // Run ▸ Make Images Inside the Program on the real window: the same files,
 // bytes, messages, marks and reports as the run with the encoder program.
 #include "BatchTestSupport.h"
+#include "NamingTexts.h"
 #include "TestEnvironment.h"
 #include "WindowFixture.h"
 #include "app/Form1.h"
@@ -13,6 +14,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -22,20 +25,6 @@ using Kind = ScriptedPlatform::Kind;
 using Choices = QMap<QString, QString>;
 
 namespace {
-
-// Sets an environment variable for one scope.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const QByteArray& value) : m_name(name)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() { qunsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
 
 // What a run of the window left behind, with its output folder written as
 // "<out>" so that two runs into two folders compare.
@@ -128,32 +117,32 @@ Twins runBothWays(const Choices& choices, const QStringList& items,
     return twins;
 }
 
-// Texts the window escapes or names in its own way, names that collide, a name
-// of removed characters only (twice), and an item too long for any symbol
-// between two that share a name.
-const QStringList kTrickyTexts = {QStringLiteral("a=b"),
-                                  QStringLiteral("ab"),
-                                  QStringLiteral("a#b"),
-                                  QStringLiteral("ab"),
-                                  QStringLiteral("///"),
-                                  QString(3000, u'=') + QStringLiteral("ab"),
-                                  QStringLiteral("a'b"),
-                                  QStringLiteral("///"),
-                                  QStringLiteral("https://example.org/?a=1&b=2#top"),
-                                  QStringLiteral("Grüße, 日本 🙂"),
-                                  QStringLiteral("say \"hi\" C:\\dir\\"),
-                                  QStringLiteral("x%3D1"),
-                                  QStringLiteral("100% %25 %253D"),
-                                  QStringLiteral("q=%3D%25="),
-                                  QStringLiteral("tab\there"),
-                                  QStringLiteral("dir\\b"),
-                                  QStringLiteral("100% %p")};
+// The naming texts, and more the window escapes or names in its own way.
+const QStringList kTrickyTexts =
+    namingTexts() + QStringList{QStringLiteral("https://example.org/?a=1&b=2#top"),
+                                QStringLiteral("100% %25 %253D"), QStringLiteral("q=%3D%25="),
+                                QStringLiteral("dir\\b"), QStringLiteral("100% %p")};
 
-// The run folders in a temporary directory.
-QStringList runFoldersIn(const QString& directory)
+// A logo picture for the runs of this test: a red disc with a blue square in
+// it, transparent around.
+QString logoFile()
 {
-    return QDir(directory).entryList({QStringLiteral("Varnholt-*")},
-                                     QDir::AllEntries | QDir::Hidden);
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("logo.png"));
+    if (!QFileInfo::exists(path)) {
+        QImage mark(120, 120, QImage::Format_ARGB32);
+        mark.fill(Qt::transparent);
+        QPainter painter(&mark);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 30, 60));
+        painter.drawEllipse(QRectF(6, 6, 108, 108));
+        painter.setBrush(QColor(20, 40, 140));
+        painter.drawRect(QRectF(36, 36, 48, 48));
+        painter.end();
+        mark.save(path);
+    }
+    return path;
 }
 
 } // namespace
@@ -216,6 +205,10 @@ void TestInProcessRun::sameAsEncoderProgram_data()
         << Choices{{"ImageFormat", "SVG"},       {"Foreground", "#ffffff"},
                    {"Background", "#202060"},   {"ImageCaption", "text"},
                    {"Combo1", ""},              {"CheckReadBack", "1"}};
+    QTest::newRow("PNG with a logo, level H, version 5")
+        << Choices{{"ImageFormat", "PNG"}, {"Logo", logoFile()}, {"LogoSize", "18"},
+                   {"Combo2", "H"},        {"Combo3", "5"},      {"StressLevel", "0"},
+                   {"CheckReadBack", "1"}};
 }
 
 void TestInProcessRun::sameAsEncoderProgram()
