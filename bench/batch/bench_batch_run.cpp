@@ -310,6 +310,7 @@ int main(int argc, char* argv[])
     const QStringList texts = itemTexts(options.items);
 
     std::vector<double> window, checked, bare, qrencode, gaps, inProcess, batchProgram;
+    double inProcessGap = 0; // the longest of the in-process runs
     std::vector<double> windowProcessor, checkedProcessor;
     int failures = 0;
     constexpr int kRuns = 6;
@@ -337,7 +338,7 @@ int main(int argc, char* argv[])
             case 4: {
                 const WindowRun run = runWindow(texts, options.encoder, true, true);
                 inProcess.push_back(run.seconds);
-                gaps.push_back(run.longestGapMs);
+                inProcessGap = std::max(inProcessGap, run.longestGapMs);
                 if (run.images != options.items || !run.clean)
                     ++failures;
                 break;
@@ -347,9 +348,9 @@ int main(int argc, char* argv[])
                 break;
             }
         }
-        std::printf("round %d: window %.2f s, with read-back %.2f s, in process %.2f s "
-                    "(longest gap %.1f ms), varnholt-batch %.2f s, bare %.2f s, qrencode %.2f s\n",
-                    round + 1, window.back(), checked.back(), inProcess.back(), gaps.back(),
+        std::printf("round %d: window %.2f s, with read-back %.2f s (longest gap %.1f ms), "
+                    "in process %.2f s, varnholt-batch %.2f s, bare %.2f s, qrencode %.2f s\n",
+                    round + 1, window.back(), checked.back(), gaps.back(), inProcess.back(),
                     batchProgram.back(), bare.back(), qrencode.back());
         std::fflush(stdout);
     }
@@ -373,6 +374,7 @@ int main(int argc, char* argv[])
                 v * 1000 / options.items);
     std::printf("  in-process throughput / varnholt-batch %.3f  (goal >= 0.8)\n", v / p);
     std::printf("  in process / window run, read back     %.3f\n", p / c);
+    std::printf("  longest gap in process: %.1f ms (goal < 150 ms)\n", inProcessGap);
     std::printf("  window / bare      %.3f  (goal <= 1.25)\n", w / b);
     std::printf("  read back / window %.3f  (goal <= 1.1, overlapped); the check costs %.2f ms/item\n",
                 c / w,

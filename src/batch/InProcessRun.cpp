@@ -131,7 +131,7 @@ bool runItemsInProcess(WindowControls& form, GuardedHandler& guard,
         }
         return !stop && !exchange.closing;
     };
-    std::thread worker([&] {
+    auto work = [&] {
         qsizetype next = 0;
         auto source = [&](QString& text, QString& name) {
             if (next >= count)
@@ -164,7 +164,10 @@ bool runItemsInProcess(WindowControls& form, GuardedHandler& guard,
         exchange.finished = true;
         exchange.failure = failure;
         exchange.changed.notify_all();
-    });
+    };
+    std::thread worker;
+    if (!guard.run(150, [&] { worker = std::thread(work); }))
+        return !form.unloaded();
     // Ends the worker: the item being saved is finished, nothing waits for
     // an answer. Before the program ends, too, when the window is closed.
     auto endWorker = [&] {
