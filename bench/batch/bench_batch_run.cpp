@@ -1,7 +1,9 @@
 // Times "Start Creating" on the real (headless) window over many items with
 // the real encoder, side by side with the same encoder calls from a bare loop
 // and a shell loop of the qrencode command; and measures how long the window
-// goes without handling an event during its run.
+// goes without handling an event during its run. With the read-back check
+// on, the window's run made in process (Run ▸ Make Images Inside the
+// Program) is timed beside varnholt-batch over the same items.
 //
 //   bench_batch_run [--items N] [--rounds R] [--encoder PATH]
 //   bench_batch_run --huge-item MB
@@ -10,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "util/ApplicationInfo.h"
 #include "app/Form1.h"
+#include "batch/InProcessRun.h"
 #include "batch/CommandLine.h"
 #include "items/ItemListModel.h"
 #include "pipeline/OutputOptions.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -138,11 +142,14 @@ struct WindowRun
 };
 
 // One run of the window over the texts into a fresh folder, with every image
-// read back before it is saved or without.
-WindowRun runWindow(const QStringList& texts, const QString& encoderFolder, bool readBack)
+// read back before it is saved or without, with the encoder program or made
+// in process.
+WindowRun runWindow(const QStringList& texts, const QString& encoderFolder, bool readBack,
+                    bool inProcess = false)
 {
     TestEnvironment env; // scripted dialogs: "Done." needs no click
     options::storeReadBackCheck(readBack);
+    batch::storeInProcessRun(inProcess);
     setApplicationFolder(encoderFolder);
     QTemporaryDir out;
     auto form = env.makeForm();
@@ -218,15 +225,48 @@ double runBare(const QStringList& texts, const QString& encoderFolder, int* fail
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// Writes the texts, one a line, to items.txt in the folder; its path.
+QString writeItemList(const QString& folder, const QStringList& texts)
+{
+    QFile list(folder + QStringLiteral("/items.txt"));
+    list.open(QIODevice::WriteOnly);
+    for (const QString& t : texts)
+        list.write(t.toUtf8() + '\n');
+    return list.fileName();
+}
+
+// varnholt-batch over the same texts, every image read back, one job per
+// core as the window's in-process run takes, with settings of its own (the
+// window's defaults).
+double runBatchProgram(const QStringList& texts, int* failures)
+{
+    QTemporaryDir work;
+    const QString list = writeItemList(work.path(), texts);
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    QProcess batchRun;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VARNHOLT_SETTINGS_DIR"), work.path());
+    batchRun.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    batchRun.start(QStringLiteral(VARNHOLT_APP_DIR "/varnholt-batch"),
+                   {QStringLiteral("--output"), out, QStringLiteral("--jobs"),
+                    QString::number(std::max(1, QThread::idealThreadCount())),
+                    list});
+    batchRun.waitForFinished(-1);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (batchRun.exitStatus() != QProcess::NormalExit || batchRun.exitCode() != 0 ||
+        QDir(out).entryList(QDir::Files).size() != texts.size())
+        ++*failures;
+    return seconds;
+}
+
 // A shell loop of qrencode writing PNG files with the same settings.
 double runQrencode(const QStringList& texts, int* failures)
 {
     QTemporaryDir out;
-    QFile list(out.filePath(QStringLiteral("items.txt")));
-    list.open(QIODevice::WriteOnly);
-    for (const QString& t : texts)
-        list.write(t.toUtf8() + '\n');
-    list.close();
+    writeItemList(out.path(), texts);
     const QString script = QStringLiteral(
         "i=0; while IFS= read -r line; do i=$((i+1)); "
         "qrencode -8 -v 7 -l M -s 4 -o \"$1/$i.png\" \"$line\" || exit 1; done < \"$1/items.txt\"");
@@ -269,16 +309,18 @@ int main(int argc, char* argv[])
         return runHugeItem(options.hugeItemMegabytes, options.encoder);
     const QStringList texts = itemTexts(options.items);
 
-    std::vector<double> window, checked, bare, qrencode, gaps;
+    std::vector<double> window, checked, bare, qrencode, gaps, inProcess, batchProgram;
+    double inProcessGap = 0; // the longest of the in-process runs
     std::vector<double> windowProcessor, checkedProcessor;
     int failures = 0;
+    constexpr int kRuns = 6;
     for (int round = 0; round < options.rounds; ++round) {
         // Rotate the order so that changes in the machine's load touch all alike.
-        for (int k = 0; k < 4; ++k) {
-            switch ((round + k) % 4) {
+        for (int k = 0; k < kRuns; ++k) {
+            switch ((round + k) % kRuns) {
             case 0:
             case 3: {
-                const bool readBack = (round + k) % 4 == 3;
+                const bool readBack = (round + k) % kRuns == 3;
                 const WindowRun run = runWindow(texts, options.encoder, readBack);
                 (readBack ? checked : window).push_back(run.seconds);
                 (readBack ? checkedProcessor : windowProcessor).push_back(run.processor);
@@ -293,12 +335,23 @@ int main(int argc, char* argv[])
             case 2:
                 qrencode.push_back(runQrencode(texts, &failures));
                 break;
+            case 4: {
+                const WindowRun run = runWindow(texts, options.encoder, true, true);
+                inProcess.push_back(run.seconds);
+                inProcessGap = std::max(inProcessGap, run.longestGapMs);
+                if (run.images != options.items || !run.clean)
+                    ++failures;
+                break;
+            }
+            case 5:
+                batchProgram.push_back(runBatchProgram(texts, &failures));
+                break;
             }
         }
         std::printf("round %d: window %.2f s, with read-back %.2f s (longest gap %.1f ms), "
-                    "bare %.2f s, qrencode %.2f s\n",
-                    round + 1, window.back(), checked.back(), gaps.back(), bare.back(),
-                    qrencode.back());
+                    "in process %.2f s, varnholt-batch %.2f s, bare %.2f s, qrencode %.2f s\n",
+                    round + 1, window.back(), checked.back(), gaps.back(), inProcess.back(),
+                    batchProgram.back(), bare.back(), qrencode.back());
         std::fflush(stdout);
     }
 
@@ -314,6 +367,14 @@ int main(int argc, char* argv[])
                 b * 1000 / options.items);
     std::printf("  qrencode shell loop          %7.2f s  %6.2f ms/item\n", q,
                 q * 1000 / options.items);
+    const double p = median(inProcess), v = median(batchProgram);
+    std::printf("  window run in process, read back %7.2f s  %6.2f ms/item\n", p,
+                p * 1000 / options.items);
+    std::printf("  varnholt-batch, read back        %7.2f s  %6.2f ms/item\n", v,
+                v * 1000 / options.items);
+    std::printf("  in-process throughput / varnholt-batch %.3f  (goal >= 0.8)\n", v / p);
+    std::printf("  in process / window run, read back     %.3f\n", p / c);
+    std::printf("  longest gap in process: %.1f ms (goal < 150 ms)\n", inProcessGap);
     std::printf("  window / bare      %.3f  (goal <= 1.25)\n", w / b);
     std::printf("  read back / window %.3f  (goal <= 1.1, overlapped); the check costs %.2f ms/item\n",
                 c / w,

@@ -4,6 +4,7 @@
 #include "app/FileOpening.h"
 #include "app/Form1.h"
 #include "batch/BatchRun.h"
+#include "batch/InProcessRun.h"
 #include "batch/RunStatus.h"
 #include "batch/WindowOptions.h"
 #include "dialogs/CaptionSizeDialog.h"
@@ -126,6 +127,12 @@ void MainWindow::createMenus()
                &batch::PushButton17_Click);
     addCommand(run, "actionStop", tr("S&top"), QKeySequence(Qt::Key_Escape),
                [](WindowControls& form) { form.stopRequested = form.busy; });
+    run->addSeparator();
+    QAction* inProcess = addCommand(run, "actionImagesInProcess",
+                                    tr("Make Images &Inside the Program"), {}, nullptr);
+    inProcess->setCheckable(true);
+    inProcess->setChecked(batch::storedInProcessRun());
+    connect(inProcess, &QAction::toggled, this, [](bool on) { batch::storeInProcessRun(on); });
 
     QMenu* output = menuBar()->addMenu(tr("&Output"));
     QMenu* formats = output->addMenu(tr("Image &Format"));

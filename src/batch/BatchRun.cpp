@@ -7,6 +7,7 @@
 #include "report/SupportInfo.h"
 #include "batch/CommandLine.h"
 #include "batch/Creep.h"
+#include "batch/InProcessRun.h"
 #include "pipeline/FileNameRule.h"
 #include "pipeline/SaveStep.h"
 #include "pipeline/ItemImage.h"
@@ -382,7 +383,20 @@ void PushButton17_Click(WindowControls& form)
         });
     };
 
-    for (qsizetype i = 1; i <= count; ++i) {
+    // Run ▸ Make Images Inside the Program: the same items, names, bytes and
+    // messages without the encoder program.
+    const bool inProcess = storedInProcessRun();
+    if (inProcess) {
+        const RunHooks hooks{[&form](const QString& message) { tellFailure(form, message); },
+                             [&](qsizetype position, bool itemSaved, const QString& target) {
+                                 status.done = position;
+                                 account(position, itemSaved, target);
+                             }};
+        if (!runItemsInProcess(form, guard, logo, runFolder.get(), *throttle, hooks))
+            return;
+    }
+
+    for (qsizetype i = 1; !inProcess && i <= count; ++i) {
         guard.run(118, yield);
         if (closed())
             return;

@@ -136,8 +136,10 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
         ItemReport report{position, slot.text, {}, {}, slot.margin};
         if (!slot.image.made()) {
             report.reason = slot.image.reason;
+            report.failedAt = ItemReport::Step::Make;
         } else if (!slot.checkMessage.isEmpty()) {
             report.reason = slot.checkMessage;
+            report.failedAt = ItemReport::Step::Check;
         } else {
             const QString target = step.target(
                 m_settings.folder, fileNameFor(slot.text, slot.name, position), slot.text,
@@ -150,6 +152,7 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
                     report.reason = readReversedNote();
             } catch (const StatementFailure& failure) {
                 report.reason = failure.description();
+                report.failedAt = ItemReport::Step::Save;
             }
         }
         if (!sink(report))

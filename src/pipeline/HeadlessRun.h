@@ -19,6 +19,10 @@ struct ItemReport
     // The hardest print-damage level the image read at (verify/Stress.h; 0: clean
     // only), -1 when not measured or not read.
     int margin = -1;
+    // The step an item without an image failed at, so that a front end can
+    // word each failure its own way.
+    enum class Step { None, Make, Check, Save };
+    Step failedAt = Step::None;
     bool saved() const { return !target.isEmpty(); }
 };
 

@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -79,6 +80,22 @@ QByteArray readWholeFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+ScopedVariable::ScopedVariable(const char* name, const QByteArray& value) : m_name(name)
+{
+    qputenv(name, value);
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    qunsetenv(m_name);
+}
+
+QStringList runFoldersIn(const QString& directory)
+{
+    return QDir(directory).entryList({QStringLiteral("Varnholt-*")},
+                                     QDir::AllEntries | QDir::Hidden);
 }
 
 BarWatcher::BarWatcher(QProgressBar* bar) : m_bar(bar)

@@ -42,6 +42,22 @@ private:
 
 QByteArray readWholeFile(const QString& path);
 
+// Sets an environment variable for one scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const QByteArray& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+};
+
+// The run folders in a temporary directory.
+QStringList runFoldersIn(const QString& directory);
+
 // Watches a bar while the event loop runs: every text it shows, and the text
 // at every change of its value.
 class BarWatcher : public QObject

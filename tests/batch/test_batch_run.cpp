@@ -32,20 +32,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Sets an environment variable for one scope.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const QByteArray& value) : m_name(name)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() { qunsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
-
 // The stand-ins write the real encoder's images, which read back, when the
 // read-back check is on: the run then checks each image beside the next
 // item's encoder.
@@ -121,13 +107,6 @@ struct Bench
     QTemporaryDir out;
     std::unique_ptr<Form1> form;
 };
-
-// The run folders in a temporary directory.
-QStringList runFoldersIn(const QString& directory)
-{
-    return QDir(directory).entryList({QStringLiteral("Varnholt-*")},
-                                     QDir::AllEntries | QDir::Hidden);
-}
 
 // A run of "one", "two" and "three" with its temporary folders in a
 // directory of its own, with the read-back check on or off.

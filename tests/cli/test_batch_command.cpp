@@ -3,6 +3,7 @@
 // standard input. Exit statuses, messages, the report, and the images,
 // compared byte for byte with the window's own run.
 #include "CaptionScripts.h"
+#include "NamingTexts.h"
 #include "TestEnvironment.h"
 #include "app/Form1.h"
 #include "pipeline/ItemImage.h"
@@ -1213,20 +1214,7 @@ void TestBatchCommand::sameFilesAsWindow_data()
 void TestBatchCommand::sameFilesAsWindow()
 {
     QFETCH(Choices, choices);
-    // Names that collide, a name of removed characters only (twice), a failed
-    // item between two that share a name, and texts the window escapes.
-    const QStringList items = {QStringLiteral("a=b"),
-                               QStringLiteral("ab"),
-                               QStringLiteral("a#b"),
-                               QStringLiteral("ab"),
-                               QStringLiteral("///"),
-                               QString(3000, u'=') + QStringLiteral("ab"),
-                               QStringLiteral("a'b"),
-                               QStringLiteral("///"),
-                               QStringLiteral("Grüße, 日本 🙂"),
-                               QStringLiteral("x%3D1"),
-                               QStringLiteral("say \"hi\" C:\\dir\\"),
-                               QStringLiteral("tab\there")};
+    const QStringList items = namingTexts();
 
     WindowRun window(choices, items);
     // One message for the item too long to encode, then the end.
