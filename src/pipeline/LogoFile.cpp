@@ -126,10 +126,11 @@ LoadedLogo fromImage(QImage image, const QString& path)
     if (size != image.size())
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(QImage::Format_RGBA8888);
-    std::vector<unsigned char> rgba(std::size_t(image.width()) * std::size_t(image.height()) * 4);
+    const auto rowBytes = std::size_t(image.width()) * 4;
+    std::vector<unsigned char> rgba;
+    rgba.reserve(rowBytes * std::size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
-        std::copy_n(image.constScanLine(y), std::size_t(image.width()) * 4,
-                    rgba.data() + std::size_t(y) * std::size_t(image.width()) * 4);
+        rgba.insert(rgba.end(), image.constScanLine(y), image.constScanLine(y) + rowBytes);
     try {
         LoadedLogo logo;
         logo.picture = encoder::makeLogoPicture(image.width(), image.height(), std::move(rgba));

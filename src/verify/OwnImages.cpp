@@ -295,9 +295,17 @@ bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture)
 
     std::vector<unsigned char>& raw = stream->raw();
     const std::vector<unsigned char> none(rowBytes, 0);
+    // A row the Up filter made all zeros repeats the row above (each pixel row of a
+    // module row after its first): copied, here and as pixels.
+    std::vector<bool> repeats(height, false);
     for (quint32 y = 0; y < height; ++y) {
         unsigned char* line = raw.data() + std::size_t(y) * (rowBytes + 1);
         const unsigned char* above = y ? line - rowBytes : none.data();
+        if (y && line[0] == 2 && std::memcmp(line + 1, none.data(), rowBytes) == 0) {
+            std::memcpy(line + 1, above, rowBytes);
+            repeats[y] = true;
+            continue;
+        }
         if (!unfilterRow(line[0], line + 1, above, rowBytes))
             return false;
     }
@@ -336,6 +344,10 @@ bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture)
     for (quint32 y = 0; y < height; ++y) {
         const unsigned char* line = raw.data() + std::size_t(y) * (rowBytes + 1) + 1;
         unsigned char* out = pixels.data() + std::size_t(y) * width;
+        if (repeats[y]) {
+            std::memcpy(out, out - width, width);
+            continue;
+        }
         if (perByte == 8) {
             for (std::size_t b = 0; b < whole; ++b, out += 8)
                 std::memcpy(out, spread.pixels[line[b]], 8);
