@@ -1,6 +1,7 @@
 // A logo in the centre of every code: where the encoder clears room for it,
 // what the error correction may spare, and the real programs (varnholt-batch
 // and the window with the QRCode program) drawing it in every format.
+#include "PngFacts.h"
 #include "TestEnvironment.h"
 #include "app/Form1.h"
 #include "items/ItemListModel.h"
@@ -26,9 +27,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <png.h>
-
-#include <csetjmp>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -228,54 +226,6 @@ options::ImageFormat formatOf(const QString& file)
     return file.endsWith(QLatin1String(".png"))   ? options::ImageFormat::Png
            : file.endsWith(QLatin1String(".svg")) ? options::ImageFormat::Svg
                                                    : options::ImageFormat::Jpeg;
-}
-
-// What libpng reads of a PNG file's header: its kind, depth and palette.
-struct PngHeader
-{
-    int colourType = -1;
-    int depth = 0;
-    std::vector<png_color> palette;
-    std::vector<png_byte> alpha; // the tRNS chunk's entries; empty: none
-};
-
-struct PngBytes
-{
-    const std::vector<unsigned char>* bytes;
-    std::size_t at = 0;
-};
-
-void readPngBytes(png_structp png, png_bytep data, std::size_t length)
-{
-    auto* source = static_cast<PngBytes*>(png_get_io_ptr(png));
-    if (source->bytes->size() - source->at < length)
-        png_error(png, "cut short");
-    std::copy_n(source->bytes->data() + source->at, length, data);
-    source->at += length;
-}
-
-PngHeader pngHeader(const std::vector<unsigned char>& bytes)
-{
-    PngHeader header;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    PngBytes source{&bytes};
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_read_fn(png, &source, readPngBytes);
-        png_read_info(png, info);
-        header.colourType = png_get_color_type(png, info);
-        header.depth = png_get_bit_depth(png, info);
-        png_colorp colours = nullptr;
-        int count = 0;
-        if (png_get_PLTE(png, info, &colours, &count) == PNG_INFO_PLTE)
-            header.palette.assign(colours, colours + count);
-        png_bytep alpha = nullptr;
-        int alphaCount = 0;
-        if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) == PNG_INFO_tRNS)
-            header.alpha.assign(alpha, alpha + alphaCount);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return header;
 }
 
 bool sameColour(const png_color& entry, const encoder::Colour& colour)
@@ -745,11 +695,14 @@ void TestLogo::paletteImage()
     const encoder::SymbolImage symbol(request);
     const std::vector<unsigned char> png = symbol.draw();
 
-    const PngHeader header = pngHeader(png);
+    const std::optional<PngFacts> facts =
+        pngFacts(QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+    QVERIFY(facts);
+    const PngFacts& header = *facts;
     QCOMPARE(header.colourType, PNG_COLOR_TYPE_PALETTE);
     if (depth)
-        QCOMPARE(header.depth, depth);
-    QVERIFY(header.palette.size() > 2 && header.palette.size() <= (1u << header.depth));
+        QCOMPARE(header.bitDepth, depth);
+    QVERIFY(header.palette.size() > 2 && header.palette.size() <= (1u << header.bitDepth));
     QVERIFY(sameColour(header.palette[0], request.colours.foreground));
     QVERIFY(sameColour(header.palette[1], request.colours.background));
     if (request.colours.transparent) {
