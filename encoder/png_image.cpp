@@ -273,6 +273,29 @@ public:
             crc32(0, out_.data() + start, static_cast<uInt>(size + 4))));
     }
 
+    // The IHDR chunk: deflate, the standard filters, not interlaced.
+    void header(int width, int height, int depth, int colourType)
+    {
+        unsigned char content[13] = {0};
+        putAt(content, static_cast<std::uint32_t>(width));
+        putAt(content + 4, static_cast<std::uint32_t>(height));
+        content[8] = static_cast<unsigned char>(depth);
+        content[9] = static_cast<unsigned char>(colourType);
+        chunk("IHDR", content, sizeof content);
+    }
+
+    // The pHYs chunk of a dpi above 0, in dots per metre; none for 0.
+    void resolution(int dpi)
+    {
+        if (dpi <= 0)
+            return;
+        unsigned char physical[9];
+        putAt(physical, dotsPerMetre(dpi));
+        putAt(physical + 4, dotsPerMetre(dpi));
+        physical[8] = 1; // per metre
+        chunk("pHYs", physical, sizeof physical);
+    }
+
     // libpng's deflate settings for `dataSize` bytes of filtered rows: its window made as
     // small as the data allow (png_deflate_claim).
     bool start(std::size_t dataSize)
@@ -322,6 +345,12 @@ public:
     }
 
 private:
+    static void putAt(unsigned char* at, std::uint32_t n)
+    {
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<unsigned char>(n >> (24 - 8 * i));
+    }
+
     void put32(std::uint32_t n)
     {
         const unsigned char bytes[4] = {static_cast<unsigned char>(n >> 24),
@@ -372,24 +401,8 @@ std::vector<unsigned char> writePlainDirect(const PackedRows& rows, int moduleSi
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     out.insert(out.end(), signature, signature + sizeof signature);
     DirectPng png(out);
-    const auto side = static_cast<std::uint32_t>(rows.side);
-    const unsigned char header[13] = {
-        static_cast<unsigned char>(side >> 24), static_cast<unsigned char>(side >> 16),
-        static_cast<unsigned char>(side >> 8),  static_cast<unsigned char>(side),
-        static_cast<unsigned char>(side >> 24), static_cast<unsigned char>(side >> 16),
-        static_cast<unsigned char>(side >> 8),  static_cast<unsigned char>(side),
-        1, 0, 0, 0, 0}; // 1-bit gray, deflate, standard filters, not interlaced
-    png.chunk("IHDR", header, sizeof header);
-    if (dpi > 0) {
-        const std::uint32_t dots = dotsPerMetre(dpi);
-        const unsigned char physical[9] = {
-            static_cast<unsigned char>(dots >> 24), static_cast<unsigned char>(dots >> 16),
-            static_cast<unsigned char>(dots >> 8),  static_cast<unsigned char>(dots),
-            static_cast<unsigned char>(dots >> 24), static_cast<unsigned char>(dots >> 16),
-            static_cast<unsigned char>(dots >> 8),  static_cast<unsigned char>(dots),
-            1}; // per metre
-        png.chunk("pHYs", physical, sizeof physical);
-    }
+    png.header(rows.side, rows.side, 1, PNG_COLOR_TYPE_GRAY);
+    png.resolution(dpi);
 
     // Each row with its filter byte (none); a module row's rows go to deflate together.
     const std::size_t line = rows.rowBytes + 1;
@@ -549,21 +562,59 @@ IndexedImage indexedImage(const QRcode& symbol, int moduleSize, int quietZone,
     return image;
 }
 
-// writeImage for an image with a logo: its palette entries and indexes, whole rows.
-bool writeIndexedImage(png_structp png, png_infop info, const IndexedImage& image, int dpi)
+// An image with a logo straight through zlib (DirectPng): its palette, each row packed to
+// the image's depth and Up-filtered. A row like the one above (each pixel row of a module
+// row after its first) is all zeros without a subtraction, and zlib's default matching
+// takes such rows as long matches; libpng's row writer would copy and filter every row.
+std::vector<unsigned char> writeIndexedDirect(const IndexedImage& image, int dpi)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    // The Up filter makes a module row's repeats zeros. zlib's default matching, not
-    // run-length only: the runs of a module's few pixels become one match each, where
-    // run-length matches cost inflate (the read-back check) three times the time.
-    writeHeader(png, info, image.side, image.height, image.depth, &image.palette, dpi,
-                PNG_FILTER_UP);
-    png_set_packing(png);
-    for (int row = 0; row < image.height; ++row)
-        png_write_row(png, image.pixels.data() + std::size_t(image.side) * std::size_t(row));
-    png_write_end(png, nullptr);
-    return true;
+    std::vector<unsigned char> out;
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), signature, signature + sizeof signature);
+    DirectPng png(out);
+    png.header(image.side, image.height, image.depth, PNG_COLOR_TYPE_PALETTE);
+    const PaletteEntries& palette = image.palette;
+    unsigned char colours[3 * 256];
+    for (int entry = 0; entry < palette.count; ++entry) {
+        colours[3 * entry] = palette.colours[entry].red;
+        colours[3 * entry + 1] = palette.colours[entry].green;
+        colours[3 * entry + 2] = palette.colours[entry].blue;
+    }
+    png.chunk("PLTE", colours, std::size_t(3 * palette.count));
+    if (palette.transparent)
+        png.chunk("tRNS", palette.alpha, std::size_t(palette.count));
+    png.resolution(dpi);
+
+    const auto side = std::size_t(image.side);
+    const std::size_t rowBytes = (side * std::size_t(image.depth) + 7) / 8;
+    const std::size_t line = rowBytes + 1;
+    std::vector<unsigned char> filtered(line * std::size_t(image.height), 0);
+    std::vector<unsigned char> above(rowBytes, 0);
+    std::vector<unsigned char> row(rowBytes, 0);
+    const int perByte = 8 / image.depth;
+    for (int y = 0; y < image.height; ++y) {
+        const unsigned char* pixels = image.pixels.data() + side * std::size_t(y);
+        if (perByte == 1) {
+            std::copy_n(pixels, side, row.data());
+        } else {
+            // Leftmost pixel in the high bits.
+            std::fill(row.begin(), row.end(), static_cast<unsigned char>(0));
+            for (std::size_t x = 0; x < side; ++x)
+                row[x / std::size_t(perByte)] |= static_cast<unsigned char>(
+                    pixels[x] << (8 - image.depth * int(x % std::size_t(perByte) + 1)));
+        }
+        unsigned char* to = filtered.data() + line * std::size_t(y);
+        to[0] = 2; // Up
+        if (y == 0 || row != above) {
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                to[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
+            row.swap(above);
+        }
+    }
+    if (!png.start(filtered.size()) || !png.add(filtered.data(), filtered.size(), true))
+        throw Failure(ExitStatus::Internal, "output: cannot compress the PNG image");
+    png.chunk("IEND", nullptr, 0);
+    return out;
 }
 
 // The rows of a picture of width by height pixels, 4 bytes each.
@@ -664,18 +715,22 @@ std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int d
                                      const Colours& colours, const CaptionBand& caption,
                                      const LogoDrawing& logo)
 {
-    if (caption.empty() && colours.plain() && logo.empty()) {
+    if (!logo.empty()) {
+        checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
+        return writeIndexedDirect(
+            indexedImage(symbol, moduleSize, quietZone, colours, caption, logo), dpi);
+    }
+    if (caption.empty() && colours.plain()) {
         checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
         return writePlainDirect(packRows(symbol, moduleSize, quietZone), moduleSize, dpi,
                                 quietZone);
     }
-    return renderPngThroughLibpng(symbol, moduleSize, dpi, quietZone, colours, caption, logo);
+    return renderPngThroughLibpng(symbol, moduleSize, dpi, quietZone, colours, caption);
 }
 
 std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int moduleSize, int dpi,
                                                   int quietZone, const Colours& colours,
-                                                  const CaptionBand& caption,
-                                                  const LogoDrawing& logo)
+                                                  const CaptionBand& caption)
 {
     const int side = (symbol.width + 2 * quietZone) * moduleSize;
     checkCaptionBand(caption, side, true);
@@ -686,11 +741,7 @@ std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int modu
         throw Failure(ExitStatus::Internal, "output: cannot start the PNG writer");
     png_set_write_fn(writer.png(), &out, appendBytes, flushNothing);
     bool written = false;
-    if (!logo.empty()) {
-        const IndexedImage image =
-            indexedImage(symbol, moduleSize, quietZone, colours, caption, logo);
-        written = writeIndexedImage(writer.png(), writer.info(), image, dpi);
-    } else if (caption.empty()) {
+    if (caption.empty()) {
         const PackedRows rows = packRows(symbol, moduleSize, quietZone);
         written =
             writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone, colours);

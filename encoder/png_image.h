@@ -36,11 +36,11 @@ std::vector<unsigned char> encodeRgbaPng(int width, int height,
 bool decodeRgbaPng(const std::vector<unsigned char>& png, int maxSide, int& width, int& height,
                    std::vector<unsigned char>& rgba);
 
-// The same image written through libpng's row writer throughout. renderPng writes the plain
-// black-on-white image without a caption straight through zlib, in the very bytes this gives.
+// The same image without a logo written through libpng's row writer throughout. renderPng
+// writes the plain black-on-white image without a caption straight through zlib, in the
+// very bytes this gives, and an image with a logo straight through zlib too.
 std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int moduleSize, int dpi,
                                                   int quietZone, const Colours& colours,
-                                                  const CaptionBand& caption,
-                                                  const LogoDrawing& logo = {});
+                                                  const CaptionBand& caption);
 
 } // namespace encoder

@@ -147,7 +147,8 @@ void appendChunk(std::vector<unsigned char>& out, const char* type, const unsign
         out.push_back(static_cast<unsigned char>(size >> shift));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
+    if (size > 0)
+        out.insert(out.end(), data, data + size);
     const auto crc = quint32(crc32(0, out.data() + start, uInt(size + 4)));
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<unsigned char>(crc >> shift));
