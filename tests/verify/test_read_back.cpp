@@ -190,7 +190,6 @@ QByteArray pngChunk(const char* type, const QByteArray& content)
     return chunk;
 }
 
-// An image of the expected text made in process, as varnholt-batch makes it.
 // A logo for the encoder: "mark", a red disc with soft edges and a blue square on
 // transparent (many colours where they meet), or "flat", one colour throughout.
 std::shared_ptr<const encoder::LogoPicture> logoPicture(const QString& kind)
@@ -214,7 +213,8 @@ std::shared_ptr<const encoder::LogoPicture> logoPicture(const QString& kind)
     return encoder::makeLogoPicture(rgba.width(), rgba.height(), std::move(pixels));
 }
 
-// An image of kExpected as a run makes it; a logo (logoPicture's kinds) at 20 %, level H.
+// An image of the expected text made in process, as varnholt-batch makes it; a logo
+// (logoPicture's kinds) at 20 %, level H.
 QByteArray madeImage(ImageFormat format, const QString& version, int quietZone,
                      const QString& moduleSize, const QString& colours, int dpi, bool caption,
                      const QString& logo = QString())
@@ -276,6 +276,8 @@ private slots:
     void ownSvgChanged();
     void ownPngChanged_data();
     void ownPngChanged();
+    void ownPalettePngChanged_data();
+    void ownPalettePngChanged();
 
 private:
     // Makes an image of `symbol` with the producer and returns its path; the empty text when
@@ -1007,6 +1009,57 @@ void TestReadBack::ownPngChanged()
     }
     QVERIFY(!verify::ownPngPicture(bytes, &own));
     QCOMPARE(verify::readBackBytes(bytes, ImageFormat::Png, kExpected.toUtf8()).outcome, outcome);
+}
+
+void TestReadBack::ownPalettePngChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("palette cut to two entries") << "short palette";
+    QTest::newRow("a second palette") << "second palette";
+    QTest::newRow("palette after the pixels") << "late palette";
+    QTest::newRow("transparency longer than the palette") << "long tRNS";
+    QTest::newRow("transparency before the palette") << "early tRNS";
+}
+
+// A palette PNG changed in any way the narrow reader does not know is left to libpng, and
+// judged as libpng's pixels are.
+void TestReadBack::ownPalettePngChanged()
+{
+    QFETCH(QString, change);
+
+    const QByteArray original =
+        madeImage(ImageFormat::Png, QStringLiteral("14"), 4, QStringLiteral("4"),
+                  QStringLiteral("#1a3c6e #fdf6e3"), 0, false, QStringLiteral("mark"));
+    verify::GrayPicture own;
+    QVERIFY(verify::ownPngPicture(original, &own));
+    const qsizetype plte = original.indexOf("PLTE") - 4;
+    QVERIFY(plte > 8);
+    const quint32 length = quint32(qFromBigEndian<quint32>(original.constData() + plte));
+    const QByteArray palette = original.mid(plte + 8, length);
+    const QByteArray chunk = original.mid(plte, qsizetype(length) + 12);
+    QByteArray bytes = original;
+    const qsizetype afterPalette = plte + chunk.size();
+    if (change == QLatin1String("short palette")) {
+        bytes.replace(plte, chunk.size(), pngChunk("PLTE", palette.left(6)));
+    } else if (change == QLatin1String("second palette")) {
+        bytes.insert(afterPalette, chunk);
+    } else if (change == QLatin1String("late palette")) {
+        bytes.remove(plte, chunk.size());
+        bytes.insert(bytes.size() - 12, chunk);
+    } else if (change == QLatin1String("long tRNS")) {
+        bytes.insert(afterPalette, pngChunk("tRNS", QByteArray(palette.size() / 3 + 1, '\xff')));
+    } else {
+        bytes.insert(plte, pngChunk("tRNS", QByteArray(2, '\x80')));
+    }
+    QVERIFY(!verify::ownPngPicture(bytes, &own));
+    const verify::GrayPicture general = libpngPicture(bytes);
+    const Outcome expected =
+        general.isValid()
+            ? verify::readBackGray(general.pixels.data(), general.width, general.height,
+                                   general.width, kExpected.toUtf8())
+                  .outcome
+            : Outcome::Unreadable;
+    QCOMPARE(verify::readBackBytes(bytes, ImageFormat::Png, kExpected.toUtf8()).outcome, expected);
 }
 
 #include "test_read_back.moc"
