@@ -1,6 +1,7 @@
 #include "logo.h"
 
 #include "failure.h"
+#include "palette.h"
 #include "png_image.h"
 
 #include <algorithm>
@@ -103,6 +104,15 @@ LogoPicture::LogoPicture(int width, int height, std::vector<unsigned char> rgba,
 {
 }
 
+const std::vector<unsigned char>& LogoPicture::png() const
+{
+    std::call_once(pngMade_, [this] {
+        if (png_.empty())
+            png_ = encodeRgbaPng(width_, height_, rgba_);
+    });
+    return png_;
+}
+
 std::shared_ptr<const std::vector<unsigned char>> LogoPicture::scaled(int width, int height) const
 {
     {
@@ -157,6 +167,42 @@ std::shared_ptr<const std::vector<unsigned char>> LogoPicture::scaled(int width,
     return pixels;
 }
 
+std::shared_ptr<const PalettedLogo> LogoPicture::paletted(int width, int height, int channels,
+                                                       const unsigned char* paper,
+                                                       int maxColours) const
+{
+    const auto same = [&] {
+        return palettedCache_ && palettedCache_->width == width &&
+               palettedCache_->height == height && palettedCache_->channels == channels &&
+               palettedLimit_ == maxColours &&
+               std::memcmp(palettedPaper_, paper, std::size_t(channels)) == 0;
+    };
+    {
+        const std::lock_guard<std::mutex> lock(cacheLock_);
+        if (same())
+            return palettedCache_;
+    }
+    const std::shared_ptr<const std::vector<unsigned char>> pixels = scaled(width, height);
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    const auto pixelBytes = std::size_t(channels);
+    std::vector<unsigned char> drawn(count * pixelBytes);
+    for (std::size_t at = 0; at < drawn.size(); at += pixelBytes)
+        std::memcpy(drawn.data() + at, paper, pixelBytes);
+    blendLogo(pixels->data(), width, height, channels, drawn.data(), std::size_t(width) * pixelBytes);
+    QuantisedPixels quantised = quantisePixels(drawn.data(), count, channels, maxColours);
+    auto logo = std::make_shared<PalettedLogo>();
+    logo->width = width;
+    logo->height = height;
+    logo->channels = channels;
+    logo->colours = std::move(quantised.colours);
+    logo->indexes = std::move(quantised.indexes);
+    const std::lock_guard<std::mutex> lock(cacheLock_);
+    palettedCache_ = logo;
+    std::memcpy(palettedPaper_, paper, pixelBytes);
+    palettedLimit_ = maxColours;
+    return logo;
+}
+
 std::shared_ptr<const LogoPicture> makeLogoPicture(int width, int height,
                                                   std::vector<unsigned char> rgba)
 {
@@ -165,8 +211,8 @@ std::shared_ptr<const LogoPicture> makeLogoPicture(int width, int height,
                       " pixels; each side must be 1 to " + std::to_string(kMaxLogoPictureSide));
     if (rgba.size() != std::size_t(width) * std::size_t(height) * 4)
         throw refused("the picture's pixels do not match its size");
-    std::vector<unsigned char> png = encodeRgbaPng(width, height, rgba);
-    return std::make_shared<const LogoPicture>(width, height, std::move(rgba), std::move(png));
+    return std::make_shared<const LogoPicture>(width, height, std::move(rgba),
+                                               std::vector<unsigned char>());
 }
 
 std::shared_ptr<const LogoPicture> logoPictureFromPng(const std::vector<unsigned char>& png)
@@ -305,22 +351,24 @@ LogoDamage logoDamage(const QRcode& symbol, Level level, const LogoArea& area)
     return damage;
 }
 
-void drawLogoPixels(const LogoDrawing& logo, int moduleSize, int quietZone, int side,
-                    int channels, unsigned char* pixels)
+LogoBox logoBox(const LogoDrawing& logo, int moduleSize, int quietZone)
 {
-    if (logo.empty())
-        return;
     const LogoArea& area = logo.area;
-    const int left = static_cast<int>(std::lround((quietZone + area.boxLeft) * moduleSize));
-    const int top = static_cast<int>(std::lround((quietZone + area.boxTop) * moduleSize));
-    const int width = std::max(1, static_cast<int>(std::lround(area.boxWidth * moduleSize)));
-    const int height = std::max(1, static_cast<int>(std::lround(area.boxHeight * moduleSize)));
-    const std::shared_ptr<const std::vector<unsigned char>> scaled =
-        logo.picture->scaled(width, height);
+    LogoBox box;
+    box.left = static_cast<int>(std::lround((quietZone + area.boxLeft) * moduleSize));
+    box.top = static_cast<int>(std::lround((quietZone + area.boxTop) * moduleSize));
+    box.width = std::max(1, static_cast<int>(std::lround(area.boxWidth * moduleSize)));
+    box.height = std::max(1, static_cast<int>(std::lround(area.boxHeight * moduleSize)));
+    return box;
+}
+
+void blendLogo(const unsigned char* scaled, int width, int height, int channels,
+               unsigned char* pixels, std::size_t stride)
+{
     const auto pixelBytes = std::size_t(channels);
     for (int y = 0; y < height; ++y) {
-        unsigned char* row = pixels + (std::size_t(top + y) * std::size_t(side) + std::size_t(left)) * pixelBytes;
-        const unsigned char* source = scaled->data() + std::size_t(y) * std::size_t(width) * 4;
+        unsigned char* row = pixels + std::size_t(y) * stride;
+        const unsigned char* source = scaled + std::size_t(y) * std::size_t(width) * 4;
         for (int x = 0; x < width; ++x, row += pixelBytes, source += 4) {
             const unsigned alpha = source[3];
             if (alpha == 0)
@@ -340,6 +388,20 @@ void drawLogoPixels(const LogoDrawing& logo, int moduleSize, int quietZone, int 
             row[3] = static_cast<unsigned char>(total);
         }
     }
+}
+
+void drawLogoPixels(const LogoDrawing& logo, int moduleSize, int quietZone, int side,
+                    int channels, unsigned char* pixels)
+{
+    if (logo.empty())
+        return;
+    const LogoBox box = logoBox(logo, moduleSize, quietZone);
+    const std::shared_ptr<const std::vector<unsigned char>> scaled =
+        logo.picture->scaled(box.width, box.height);
+    const std::size_t stride = std::size_t(side) * std::size_t(channels);
+    blendLogo(scaled->data(), box.width, box.height, channels,
+              pixels + std::size_t(box.top) * stride + std::size_t(box.left) * std::size_t(channels),
+              stride);
 }
 
 LogoArea placeLogo(const EncodeRequest& request, Symbol& symbol)

@@ -15,6 +15,7 @@
 #include "request.h"
 #include "symbol.h"
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,38 +37,64 @@ inline constexpr int kMaxLogoPictureSide = 1024;
 // kMinLogoPercent to kMaxLogoPercent. Throws Failure (key "logosize") otherwise.
 int parseLogoPercent(std::string_view value);
 
+// The picture as drawn over the light colour, in a palette of few colours: what a palette
+// image takes.
+struct PalettedLogo
+{
+    int width = 0;
+    int height = 0;
+    int channels = 3;                   // bytes of a colour: 3 opaque, 4 with straight alpha
+    std::vector<unsigned char> colours; // channels bytes an entry
+    std::vector<unsigned char> indexes; // width * height, row by row
+    int colourCount() const { return static_cast<int>(colours.size()) / channels; }
+};
+
 // A logo's pixels, read once per run. Shared by every item of the run (and threads).
 class LogoPicture
 {
 public:
     // width * height pixels of red, green, blue, alpha (not premultiplied), row by row; png
-    // is the same pixels as a PNG file, which SVG images embed.
+    // is the same pixels as a PNG file, which SVG images embed; empty: made from the pixels
+    // when first asked.
     LogoPicture(int width, int height, std::vector<unsigned char> rgba,
                 std::vector<unsigned char> png);
 
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<unsigned char>& rgba() const { return rgba_; }
-    const std::vector<unsigned char>& png() const { return png_; }
+    // Made once, when first asked: a run of PNG or JPEG images never needs it. Throws
+    // Failure when the PNG library fails.
+    const std::vector<unsigned char>& png() const;
 
     // The picture resampled to width * height pixels (each the average of the source pixels
     // it covers, weighted by their opacity), premultiplied by alpha. Kept for the size last
     // asked, since the items of a run mostly share one.
     std::shared_ptr<const std::vector<unsigned char>> scaled(int width, int height) const;
 
+    // The picture at width * height pixels laid over `paper` (channels bytes: 3 opaque, 4
+    // with straight alpha) as blendLogo draws it, in at most maxColours colours
+    // (quantisePixels). Kept for what was last asked, as the items of a run mostly share it.
+    std::shared_ptr<const PalettedLogo> paletted(int width, int height, int channels,
+                                                 const unsigned char* paper,
+                                                 int maxColours) const;
+
 private:
     int width_;
     int height_;
     std::vector<unsigned char> rgba_;
-    std::vector<unsigned char> png_;
+    mutable std::once_flag pngMade_;
+    mutable std::vector<unsigned char> png_;
     mutable std::mutex cacheLock_;
     mutable int cachedWidth_ = 0;
     mutable int cachedHeight_ = 0;
     mutable std::shared_ptr<const std::vector<unsigned char>> cached_;
+    mutable std::shared_ptr<const PalettedLogo> palettedCache_;
+    mutable unsigned char palettedPaper_[4] = {};
+    mutable int palettedLimit_ = 0;
 };
 
-// The picture from pixels: makes its PNG file. Throws Failure (key "logo") when the size is
-// out of range or the pixels do not match it.
+// The picture from pixels (its PNG file made when first asked). Throws Failure (key "logo")
+// when the size is out of range or the pixels do not match it.
 std::shared_ptr<const LogoPicture> makeLogoPicture(int width, int height,
                                                   std::vector<unsigned char> rgba);
 // The picture from a PNG file's bytes (the logo= file of the QRCode program). Throws Failure
@@ -120,6 +147,22 @@ struct LogoDrawing
     LogoArea area;
     bool empty() const { return picture == nullptr || area.empty(); }
 };
+
+// The picture's box in pixels of an image whose symbol starts quietZone modules in.
+struct LogoBox
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+LogoBox logoBox(const LogoDrawing& logo, int moduleSize, int quietZone);
+
+// Lays `scaled` (the picture's pixels at width * height, premultiplied: LogoPicture::scaled)
+// over pixels of `channels` bytes (3: red, green, blue; 4: with straight alpha) whose rows
+// are stride bytes apart, from the first.
+void blendLogo(const unsigned char* scaled, int width, int height, int channels,
+               unsigned char* pixels, std::size_t stride);
 
 // Lays the picture over pixels of an image with `channels` bytes a pixel (3: red, green,
 // blue; 4: with straight alpha), side pixels wide, whose symbol starts quietZone modules in.

@@ -2,13 +2,13 @@
 
 #include "caption.h"
 #include "failure.h"
-#include "jpeg_image.h"
 #include "logo.h"
 #include "request.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -151,48 +151,74 @@ png_uint_32 dotsPerMetre(int dpi)
     return static_cast<png_uint_32>((static_cast<long long>(dpi) * 10000 + 127) / 254);
 }
 
-// The header of an image of width by height pixels of `depth` bits, and the settings every
-// image is written with. Black on white is a grayscale image, its samples running from black
-// (0) to white; other colours are a palette of as many entries, running the same way from
-// the foreground to the background, and a tRNS chunk fades them out toward a transparent
-// background. A 1-bit palette image has the same rows as the grayscale one. Called within
-// writeImage's setjmp.
-void startImage(png_structp png, png_infop info, int width, int height, int depth, int dpi,
-                const Colours& colours)
+// The entries of a palette and, where any is not opaque, their opacity (a tRNS chunk).
+struct PaletteEntries
 {
-    const int colourType = colours.plain() ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
+    png_color colours[256];
+    png_byte alpha[256];
+    int count = 0;
+    bool transparent = false;
+
+    void add(unsigned char red, unsigned char green, unsigned char blue, unsigned char opacity)
+    {
+        colours[count] = {red, green, blue};
+        alpha[count] = opacity;
+        transparent = transparent || opacity != 0xFF;
+        ++count;
+    }
+};
+
+// The steps from the foreground to the background of an image of `depth` bits: entry 0 the
+// foreground, the last the background, as gray 0 is black. Over a transparent background a
+// step is the foreground, as opaque as its coverage; the background's own entry keeps its
+// colour, fully transparent.
+void addSteps(PaletteEntries& palette, int depth, const Colours& colours)
+{
+    const int last = (1 << depth) - 1;
+    const Colour& ink = colours.foreground;
+    const Colour& paper = colours.background;
+    for (int entry = 0; entry <= last; ++entry) {
+        const int coverage = (last - entry) * 255 / last;
+        const int mix = colours.transparent && coverage > 0 ? 255 : coverage;
+        palette.add(mixedByte(paper.red, ink.red, mix), mixedByte(paper.green, ink.green, mix),
+                    mixedByte(paper.blue, ink.blue, mix),
+                    static_cast<unsigned char>(colours.transparent ? coverage : 0xFF));
+    }
+}
+
+// The header of an image of width by height pixels of `depth` bits, gray or with the palette,
+// and the settings every image is written with. Called within a writer's setjmp.
+void writeHeader(png_structp png, png_infop info, int width, int height, int depth,
+                 const PaletteEntries* palette, int dpi, int filters)
+{
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                 depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!colours.plain()) {
-        const int last = (1 << depth) - 1;
-        png_color palette[1 << kGrayBits];
-        png_byte alpha[1 << kGrayBits];
-        const Colour& ink = colours.foreground;
-        const Colour& paper = colours.background;
-        for (int entry = 0; entry <= last; ++entry) {
-            // Entry 0 is the foreground, the last the background, as gray 0 is black.
-            const int coverage = (last - entry) * 255 / last;
-            // Over a transparent background a step is the foreground, as opaque as its
-            // coverage; the background's own entry keeps its colour, fully transparent.
-            const int mix = colours.transparent && coverage > 0 ? 255 : coverage;
-            palette[entry] = {mixedByte(paper.red, ink.red, mix),
-                              mixedByte(paper.green, ink.green, mix),
-                              mixedByte(paper.blue, ink.blue, mix)};
-            alpha[entry] = static_cast<png_byte>(coverage);
-        }
-        png_set_PLTE(png, info, palette, last + 1);
-        if (colours.transparent)
-            png_set_tRNS(png, info, alpha, last + 1, nullptr);
+                 depth, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        png_set_PLTE(png, info, palette->colours, palette->count);
+        if (palette->transparent)
+            png_set_tRNS(png, info, palette->alpha, palette->count, nullptr);
     }
     if (dpi > 0)
         png_set_pHYs(png, info, dotsPerMetre(dpi), dotsPerMetre(dpi), PNG_RESOLUTION_METER);
-    // Filters predict bytes of 8-bit samples; on packed bits they only cost time, and on
-    // whole modules with a little text they gain next to nothing.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
     png_set_compression_level(png, kCompressionLevel);
     png_set_compression_mem_level(png, kCompressionMemLevel);
     png_write_info(png, info);
+}
+
+// The header of a symbol's image of `depth` bits. Black on white is a grayscale image, its
+// samples running from black (0) to white; other colours are a palette of as many entries,
+// running the same way from the foreground to the background (addSteps). A 1-bit palette
+// image has the same rows as the grayscale one. Called within the writer's setjmp.
+void startImage(png_structp png, png_infop info, int width, int height, int depth, int dpi,
+                const Colours& colours, int filters)
+{
+    PaletteEntries palette;
+    if (!colours.plain())
+        addSteps(palette, depth, colours);
+    writeHeader(png, info, width, height, depth, colours.plain() ? nullptr : &palette, dpi,
+                filters);
 }
 
 // The libpng calls. On an error libpng jumps back to the setjmp here and false is returned;
@@ -202,7 +228,8 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    startImage(png, info, rows.side, rows.side, 1, dpi, colours);
+    // Filters predict bytes of 8-bit samples; on packed bits they only cost time.
+    startImage(png, info, rows.side, rows.side, 1, dpi, colours, PNG_FILTER_NONE);
 
     const int quietRows = quietZone * moduleSize;
     const int moduleRows = rows.side / moduleSize - 2 * quietZone;
@@ -244,6 +271,29 @@ public:
         out_.insert(out_.end(), data, data + size);
         put32(static_cast<std::uint32_t>(
             crc32(0, out_.data() + start, static_cast<uInt>(size + 4))));
+    }
+
+    // The IHDR chunk: deflate, the standard filters, not interlaced.
+    void header(int width, int height, int depth, int colourType)
+    {
+        unsigned char content[13] = {0};
+        putAt(content, static_cast<std::uint32_t>(width));
+        putAt(content + 4, static_cast<std::uint32_t>(height));
+        content[8] = static_cast<unsigned char>(depth);
+        content[9] = static_cast<unsigned char>(colourType);
+        chunk("IHDR", content, sizeof content);
+    }
+
+    // The pHYs chunk of a dpi above 0, in dots per metre; none for 0.
+    void resolution(int dpi)
+    {
+        if (dpi <= 0)
+            return;
+        unsigned char physical[9];
+        putAt(physical, dotsPerMetre(dpi));
+        putAt(physical + 4, dotsPerMetre(dpi));
+        physical[8] = 1; // per metre
+        chunk("pHYs", physical, sizeof physical);
     }
 
     // libpng's deflate settings for `dataSize` bytes of filtered rows: its window made as
@@ -295,6 +345,12 @@ public:
     }
 
 private:
+    static void putAt(unsigned char* at, std::uint32_t n)
+    {
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<unsigned char>(n >> (24 - 8 * i));
+    }
+
     void put32(std::uint32_t n)
     {
         const unsigned char bytes[4] = {static_cast<unsigned char>(n >> 24),
@@ -345,24 +401,8 @@ std::vector<unsigned char> writePlainDirect(const PackedRows& rows, int moduleSi
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     out.insert(out.end(), signature, signature + sizeof signature);
     DirectPng png(out);
-    const auto side = static_cast<std::uint32_t>(rows.side);
-    const unsigned char header[13] = {
-        static_cast<unsigned char>(side >> 24), static_cast<unsigned char>(side >> 16),
-        static_cast<unsigned char>(side >> 8),  static_cast<unsigned char>(side),
-        static_cast<unsigned char>(side >> 24), static_cast<unsigned char>(side >> 16),
-        static_cast<unsigned char>(side >> 8),  static_cast<unsigned char>(side),
-        1, 0, 0, 0, 0}; // 1-bit gray, deflate, standard filters, not interlaced
-    png.chunk("IHDR", header, sizeof header);
-    if (dpi > 0) {
-        const std::uint32_t dots = dotsPerMetre(dpi);
-        const unsigned char physical[9] = {
-            static_cast<unsigned char>(dots >> 24), static_cast<unsigned char>(dots >> 16),
-            static_cast<unsigned char>(dots >> 8),  static_cast<unsigned char>(dots),
-            static_cast<unsigned char>(dots >> 24), static_cast<unsigned char>(dots >> 16),
-            static_cast<unsigned char>(dots >> 8),  static_cast<unsigned char>(dots),
-            1}; // per metre
-        png.chunk("pHYs", physical, sizeof physical);
-    }
+    png.header(rows.side, rows.side, 1, PNG_COLOR_TYPE_GRAY);
+    png.resolution(dpi);
 
     // Each row with its filter byte (none); a module row's rows go to deflate together.
     const std::size_t line = rows.rowBytes + 1;
@@ -433,8 +473,8 @@ bool writeGrayImage(png_structp png, png_infop info, const GrayRows& rows, int m
     // Each module row repeats moduleSize times: the Up filter makes the repeats zeros,
     // which run-length matching takes at once.
     png_set_compression_strategy(png, Z_RLE);
-    startImage(png, info, rows.side, rows.side + captionHeight, kGrayBits, dpi, colours);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    startImage(png, info, rows.side, rows.side + captionHeight, kGrayBits, dpi, colours,
+               PNG_FILTER_UP);
     png_set_packing(png);
     const auto side = static_cast<std::size_t>(rows.side);
     const int quietRows = quietZone * moduleSize;
@@ -453,28 +493,128 @@ bool writeGrayImage(png_structp png, png_infop info, const GrayRows& rows, int m
     return true;
 }
 
-// writeImage for an image with a logo: 8-bit red, green, blue (and alpha over a transparent
-// background) pixels, whole rows.
-bool writeColourImage(png_structp png, png_infop info, const std::vector<unsigned char>& pixels,
-                      int side, int height, int channels, int dpi)
+// An image with a logo as palette indexes, one byte a pixel: the steps from the foreground to
+// the background first (2, or 16 for a caption's edges), then the logo's colours as drawn
+// over the background, quantised once for the run (LogoPicture::paletted).
+struct IndexedImage
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(side), static_cast<png_uint_32>(height), 8,
-                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (dpi > 0)
-        png_set_pHYs(png, info, dotsPerMetre(dpi), dotsPerMetre(dpi), PNG_RESOLUTION_METER);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, kCompressionLevel);
-    png_set_compression_mem_level(png, kCompressionMemLevel);
-    png_write_info(png, info);
-    const std::size_t rowBytes = std::size_t(side) * std::size_t(channels);
-    for (int row = 0; row < height; ++row)
-        png_write_row(png, pixels.data() + rowBytes * std::size_t(row));
-    png_write_end(png, nullptr);
-    return true;
+    int side = 0;
+    int height = 0;
+    int depth = 8; // the fewest bits a pixel that hold every entry
+    PaletteEntries palette;
+    std::vector<unsigned char> pixels; // side * height
+};
+
+IndexedImage indexedImage(const QRcode& symbol, int moduleSize, int quietZone,
+                          const Colours& colours, const CaptionBand& caption,
+                          const LogoDrawing& logo)
+{
+    IndexedImage image;
+    image.side = (symbol.width + 2 * quietZone) * moduleSize;
+    image.height = image.side + caption.height;
+    const int stepBits = caption.empty() ? 1 : kGrayBits;
+    addSteps(image.palette, stepBits, colours);
+    const unsigned char light = static_cast<unsigned char>((1 << stepBits) - 1);
+
+    const int channels = colours.transparent ? 4 : 3;
+    const Colour& back = colours.background;
+    const unsigned char paper[] = {back.red, back.green, back.blue,
+                                   static_cast<unsigned char>(colours.transparent ? 0 : 0xFF)};
+    const LogoBox box = logoBox(logo, moduleSize, quietZone);
+    const std::shared_ptr<const PalettedLogo> picture =
+        logo.picture->paletted(box.width, box.height, channels, paper, 256 - image.palette.count);
+    const int first = image.palette.count;
+    for (int entry = 0; entry < picture->colourCount(); ++entry) {
+        const unsigned char* colour = picture->colours.data() + std::size_t(entry * channels);
+        image.palette.add(colour[0], colour[1], colour[2], channels == 4 ? colour[3] : 0xFF);
+    }
+    const int count = image.palette.count;
+    image.depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+
+    const auto side = std::size_t(image.side);
+    image.pixels.assign(side * std::size_t(image.height), light);
+    const auto quietPixels = std::size_t(quietZone) * std::size_t(moduleSize);
+    for (int y = 0; y < symbol.width; ++y) {
+        unsigned char* row = image.pixels.data() + (quietPixels + std::size_t(y) * std::size_t(moduleSize)) * side;
+        const unsigned char* modules = symbol.data + std::size_t(y) * std::size_t(symbol.width);
+        for (int x = 0; x < symbol.width; ++x) {
+            // Bit 0 of each libqrencode module is set for a dark module (entry 0).
+            if (modules[x] & 1)
+                std::fill_n(row + quietPixels + std::size_t(x) * std::size_t(moduleSize),
+                            moduleSize, static_cast<unsigned char>(0));
+        }
+        for (int repeat = 1; repeat < moduleSize; ++repeat)
+            std::copy_n(row, side, row + std::size_t(repeat) * side);
+    }
+    if (caption.hasCoverage()) {
+        unsigned char* band = image.pixels.data() + side * side;
+        drawCaptionRows(caption, band);
+        // Each shade rounded to the nearest of the 16 steps, as a captioned image has them.
+        for (std::size_t at = 0; at < side * std::size_t(caption.height); ++at)
+            band[at] = static_cast<unsigned char>((band[at] + 8) / 17);
+    }
+    for (int y = 0; y < box.height; ++y) {
+        unsigned char* row = image.pixels.data() + std::size_t(box.top + y) * side + std::size_t(box.left);
+        const unsigned char* indexes = picture->indexes.data() + std::size_t(y) * std::size_t(box.width);
+        for (int x = 0; x < box.width; ++x)
+            row[x] = static_cast<unsigned char>(first + indexes[x]);
+    }
+    return image;
+}
+
+// An image with a logo straight through zlib (DirectPng): its palette, each row packed to
+// the image's depth and Up-filtered. A row like the one above (each pixel row of a module
+// row after its first) is all zeros without a subtraction, and zlib's default matching
+// takes such rows as long matches; libpng's row writer would copy and filter every row.
+std::vector<unsigned char> writeIndexedDirect(const IndexedImage& image, int dpi)
+{
+    std::vector<unsigned char> out;
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), signature, signature + sizeof signature);
+    DirectPng png(out);
+    png.header(image.side, image.height, image.depth, PNG_COLOR_TYPE_PALETTE);
+    const PaletteEntries& palette = image.palette;
+    unsigned char colours[3 * 256];
+    for (int entry = 0; entry < palette.count; ++entry) {
+        colours[3 * entry] = palette.colours[entry].red;
+        colours[3 * entry + 1] = palette.colours[entry].green;
+        colours[3 * entry + 2] = palette.colours[entry].blue;
+    }
+    png.chunk("PLTE", colours, std::size_t(3 * palette.count));
+    if (palette.transparent)
+        png.chunk("tRNS", palette.alpha, std::size_t(palette.count));
+    png.resolution(dpi);
+
+    const auto side = std::size_t(image.side);
+    const std::size_t rowBytes = (side * std::size_t(image.depth) + 7) / 8;
+    const std::size_t line = rowBytes + 1;
+    std::vector<unsigned char> filtered(line * std::size_t(image.height), 0);
+    std::vector<unsigned char> above(rowBytes, 0);
+    std::vector<unsigned char> row(rowBytes, 0);
+    const int perByte = 8 / image.depth;
+    for (int y = 0; y < image.height; ++y) {
+        const unsigned char* pixels = image.pixels.data() + side * std::size_t(y);
+        if (perByte == 1) {
+            std::copy_n(pixels, side, row.data());
+        } else {
+            // Leftmost pixel in the high bits.
+            std::fill(row.begin(), row.end(), static_cast<unsigned char>(0));
+            for (std::size_t x = 0; x < side; ++x)
+                row[x / std::size_t(perByte)] |= static_cast<unsigned char>(
+                    pixels[x] << (8 - image.depth * int(x % std::size_t(perByte) + 1)));
+        }
+        unsigned char* to = filtered.data() + line * std::size_t(y);
+        to[0] = 2; // Up
+        if (y == 0 || row != above) {
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                to[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
+            row.swap(above);
+        }
+    }
+    if (!png.start(filtered.size()) || !png.add(filtered.data(), filtered.size(), true))
+        throw Failure(ExitStatus::Internal, "output: cannot compress the PNG image");
+    png.chunk("IEND", nullptr, 0);
+    return out;
 }
 
 // The rows of a picture of width by height pixels, 4 bytes each.
@@ -575,18 +715,22 @@ std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int d
                                      const Colours& colours, const CaptionBand& caption,
                                      const LogoDrawing& logo)
 {
-    if (caption.empty() && colours.plain() && logo.empty()) {
+    if (!logo.empty()) {
+        checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
+        return writeIndexedDirect(
+            indexedImage(symbol, moduleSize, quietZone, colours, caption, logo), dpi);
+    }
+    if (caption.empty() && colours.plain()) {
         checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
         return writePlainDirect(packRows(symbol, moduleSize, quietZone), moduleSize, dpi,
                                 quietZone);
     }
-    return renderPngThroughLibpng(symbol, moduleSize, dpi, quietZone, colours, caption, logo);
+    return renderPngThroughLibpng(symbol, moduleSize, dpi, quietZone, colours, caption);
 }
 
 std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int moduleSize, int dpi,
                                                   int quietZone, const Colours& colours,
-                                                  const CaptionBand& caption,
-                                                  const LogoDrawing& logo)
+                                                  const CaptionBand& caption)
 {
     const int side = (symbol.width + 2 * quietZone) * moduleSize;
     checkCaptionBand(caption, side, true);
@@ -597,19 +741,7 @@ std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int modu
         throw Failure(ExitStatus::Internal, "output: cannot start the PNG writer");
     png_set_write_fn(writer.png(), &out, appendBytes, flushNothing);
     bool written = false;
-    if (!logo.empty()) {
-        const int channels = colours.transparent ? 4 : 3;
-        const Colour& fore = colours.foreground;
-        const Colour& back = colours.background;
-        const unsigned char dark[] = {fore.red, fore.green, fore.blue, 0xFF};
-        const unsigned char light[] = {back.red, back.green, back.blue,
-                                       static_cast<unsigned char>(colours.transparent ? 0 : 0xFF)};
-        std::vector<unsigned char> pixels =
-            symbolPixels(symbol, moduleSize, side, quietZone, channels, dark, light, caption);
-        drawLogoPixels(logo, moduleSize, quietZone, side, channels, pixels.data());
-        written = writeColourImage(writer.png(), writer.info(), pixels, side,
-                                   side + caption.height, channels, dpi);
-    } else if (caption.empty()) {
+    if (caption.empty()) {
         const PackedRows rows = packRows(symbol, moduleSize, quietZone);
         written =
             writeImage(writer.png(), writer.info(), rows, moduleSize, dpi, quietZone, colours);

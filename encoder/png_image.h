@@ -20,8 +20,9 @@ namespace encoder {
 // drawn under the quiet zone, and the image then has 4 bits a pixel for the edges of the
 // text: 16 shades of gray, or a palette of 16 steps from the foreground to the background
 // (the steps' opacity falling with them when the background is transparent).
-// A logo makes the image 8-bit red, green and blue (with alpha over a transparent background),
-// the logo laid over its cleared area.
+// A logo makes it a palette image of the fewest bits that hold the two colours (or the caption's
+// 16 steps), then the logo's colours as laid over its cleared area, quantised to the entries
+// left (LogoPicture::paletted); their opacity in a tRNS chunk over a transparent background.
 std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int dpi, int quietZone,
                                      const Colours& colours, const CaptionBand& caption,
                                      const LogoDrawing& logo);
@@ -35,11 +36,11 @@ std::vector<unsigned char> encodeRgbaPng(int width, int height,
 bool decodeRgbaPng(const std::vector<unsigned char>& png, int maxSide, int& width, int& height,
                    std::vector<unsigned char>& rgba);
 
-// The same image written through libpng's row writer throughout. renderPng writes the plain
-// black-on-white image without a caption straight through zlib, in the very bytes this gives.
+// The same image without a logo written through libpng's row writer throughout. renderPng
+// writes the plain black-on-white image without a caption straight through zlib, in the
+// very bytes this gives, and an image with a logo straight through zlib too.
 std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int moduleSize, int dpi,
                                                   int quietZone, const Colours& colours,
-                                                  const CaptionBand& caption,
-                                                  const LogoDrawing& logo = {});
+                                                  const CaptionBand& caption);
 
 } // namespace encoder

@@ -261,8 +261,7 @@ void PushButton17_Click(WindowControls& form)
     });
     if (!logoProblem.isEmpty()) {
         guard.run(209, [&] {
-            tell(form, logoProblem.left(1).toUpper() + logoProblem.mid(1) +
-                           QStringLiteral(". Please choose another logo in Output ▸ Design…"));
+            tell(form, logoProblemMessage(logoProblem));
         });
         if (closed())
             return;

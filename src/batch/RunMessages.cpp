@@ -77,4 +77,10 @@ QString notEncodedReason(const EncoderOutcome& outcome)
     return QStringLiteral("The encoder program QRCode ended without writing an image.");
 }
 
+QString logoProblemMessage(const QString& problem)
+{
+    return problem.left(1).toUpper() + problem.mid(1) +
+           QStringLiteral(". Please choose another logo in Output ▸ Design…");
+}
+
 } // namespace batch

@@ -39,6 +39,10 @@ struct EncoderOutcome
 // the "Datatype or Mode" list ("with Numeric only", not "in Numeric mode").
 QString inWindowWords(QString reason);
 
+// The window's message for a logo file that cannot be used (logos::LoadedLogo's
+// problem): the sentence, and where to choose another.
+QString logoProblemMessage(const QString& problem);
+
 // Why an item got no image, in plain words: the encoder's own one-line
 // reason when it gave one, else what the run saw.
 QString notEncodedReason(const EncoderOutcome& outcome);

@@ -1,6 +1,7 @@
 #include "pipeline/LogoFile.h"
 
 #include "encoder/failure.h"
+#include "util/SvgPointers.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,13 +10,6 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-
-#include <cairo.h>
-// glib names a member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <librsvg/rsvg.h>
-#pragma pop_macro("signals")
 
 #include <algorithm>
 #include <cmath>
@@ -132,10 +126,11 @@ LoadedLogo fromImage(QImage image, const QString& path)
     if (size != image.size())
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(QImage::Format_RGBA8888);
-    std::vector<unsigned char> rgba(std::size_t(image.width()) * std::size_t(image.height()) * 4);
+    const auto rowBytes = std::size_t(image.width()) * 4;
+    std::vector<unsigned char> rgba;
+    rgba.reserve(rowBytes * std::size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
-        std::copy_n(image.constScanLine(y), std::size_t(image.width()) * 4,
-                    rgba.data() + std::size_t(y) * std::size_t(image.width()) * 4);
+        rgba.insert(rgba.end(), image.constScanLine(y), image.constScanLine(y) + rowBytes);
     try {
         LoadedLogo logo;
         logo.picture = encoder::makeLogoPicture(image.width(), image.height(), std::move(rgba));
@@ -169,19 +164,6 @@ LoadedLogo rasterLogo(const QByteArray& bytes, const char* format, const QString
     return fromImage(image, path);
 }
 
-struct RsvgHandleDeleter
-{
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
-};
-struct SurfaceDeleter
-{
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoDeleter
-{
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-
 LoadedLogo svgLogo(const QByteArray& bytes, const QString& path)
 {
     bool notXml = false;
@@ -193,7 +175,7 @@ LoadedLogo svgLogo(const QByteArray& bytes, const QString& path)
         return refused(QStringLiteral("the logo file %1 is not well-formed SVG").arg(shown(path)));
     // From memory, with no base file: librsvg has nowhere to load anything from.
     GError* error = nullptr;
-    const std::unique_ptr<RsvgHandle, RsvgHandleDeleter> document(rsvg_handle_new_from_data(
+    const svg::Document document(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8*>(bytes.constData()), gsize(bytes.size()), &error));
     const QString reason = QString::fromUtf8(error ? error->message : "");
     g_clear_error(&error);
@@ -229,10 +211,10 @@ LoadedLogo svgLogo(const QByteArray& bytes, const QString& path)
     // Cairo's ARGB32 is Qt's premultiplied ARGB32: a 32-bit word 0xAARRGGBB.
     bool drawn = false;
     {
-        const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        const svg::Surface surface(
             cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, size.width(),
                                                 size.height(), int(image.bytesPerLine())));
-        const std::unique_ptr<cairo_t, CairoDeleter> cairo(cairo_create(surface.get()));
+        const svg::Context cairo(cairo_create(surface.get()));
         const RsvgRectangle viewport{0, 0, double(size.width()), double(size.height())};
         drawn = rsvg_handle_render_document(document.get(), cairo.get(), &viewport, &error);
         const QString drawReason = QString::fromUtf8(error ? error->message : "");
@@ -275,6 +257,21 @@ LoadedLogo loadLogoFile(const QString& path)
         return svgLogo(bytes, path);
     return refused(
         QStringLiteral("the logo file %1 is not a PNG, JPEG or SVG image").arg(shown(path)));
+}
+
+LoadedLogo LogoCache::load(const QString& path)
+{
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : -1;
+    const QDateTime changed = info.exists() ? info.lastModified() : QDateTime();
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (path != m_path || size != m_size || changed != m_changed || size < 0) {
+        m_loaded = loadLogoFile(path);
+        m_path = path;
+        m_size = size;
+        m_changed = changed;
+    }
+    return m_loaded;
 }
 
 } // namespace logos

@@ -2,9 +2,11 @@
 
 #include "encoder/logo.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 // The logo a run draws in the centre of every code, read once before the run.
 namespace logos {
@@ -29,5 +31,21 @@ struct LoadedLogo
 // SVG) refers to anything outside itself (an href or url() that is not
 // "#..." or "data:", an external entity, a style sheet).
 LoadedLogo loadLogoFile(const QString& path);
+
+// The logo of a view that is made again and again (the preview): read by
+// loadLogoFile once, and again only when another file is asked or the file
+// changed (its size or time of change). Safe to use from several threads.
+class LogoCache
+{
+public:
+    LoadedLogo load(const QString& path);
+
+private:
+    std::mutex m_lock;
+    QString m_path;
+    qint64 m_size = -1;
+    QDateTime m_changed;
+    LoadedLogo m_loaded;
+};
 
 } // namespace logos

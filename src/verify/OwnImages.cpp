@@ -1,10 +1,15 @@
 #include "verify/OwnImages.h"
 
+#include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 namespace verify {
@@ -20,6 +25,15 @@ quint32 bigEndian32(const unsigned char* p)
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
 }
 
+// The Up filter undone: the row and the one above never overlap, which lets the
+// compiler add many bytes at a time.
+void addAbove(unsigned char* __restrict row, const unsigned char* __restrict above,
+              std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + above[i]);
+}
+
 // Undoes one row's PNG filter; each pixel takes at most one byte, so the byte to the
 // left is the pixel to the left.
 bool unfilterRow(unsigned char filter, unsigned char* row, const unsigned char* above,
@@ -33,8 +47,7 @@ bool unfilterRow(unsigned char filter, unsigned char* row, const unsigned char* 
             row[i] = static_cast<unsigned char>(row[i] + row[i - 1]);
         return true;
     case 2:
-        for (std::size_t i = 0; i < size; ++i)
-            row[i] = static_cast<unsigned char>(row[i] + above[i]);
+        addAbove(row, above, size);
         return true;
     case 3:
         for (std::size_t i = 0; i < size; ++i)
@@ -95,7 +108,9 @@ private:
     bool m_ended = false;
 };
 
-// The pixels of each packed byte of gray samples `depth` bits deep, scaled to 0...255.
+// The pixels of each packed byte of samples `depth` bits deep: gray samples scaled to
+// 0...255, or palette indexes given the gray of their entry (an index past the entries
+// marks its byte bad).
 struct SpreadTable
 {
     explicit SpreadTable(int depth) : perByte(std::size_t(8 / depth))
@@ -108,9 +123,95 @@ struct SpreadTable
             }
         }
     }
+    SpreadTable(int depth, const std::array<unsigned char, 256>& grays, int entries)
+        : perByte(std::size_t(8 / depth))
+    {
+        const int maximum = (1 << depth) - 1;
+        for (int byte = 0; byte < 256; ++byte) {
+            for (std::size_t i = 0; i < perByte; ++i) {
+                const int index = (byte >> (8 - depth * int(i + 1))) & maximum;
+                pixels[byte][i] = grays[std::size_t(index)];
+                bad[byte] = bad[byte] || index >= entries;
+            }
+        }
+    }
     std::size_t perByte;
     unsigned char pixels[256][8] = {};
+    bool bad[256] = {};
 };
+
+void appendChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data,
+                 std::size_t size)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(size >> shift));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size > 0)
+        out.insert(out.end(), data, data + size);
+    const auto crc = quint32(crc32(0, out.data() + start, uInt(size + 4)));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(crc >> shift));
+}
+
+// The gray libpng gives each entry of a palette (the PLTE chunk's content, and the tRNS
+// chunk's or none), laid on white: it decodes an image of one pixel of each entry with
+// exactly these chunks. An image's pixels are its entries', so they come out as libpng
+// gives the whole image. The last palette asked is kept, as a run's images share one.
+bool paletteGrays(std::string_view plte, std::string_view trns,
+                  std::array<unsigned char, 256>* grays)
+{
+    static std::mutex lock;
+    static std::string lastKey;
+    static std::array<unsigned char, 256> lastGrays{};
+    std::string key;
+    key.reserve(plte.size() + trns.size() + 2);
+    key.append(plte).append(1, '|').append(trns).append(1, trns.empty() ? '-' : '+');
+    {
+        const std::lock_guard<std::mutex> locked(lock);
+        if (key == lastKey) {
+            *grays = lastGrays;
+            return true;
+        }
+    }
+    const std::size_t entries = plte.size() / 3;
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // entries by 1 pixels, 8-bit palette indexes.
+    const unsigned char header[13] = {0, 0, static_cast<unsigned char>(entries >> 8),
+                                      static_cast<unsigned char>(entries), 0, 0, 0, 1,
+                                      8, 3, 0, 0, 0};
+    appendChunk(png, "IHDR", header, sizeof header);
+    appendChunk(png, "PLTE", reinterpret_cast<const unsigned char*>(plte.data()), plte.size());
+    if (!trns.empty())
+        appendChunk(png, "tRNS", reinterpret_cast<const unsigned char*>(trns.data()), trns.size());
+    std::vector<unsigned char> row(entries + 1, 0);
+    for (std::size_t i = 0; i < entries; ++i)
+        row[i + 1] = static_cast<unsigned char>(i);
+    uLongf packedSize = compressBound(uLong(row.size()));
+    std::vector<unsigned char> packed(packedSize);
+    if (compress(packed.data(), &packedSize, row.data(), uLong(row.size())) != Z_OK)
+        return false;
+    appendChunk(png, "IDAT", packed.data(), packedSize);
+    appendChunk(png, "IEND", nullptr, 0);
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+        return false;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    const png_color white = {255, 255, 255};
+    if (!png_image_finish_read(&image, &white, pixels.data(), 0, nullptr) ||
+        pixels.size() != entries)
+        return false;
+    grays->fill(0);
+    std::copy(pixels.begin(), pixels.end(), grays->begin());
+    const std::lock_guard<std::mutex> locked(lock);
+    lastKey = std::move(key);
+    lastGrays = *grays;
+    return true;
+}
 
 } // namespace
 
@@ -124,6 +225,8 @@ bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture)
 
     quint32 width = 0, height = 0;
     int depth = 0;
+    bool paletted = false;
+    std::string_view plte, trns;
     std::size_t rowBytes = 0;
     std::unique_ptr<IdatStream> stream;
     bool idatSeen = false;
@@ -140,6 +243,7 @@ bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture)
         if (crc32(0, type, length + 4) != bigEndian32(content + length))
             return false;
         const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        const std::string_view text(reinterpret_cast<const char*>(content), length);
         if (!stream && name != "IHDR")
             return false;
         if (idatSeen && name != "IDAT")
@@ -150,18 +254,32 @@ bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture)
             width = bigEndian32(content);
             height = bigEndian32(content + 4);
             depth = content[8];
-            // Gray, deflate, the standard filters, not interlaced.
+            paletted = content[9] == 3;
+            // Gray or palette, deflate, the standard filters, not interlaced.
             if (width == 0 || height == 0 || qint64(width) * height > kMaxPixels ||
-                (depth != 1 && depth != 2 && depth != 4 && depth != 8) || content[9] != 0 ||
-                content[10] != 0 || content[11] != 0 || content[12] != 0)
+                (depth != 1 && depth != 2 && depth != 4 && depth != 8) ||
+                (content[9] != 0 && !paletted) || content[10] != 0 || content[11] != 0 ||
+                content[12] != 0)
                 return false;
             rowBytes = (std::size_t(width) * std::size_t(depth) + 7) / 8;
             stream = std::make_unique<IdatStream>(std::size_t(height) * (rowBytes + 1));
+        } else if (name == "PLTE") {
+            // Once, before the pixels, whole entries, no more than the bits can index.
+            if (!paletted || !plte.empty() || idatSeen || length == 0 || length % 3 != 0 ||
+                length / 3 > (1u << depth))
+                return false;
+            plte = text;
+        } else if (name == "tRNS") {
+            // After the palette, before the pixels, no more entries than it has.
+            if (plte.empty() || !trns.empty() || idatSeen || length == 0 ||
+                length > plte.size() / 3)
+                return false;
+            trns = text;
         } else if (name == "pHYs") {
             if (length != 9 || idatSeen)
                 return false;
         } else if (name == "IDAT") {
-            if (idatDone || !stream->add(content, length))
+            if (idatDone || (paletted && plte.empty()) || !stream->add(content, length))
                 return false;
             idatSeen = true;
         } else if (name == "IEND") {
@@ -178,31 +296,73 @@ bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture)
 
     std::vector<unsigned char>& raw = stream->raw();
     const std::vector<unsigned char> none(rowBytes, 0);
+    // A row the Up filter made all zeros repeats the row above (each pixel row of a
+    // module row after its first): copied, here and as pixels.
+    std::vector<bool> repeats(height, false);
     for (quint32 y = 0; y < height; ++y) {
         unsigned char* line = raw.data() + std::size_t(y) * (rowBytes + 1);
         const unsigned char* above = y ? line - rowBytes : none.data();
+        if (y && line[0] == 2 && std::memcmp(line + 1, none.data(), rowBytes) == 0) {
+            std::memcpy(line + 1, above, rowBytes);
+            repeats[y] = true;
+            continue;
+        }
         if (!unfilterRow(line[0], line + 1, above, rowBytes))
             return false;
     }
 
-    picture->width = int(width);
-    picture->height = int(height);
-    picture->problem.clear();
-    picture->pixels.resize(std::size_t(width) * std::size_t(height));
     // Each packed byte spreads into its pixels by one table look-up: 8 of 1 bit,
-    // 4 of 2, 2 of 4 or 1 of 8, each scaled to 0...255.
+    // 4 of 2, 2 of 4 or 1 of 8, each scaled to 0...255 or its palette entry's gray.
     static const SpreadTable tables[4] = {SpreadTable(1), SpreadTable(2), SpreadTable(4),
                                           SpreadTable(8)};
-    const SpreadTable& spread = tables[depth == 1 ? 0 : depth == 2 ? 1 : depth == 4 ? 2 : 3];
+    std::unique_ptr<SpreadTable> ownTable;
+    if (paletted) {
+        std::array<unsigned char, 256> grays{};
+        if (!paletteGrays(plte, trns, &grays))
+            return false;
+        ownTable = std::make_unique<SpreadTable>(depth, grays, int(plte.size() / 3));
+    }
+    const SpreadTable& spread =
+        ownTable ? *ownTable : tables[depth == 1 ? 0 : depth == 2 ? 1 : depth == 4 ? 2 : 3];
+    // An index past the palette: libpng says what it makes of that. (8-bit indexes are
+    // checked as they are spread.)
+    const bool checkEach = ownTable && depth == 8 && plte.size() / 3 < 256;
+    if (ownTable && depth < 8 && plte.size() / 3 < (1u << depth)) {
+        bool bad = false;
+        for (quint32 y = 0; y < height; ++y) {
+            const unsigned char* line = raw.data() + std::size_t(y) * (rowBytes + 1) + 1;
+            for (std::size_t b = 0; b < rowBytes; ++b)
+                bad |= spread.bad[line[b]];
+        }
+        if (bad)
+            return false;
+    }
+
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height));
     const std::size_t perByte = spread.perByte;
     const std::size_t whole = width / perByte;
     const std::size_t rest = width % perByte;
     for (quint32 y = 0; y < height; ++y) {
         const unsigned char* line = raw.data() + std::size_t(y) * (rowBytes + 1) + 1;
-        unsigned char* out = picture->pixels.data() + std::size_t(y) * width;
+        unsigned char* out = pixels.data() + std::size_t(y) * width;
+        if (repeats[y]) {
+            std::memcpy(out, out - width, width);
+            continue;
+        }
         if (perByte == 8) {
             for (std::size_t b = 0; b < whole; ++b, out += 8)
                 std::memcpy(out, spread.pixels[line[b]], 8);
+        } else if (checkEach) {
+            unsigned char highest = 0;
+            for (std::size_t b = 0; b < whole; ++b) {
+                out[b] = spread.pixels[line[b]][0];
+                highest = std::max(highest, line[b]);
+            }
+            if (highest >= plte.size() / 3)
+                return false;
+        } else if (perByte == 1) {
+            for (std::size_t b = 0; b < whole; ++b)
+                out[b] = spread.pixels[line[b]][0];
         } else {
             for (std::size_t b = 0; b < whole; ++b, out += perByte)
                 std::memcpy(out, spread.pixels[line[b]], perByte);
@@ -210,6 +370,10 @@ bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture)
         if (rest)
             std::memcpy(out, spread.pixels[line[whole]], rest);
     }
+    picture->width = int(width);
+    picture->height = int(height);
+    picture->problem.clear();
+    picture->pixels = std::move(pixels);
     return true;
 }
 

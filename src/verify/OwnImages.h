@@ -13,9 +13,11 @@ namespace verify {
 // a damaged byte) gives false and is left to the general decoder, which then
 // judges the file as it always has.
 
-// A PNG file of 8-bit or fewer gray bits a pixel, not interlaced, with only the
-// IHDR, pHYs, IDAT and IEND chunks, every checksum right: its pixels as libpng
-// gives them in 8-bit gray.
+// A PNG file of 8-bit or fewer gray bits or palette indexes a pixel, not
+// interlaced, with only the IHDR, PLTE and tRNS (a palette image), pHYs, IDAT and
+// IEND chunks, every checksum right and every index in the palette: its pixels
+// as libpng gives them in 8-bit gray, laid on white. The gray of each palette
+// entry is libpng's own, from an image of one pixel of each entry.
 bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture);
 
 // An SVG image exactly as the encoder writes one without a caption: a view box

@@ -1,6 +1,7 @@
 #include "verify/ReadBack.h"
 
 #include "util/DisplayText.h"
+#include "util/SvgPointers.h"
 #include "verify/OwnImages.h"
 
 // Takes ZXing's coming text() API (UTF-8), which also silences its header's notice about
@@ -14,12 +15,6 @@
 #include <QLocale>
 #include <QXmlStreamReader>
 
-#include <cairo.h>
-// glib names a member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <librsvg/rsvg.h>
-#pragma pop_macro("signals")
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -402,26 +397,9 @@ QString svgProblem(const QByteArray& bytes)
     return QString();
 }
 
-struct RsvgHandleDeleter
-{
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
-};
-using SvgDocument = std::unique_ptr<RsvgHandle, RsvgHandleDeleter>;
-
-struct SurfaceDeleter
-{
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoDeleter
-{
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
 // Draws the image `scale` pixels per view box unit on white: one 32-bit word 0x00RRGGBB a
 // pixel. Null with the reason when it cannot be drawn.
-Surface drawSvg(RsvgHandle* document, const RsvgRectangle& box, double scale, QString* problem)
+svg::Surface drawSvg(RsvgHandle* document, const RsvgRectangle& box, double scale, QString* problem)
 {
     const int width = std::max(1, int(std::lround(box.width * scale)));
     const int height = std::max(1, int(std::lround(box.height * scale)));
@@ -429,13 +407,13 @@ Surface drawSvg(RsvgHandle* document, const RsvgRectangle& box, double scale, QS
         *problem = tooLarge(width, height).problem;
         return nullptr;
     }
-    Surface picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    svg::Surface picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
         *problem = tooLarge(width, height).problem;
         return nullptr;
     }
     {
-        const std::unique_ptr<cairo_t, CairoDeleter> cairo(cairo_create(picture.get()));
+        const svg::Context cairo(cairo_create(picture.get()));
         cairo_set_source_rgb(cairo.get(), 1, 1, 1);
         cairo_paint(cairo.get());
         const RsvgRectangle viewport{0, 0, double(width), double(height)};
@@ -467,7 +445,7 @@ ReadBack readSvgAt(RsvgHandle* document, const RsvgRectangle& box, double scale,
                    const QByteArray& expected)
 {
     QString problem;
-    const Surface picture = drawSvg(document, box, scale, &problem);
+    const svg::Surface picture = drawSvg(document, box, scale, &problem);
     if (!picture)
         return unreadable(problem);
     return decodeSymbol(svgView(picture.get()), expected);
@@ -476,7 +454,7 @@ ReadBack readSvgAt(RsvgHandle* document, const RsvgRectangle& box, double scale,
 // An SVG document with its view box. SVG images are drawn by librsvg, which takes
 // paths of any length (Qt SVG cuts a path of more than 32,767 elements short, as a
 // large symbol's is). Null with the reason when the bytes are no SVG image.
-SvgDocument openSvg(const QByteArray& bytes, RsvgRectangle* box, QString* problem)
+svg::Document openSvg(const QByteArray& bytes, RsvgRectangle* box, QString* problem)
 {
     if (startsWith(bytes, kJpegSignature) || startsWith(bytes, kPngSignature) ||
         startsWith(bytes, kGzipSignature)) {
@@ -488,7 +466,7 @@ SvgDocument openSvg(const QByteArray& bytes, RsvgRectangle* box, QString* proble
     if (*problem = svgProblem(bytes); !problem->isEmpty())
         return nullptr;
     GError* error = nullptr;
-    SvgDocument document(rsvg_handle_new_from_data(
+    svg::Document document(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8*>(bytes.constData()), gsize(bytes.size()), &error));
     if (!document) {
         const QString reason = QString::fromUtf8(error ? error->message : "");
@@ -526,7 +504,7 @@ ReadBack readSvg(const QByteArray& bytes, const QByteArray& expected)
     }
     RsvgRectangle box{};
     QString problem;
-    const SvgDocument document = openSvg(bytes, &box, &problem);
+    const svg::Document document = openSvg(bytes, &box, &problem);
     if (!document)
         return unreadable(problem);
     const double longer = std::max(box.width, box.height);
@@ -545,13 +523,13 @@ GrayPicture svgPicture(const QByteArray& bytes, int longerSide)
 {
     GrayPicture picture;
     RsvgRectangle box{};
-    const SvgDocument document = openSvg(bytes, &box, &picture.problem);
+    const svg::Document document = openSvg(bytes, &box, &picture.problem);
     if (!document)
         return picture;
     const double longer = std::max(box.width, box.height);
     const double scale = longerSide > 0 ? longerSide / longer
                                         : std::min(kSvgPixelsPerUnit, kSvgMaxSide / longer);
-    const Surface drawn = drawSvg(document.get(), box, scale, &picture.problem);
+    const svg::Surface drawn = drawSvg(document.get(), box, scale, &picture.problem);
     if (!drawn)
         return picture;
     picture.pixels = grayCopy(svgView(drawn.get()), 0, false, &picture.width, &picture.height);

@@ -2,18 +2,12 @@
 
 #include "batch/RunMessages.h"
 #include "util/DisplayText.h"
+#include "util/SvgPointers.h"
 
 #include "encoder/failure.h"
 
 #include <QBuffer>
 #include <QImageReader>
-
-#include <cairo.h>
-// glib names a member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <librsvg/rsvg.h>
-#pragma pop_macro("signals")
 
 #include <cmath>
 #include <memory>
@@ -25,19 +19,6 @@ namespace {
 constexpr double kMillimetresPerInch = 25.4;
 // The resolution an SVG image without one is drawn at: its lengths are pixels.
 constexpr double kScreenDpi = 96.0;
-
-struct RsvgHandleDeleter
-{
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
-};
-struct SurfaceDeleter
-{
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoDeleter
-{
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
 
 QSize fitted(const QSize& size, int maxSide)
 {
@@ -69,7 +50,7 @@ QImage decodeRaster(const QByteArray& bytes, options::ImageFormat format, int ma
 QImage decodeSvg(const QByteArray& bytes, int dpi, int maxSide, QSize* pixels)
 {
     GError* error = nullptr;
-    const std::unique_ptr<RsvgHandle, RsvgHandleDeleter> document(rsvg_handle_new_from_data(
+    const svg::Document document(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8*>(bytes.constData()), gsize(bytes.size()), &error));
     g_clear_error(&error);
     if (!document)
@@ -84,14 +65,14 @@ QImage decodeSvg(const QByteArray& bytes, int dpi, int maxSide, QSize* pixels)
     QImage picture(shown, QImage::Format_RGB32);
     picture.fill(Qt::white);
     // Cairo's RGB24 pixels are Qt's RGB32 ones: a 32-bit word 0xffRRGGBB.
-    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+    const svg::Surface surface(
         cairo_image_surface_create_for_data(picture.bits(), CAIRO_FORMAT_RGB24, shown.width(),
                                             shown.height(), int(picture.bytesPerLine())));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return QImage();
     bool drawn = false;
     {
-        const std::unique_ptr<cairo_t, CairoDeleter> cairo(cairo_create(surface.get()));
+        const svg::Context cairo(cairo_create(surface.get()));
         const RsvgRectangle viewport{0, 0, double(shown.width()), double(shown.height())};
         drawn = rsvg_handle_render_document(document.get(), cairo.get(), &viewport, &error);
         g_clear_error(&error);
@@ -141,10 +122,19 @@ QString previewInfo(options::ImageFormat format, int symbolModules, const QSize&
                       .arg(dpi);
 }
 
-Preview makePreview(const batch::ImageOptions& options, const QString& itemText,
-                    const batch::ItemCaption& caption)
+Preview makePreview(const batch::ImageOptions& chosen, const QString& itemText,
+                    const batch::ItemCaption& caption, logos::LogoCache* logos)
 {
     Preview preview;
+    batch::ImageOptions options = chosen;
+    if (logos && !options.logoFile.isEmpty() && !options.logo) {
+        const logos::LoadedLogo loaded = logos->load(options.logoFile);
+        if (!loaded.picture) {
+            preview.reason = batch::logoProblemMessage(loaded.problem);
+            return preview;
+        }
+        options.logo = loaded.picture;
+    }
     encoder::EncodeRequest request;
     try {
         request = batch::encoderRequestFor(options);

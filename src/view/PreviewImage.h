@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/ItemImage.h"
+#include "pipeline/LogoFile.h"
 
 #include <QImage>
 #include <QSize>
@@ -36,7 +37,11 @@ QString previewInfo(options::ImageFormat format, int symbolModules, const QSize&
 // and decodes it. Options the encoder refuses and items it cannot encode give
 // the encoder's reason in the window's words. Safe to call on any thread.
 // With a caption, the picture shows it under the code as the run draws it.
+// When the options name a logo file whose picture is not read yet (as the
+// window's stored options do), it is read through `logos` and drawn as the
+// run draws it; one that cannot be read gives the run's message. Without
+// `logos` such a logo is not drawn.
 Preview makePreview(const batch::ImageOptions& options, const QString& itemText,
-                    const batch::ItemCaption& caption = {});
+                    const batch::ItemCaption& caption = {}, logos::LogoCache* logos = nullptr);
 
 } // namespace preview

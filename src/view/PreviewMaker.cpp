@@ -33,8 +33,9 @@ void PreviewMaker::start(const Request& request)
     m_running = true;
     m_dropped = false;
     m_watcher.setFuture(
-        QtConcurrent::run(
-            [request] { return makePreview(request.options, request.text, request.caption); }));
+        QtConcurrent::run([request, logos = m_logos] {
+            return makePreview(request.options, request.text, request.caption, logos.get());
+        }));
 }
 
 void PreviewMaker::finished()

@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace preview {
@@ -12,7 +13,8 @@ namespace preview {
 // Makes previews on a worker thread, one at a time, the latest request
 // winning: a request made while one is being made waits, replacing any
 // request waiting before it, and the result of a request that a newer one
-// replaced is dropped. The calling thread never waits.
+// replaced is dropped. The calling thread never waits. The logo the options
+// name is drawn as the run draws it (makePreview with a logo cache).
 class PreviewMaker : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,8 @@ private:
     void finished();
 
     QFutureWatcher<Preview> m_watcher;
+    // The stored logo, read once and again only when its file changes.
+    std::shared_ptr<logos::LogoCache> m_logos = std::make_shared<logos::LogoCache>();
     bool m_running = false;
     bool m_dropped = false; // the result being made is not wanted
     std::optional<Request> m_waiting;

@@ -1,15 +1,18 @@
 // A logo in the centre of every code: where the encoder clears room for it,
 // what the error correction may spare, and the real programs (varnholt-batch
 // and the window with the QRCode program) drawing it in every format.
+#include "PngFacts.h"
 #include "TestEnvironment.h"
 #include "app/Form1.h"
 #include "items/ItemListModel.h"
 #include "pipeline/ItemImage.h"
 #include "pipeline/LogoFile.h"
 
+#include "encoder/colour.h"
 #include "encoder/failure.h"
 #include "encoder/image.h"
 #include "encoder/logo.h"
+#include "encoder/png_image.h"
 #include "encoder/symbol.h"
 
 #include <QBuffer>
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
@@ -224,6 +228,22 @@ options::ImageFormat formatOf(const QString& file)
                                                    : options::ImageFormat::Jpeg;
 }
 
+bool sameColour(const png_color& entry, const encoder::Colour& colour)
+{
+    return entry.red == colour.red && entry.green == colour.green && entry.blue == colour.blue;
+}
+
+// A logo of many colours: red across, green down.
+QImage gradient(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / (side - 1), y * 255 / (side - 1), 128));
+    }
+    return image;
+}
+
 } // namespace
 
 class TestLogo : public QObject
@@ -244,6 +264,8 @@ private slots:
     void windowAndCommandGiveTheSameBytes_data();
     void windowAndCommandGiveTheSameBytes();
     void withoutLogoNothingChanges();
+    void paletteImage_data();
+    void paletteImage();
     void sheetDrawsTheLogo();
 };
 
@@ -619,8 +641,134 @@ void TestLogo::withoutLogoNothingChanges()
     request.level = encoder::Level::H;
     request.minVersion = 14;
     const std::vector<unsigned char> withLogo = encoder::makeImage(request);
+    // 8-bit palette indexes: the brand mark's soft edges need more than 16 entries.
     QCOMPARE(int(withLogo[24]), 8);
-    QCOMPARE(int(withLogo[25]), 2); // red, green, blue
+    QCOMPARE(int(withLogo[25]), 3);
+}
+
+void TestLogo::paletteImage_data()
+{
+    QTest::addColumn<QImage>("logo");
+    QTest::addColumn<QString>("background"); // "transparent" or a colour
+    QTest::addColumn<int>("depth");          // the bits a pixel; 0: any
+    QTest::addColumn<bool>("exact");         // every pixel's colour kept exactly
+    QTest::addColumn<int>("moduleSize");
+
+    QImage flat(40, 20, QImage::Format_RGB32);
+    flat.fill(QColor(200, 30, 60));
+    // Few colours: each its own entry, no pixel changed.
+    QTest::newRow("one colour, 2 bits a pixel") << flat << QStringLiteral("#fdf6e3") << 2 << true << 4;
+    QTest::newRow("one colour, transparent") << flat << QStringLiteral("transparent") << 2 << true << 4;
+    QTest::newRow("brand mark") << brandMark(300) << QStringLiteral("#fdf6e3") << 8 << false << 5;
+    QTest::newRow("brand mark, transparent")
+        << brandMark(300) << QStringLiteral("transparent") << 8 << false << 5;
+    // Thousands of colours, quantised by the median cut.
+    QTest::newRow("gradient") << gradient(256) << QStringLiteral("#ffffff") << 8 << false << 8;
+    QTest::newRow("gradient, transparent")
+        << gradient(256) << QStringLiteral("transparent") << 8 << false << 8;
+}
+
+// A PNG with a logo is a palette image: libpng reads the two colours first, then the
+// logo's, with a tRNS chunk over a transparent background; its pixels are those of the
+// full-colour drawing (drawLogoPixels), exactly when the logo has few colours, else
+// within a small error.
+void TestLogo::paletteImage()
+{
+    QFETCH(QImage, logo);
+    QFETCH(QString, background);
+    QFETCH(int, depth);
+    QFETCH(bool, exact);
+    QFETCH(int, moduleSize);
+
+    encoder::EncodeRequest request;
+    request.text = kItems.first().toStdString();
+    request.format = encoder::Format::Png;
+    request.level = encoder::Level::H;
+    request.minVersion = 14;
+    request.moduleSize = moduleSize;
+    request.colours.foreground = encoder::Colour{0x1a, 0x3c, 0x6e};
+    request.colours.transparent = background == QLatin1String("transparent");
+    if (!request.colours.transparent)
+        request.colours.background = encoder::parseColour("background", background.toStdString());
+    request.logo = pictureOf(logo);
+    request.logoPercent = 20;
+    const encoder::SymbolImage symbol(request);
+    const std::vector<unsigned char> png = symbol.draw();
+
+    const std::optional<PngFacts> facts =
+        pngFacts(QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+    QVERIFY(facts);
+    const PngFacts& header = *facts;
+    QCOMPARE(header.colourType, PNG_COLOR_TYPE_PALETTE);
+    if (depth)
+        QCOMPARE(header.bitDepth, depth);
+    QVERIFY(header.palette.size() > 2 && header.palette.size() <= (1u << header.bitDepth));
+    QVERIFY(sameColour(header.palette[0], request.colours.foreground));
+    QVERIFY(sameColour(header.palette[1], request.colours.background));
+    if (request.colours.transparent) {
+        QVERIFY(header.alpha.size() >= 2);
+        QCOMPARE(int(header.alpha[0]), 255);
+        QCOMPARE(int(header.alpha[1]), 0);
+    } else {
+        QVERIFY(header.alpha.empty());
+    }
+    if (logo.pixelColor(0, 0) == QColor(200, 30, 60)) {
+        QCOMPARE(int(header.palette.size()), 3);
+        QCOMPARE(int(header.palette[2].red), 200);
+        QCOMPARE(int(header.palette[2].green), 30);
+        QCOMPARE(int(header.palette[2].blue), 60);
+    }
+
+    // The full-colour drawing of the same symbol, red, green, blue and alpha.
+    const encoder::Modules modules = encoder::makeModules(request);
+    const int quiet = request.quietZone;
+    const int side = (modules.width + 2 * quiet) * moduleSize;
+    const encoder::Colour& ink = request.colours.foreground;
+    const encoder::Colour& paper = request.colours.background;
+    const unsigned char paperAlpha = request.colours.transparent ? 0 : 255;
+    std::vector<unsigned char> drawn(std::size_t(side) * std::size_t(side) * 4);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int mx = x / moduleSize - quiet;
+            const int my = y / moduleSize - quiet;
+            const bool dark = mx >= 0 && my >= 0 && mx < modules.width && my < modules.width &&
+                              modules.isDark(mx, my);
+            unsigned char* pixel = drawn.data() + (std::size_t(y) * std::size_t(side) + std::size_t(x)) * 4;
+            pixel[0] = dark ? ink.red : paper.red;
+            pixel[1] = dark ? ink.green : paper.green;
+            pixel[2] = dark ? ink.blue : paper.blue;
+            pixel[3] = dark ? 255 : paperAlpha;
+        }
+    }
+    encoder::drawLogoPixels(encoder::LogoDrawing{request.logo.get(), modules.logo}, moduleSize,
+                            quiet, side, 4, drawn.data());
+
+    int width = 0, height = 0;
+    std::vector<unsigned char> read;
+    QVERIFY(encoder::decodeRgbaPng(png, 4096, width, height, read));
+    QCOMPARE(width, side);
+    QCOMPARE(height, side);
+    // Colours compared as they show: weighted by their opacity.
+    long long total = 0;
+    int largest = 0;
+    for (std::size_t at = 0; at < read.size(); at += 4) {
+        for (int c = 0; c < 4; ++c) {
+            const int a = c == 3 ? read[at + 3] : read[at + std::size_t(c)] * read[at + 3] / 255;
+            const int b = c == 3 ? drawn[at + 3] : drawn[at + std::size_t(c)] * drawn[at + 3] / 255;
+            total += std::abs(a - b);
+            largest = std::max(largest, std::abs(a - b));
+        }
+    }
+    // Over the logo's box alone, the mean error of a channel.
+    const encoder::LogoBox box =
+        encoder::logoBox(encoder::LogoDrawing{request.logo.get(), modules.logo}, moduleSize, quiet);
+    const double mean = double(total) / (double(box.width) * box.height * 4);
+    if (exact) {
+        QCOMPARE(largest, 0);
+    } else {
+        QVERIFY2(mean < 2.0, qPrintable(QString::number(mean)));
+        QVERIFY2(largest <= 32, qPrintable(QString::number(largest)));
+    }
 }
 
 // A print sheet draws the logo on each code, and its check reads them all.

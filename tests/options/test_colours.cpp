@@ -2,6 +2,7 @@
 // its grade, the images in every format (a palette PNG read by libpng, the SVG's
 // shapes, a colour JPEG), the read-back of reversed and transparent codes, and
 // the Colours dialog.
+#include "PngFacts.h"
 #include "ScriptedPlatform.h"
 #include "TestTools.h"
 #include "dialogs/ColoursDialog.h"
@@ -51,60 +52,6 @@ batch::ImageOptions optionsWith(const encoder::Colours& chosen, encoder::Format 
 QByteArray imageOf(const batch::ImageOptions& options, const QString& text)
 {
     return batch::makeItemImage(batch::encoderRequestFor(options), text).bytes;
-}
-
-// What libpng reads from a PNG file: its header, palette and transparency.
-struct PngFacts
-{
-    int colourType = -1;
-    int bitDepth = 0;
-    std::vector<png_color> palette;
-    std::vector<png_byte> alpha; // tRNS entries
-};
-
-struct PngMemory
-{
-    const QByteArray* bytes;
-    qsizetype at = 0;
-};
-
-void readMemory(png_structp png, png_bytep out, png_size_t length)
-{
-    auto* source = static_cast<PngMemory*>(png_get_io_ptr(png));
-    if (source->at + qsizetype(length) > source->bytes->size())
-        png_error(png, "cut short");
-    std::memcpy(out, source->bytes->constData() + source->at, length);
-    source->at += qsizetype(length);
-}
-
-std::optional<PngFacts> pngFacts(const QByteArray& bytes)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return std::nullopt;
-    }
-    PngFacts facts;
-    PngMemory source{&bytes};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return std::nullopt;
-    }
-    png_set_read_fn(png, &source, readMemory);
-    png_read_info(png, info);
-    facts.colourType = png_get_color_type(png, info);
-    facts.bitDepth = png_get_bit_depth(png, info);
-    png_colorp palette = nullptr;
-    int entries = 0;
-    if (png_get_PLTE(png, info, &palette, &entries) & PNG_INFO_PLTE)
-        facts.palette.assign(palette, palette + entries);
-    png_bytep alpha = nullptr;
-    int alphas = 0;
-    if (png_get_tRNS(png, info, &alpha, &alphas, nullptr) & PNG_INFO_tRNS)
-        facts.alpha.assign(alpha, alpha + alphas);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return facts;
 }
 
 // The SVG's elements, in order, each as "name fill" ("rect #fff").

@@ -8,10 +8,12 @@
 #include "verify/ReadBack.h"
 
 #include "encoder/colour.h"
+#include "encoder/logo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -188,9 +190,34 @@ QByteArray pngChunk(const char* type, const QByteArray& content)
     return chunk;
 }
 
-// An image of the expected text made in process, as varnholt-batch makes it.
+// A logo for the encoder: "mark", a red disc with soft edges and a blue square on
+// transparent (many colours where they meet), or "flat", one colour throughout.
+std::shared_ptr<const encoder::LogoPicture> logoPicture(const QString& kind)
+{
+    QImage image(120, 120, QImage::Format_ARGB32);
+    image.fill(kind == QLatin1String("flat") ? QColor(200, 30, 60) : QColor(Qt::transparent));
+    if (kind == QLatin1String("mark")) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 30, 60));
+        painter.drawEllipse(QRectF(6, 6, 108, 108));
+        painter.setBrush(QColor(20, 40, 140));
+        painter.drawRect(QRectF(36, 36, 48, 48));
+    }
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<unsigned char> pixels(std::size_t(rgba.width()) * std::size_t(rgba.height()) * 4);
+    for (int y = 0; y < rgba.height(); ++y)
+        std::copy_n(rgba.constScanLine(y), std::size_t(rgba.width()) * 4,
+                    pixels.data() + std::size_t(y) * std::size_t(rgba.width()) * 4);
+    return encoder::makeLogoPicture(rgba.width(), rgba.height(), std::move(pixels));
+}
+
+// An image of the expected text made in process, as varnholt-batch makes it; a logo
+// (logoPicture's kinds) at 20 %, level H.
 QByteArray madeImage(ImageFormat format, const QString& version, int quietZone,
-                     const QString& moduleSize, const QString& colours, int dpi, bool caption)
+                     const QString& moduleSize, const QString& colours, int dpi, bool caption,
+                     const QString& logo = QString())
 {
     batch::ImageOptions options;
     options.format = format;
@@ -209,6 +236,11 @@ QByteArray madeImage(ImageFormat format, const QString& version, int quietZone,
     }
     if (caption)
         options.caption = captions::Caption::Text;
+    if (!logo.isEmpty()) {
+        options.correctionLevel = QStringLiteral("H");
+        options.logo = logoPicture(logo);
+        options.logoPercent = 20;
+    }
     const batch::ItemImage image = batch::makeItemImage(
         batch::encoderRequestFor(options), kExpected,
         batch::captionFor(options, kExpected, QString(), 1));
@@ -244,6 +276,8 @@ private slots:
     void ownSvgChanged();
     void ownPngChanged_data();
     void ownPngChanged();
+    void ownPalettePngChanged_data();
+    void ownPalettePngChanged();
 
 private:
     // Makes an image of `symbol` with the producer and returns its path; the empty text when
@@ -779,6 +813,7 @@ void TestReadBack::ownImages_data()
     QTest::addColumn<QString>("colours"); // "foreground background"; empty: black on white
     QTest::addColumn<int>("dpi");
     QTest::addColumn<bool>("caption");
+    QTest::addColumn<QString>("logo"); // madeImage's kinds; empty: none
     QTest::addColumn<bool>("taken"); // by the narrow reader; else left to the general one
 
     for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Svg}) {
@@ -789,26 +824,56 @@ void TestReadBack::ownImages_data()
                     QTest::addRow("%s, version %s, quiet zone %d, %s px", qPrintable(kind),
                                   version, quietZone, size)
                         << format << QString(version) << quietZone << QString(size) << QString()
-                        << 0 << false << true;
+                        << 0 << false << QString() << true;
             }
         }
         QTest::addRow("%s, 300 dpi", qPrintable(kind))
             << format << QStringLiteral("7") << 4 << QStringLiteral("4") << QString() << 300
-            << false << true;
-        // A PNG in colours is a palette image, which libpng reads.
+            << false << QString() << true;
+        // A PNG in colours is a 1-bit palette image, its gray from libpng's own palette.
         QTest::addRow("%s, navy on cream", qPrintable(kind))
             << format << QStringLiteral("7") << 4 << QStringLiteral("4")
-            << QStringLiteral("#003366 #fff5e1") << 0 << false << (format == ImageFormat::Svg);
+            << QStringLiteral("#003366 #fff5e1") << 0 << false << QString() << true;
         QTest::addRow("%s, gray on transparent", qPrintable(kind))
             << format << QStringLiteral("3") << 2 << QStringLiteral("2")
-            << QStringLiteral("#777 transparent") << 0 << false << (format == ImageFormat::Svg);
+            << QStringLiteral("#777 transparent") << 0 << false << QString() << true;
         QTest::addRow("%s, odd greens", qPrintable(kind))
             << format << QStringLiteral("5") << 4 << QStringLiteral("3")
-            << QStringLiteral("#12ab34 #fedcba") << 0 << false << (format == ImageFormat::Svg);
+            << QStringLiteral("#12ab34 #fedcba") << 0 << false << QString() << true;
         // A caption's text is drawn by librsvg; a captioned PNG is a 4-bit gray one.
         QTest::addRow("%s, caption", qPrintable(kind))
             << format << QStringLiteral("7") << 4 << QStringLiteral("4") << QString() << 0 << true
+            << QString() << (format == ImageFormat::Png);
+        // A captioned PNG in colours: a 4-bit palette of 16 steps.
+        QTest::addRow("%s, caption in colours", qPrintable(kind))
+            << format << QStringLiteral("7") << 4 << QStringLiteral("4")
+            << QStringLiteral("#5b2a86 #fdf6e3") << 0 << true << QString()
             << (format == ImageFormat::Png);
+    }
+    // A PNG with a logo: an 8-bit palette (2 bits for a logo of one colour), a tRNS chunk
+    // over a transparent background. An SVG image with a logo is left to librsvg.
+    for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Svg}) {
+        const QString kind = suffix(format);
+        const bool png = format == ImageFormat::Png;
+        QTest::addRow("%s, logo", qPrintable(kind))
+            << format << QStringLiteral("14") << 4 << QStringLiteral("4")
+            << QStringLiteral("#1a3c6e #fdf6e3") << 0 << false << QStringLiteral("mark") << png;
+        if (!png)
+            continue;
+        QTest::addRow("%s, logo, black on white, 300 dpi", qPrintable(kind))
+            << format << QStringLiteral("14") << 0 << QStringLiteral("3") << QString() << 300
+            << false << QStringLiteral("mark") << true;
+        QTest::addRow("%s, logo on transparent", qPrintable(kind))
+            << format << QStringLiteral("14") << 4 << QStringLiteral("4")
+            << QStringLiteral("#1a3c6e transparent") << 0 << false << QStringLiteral("mark")
+            << true;
+        QTest::addRow("%s, logo and caption", qPrintable(kind))
+            << format << QStringLiteral("14") << 4 << QStringLiteral("4")
+            << QStringLiteral("#1a3c6e #fdf6e3") << 0 << true << QStringLiteral("mark") << true;
+        QTest::addRow("%s, logo of one colour", qPrintable(kind))
+            << format << QStringLiteral("14") << 4 << QStringLiteral("5")
+            << QStringLiteral("#1a3c6e transparent") << 0 << false << QStringLiteral("flat")
+            << true;
     }
 }
 
@@ -823,9 +888,11 @@ void TestReadBack::ownImages()
     QFETCH(QString, colours);
     QFETCH(int, dpi);
     QFETCH(bool, caption);
+    QFETCH(QString, logo);
     QFETCH(bool, taken);
 
-    const QByteArray bytes = madeImage(format, version, quietZone, moduleSize, colours, dpi, caption);
+    const QByteArray bytes =
+        madeImage(format, version, quietZone, moduleSize, colours, dpi, caption, logo);
     QVERIFY(!bytes.isEmpty());
     verify::GrayPicture own;
     const verify::GrayPicture general =
@@ -942,6 +1009,57 @@ void TestReadBack::ownPngChanged()
     }
     QVERIFY(!verify::ownPngPicture(bytes, &own));
     QCOMPARE(verify::readBackBytes(bytes, ImageFormat::Png, kExpected.toUtf8()).outcome, outcome);
+}
+
+void TestReadBack::ownPalettePngChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("palette cut to two entries") << "short palette";
+    QTest::newRow("a second palette") << "second palette";
+    QTest::newRow("palette after the pixels") << "late palette";
+    QTest::newRow("transparency longer than the palette") << "long tRNS";
+    QTest::newRow("transparency before the palette") << "early tRNS";
+}
+
+// A palette PNG changed in any way the narrow reader does not know is left to libpng, and
+// judged as libpng's pixels are.
+void TestReadBack::ownPalettePngChanged()
+{
+    QFETCH(QString, change);
+
+    const QByteArray original =
+        madeImage(ImageFormat::Png, QStringLiteral("14"), 4, QStringLiteral("4"),
+                  QStringLiteral("#1a3c6e #fdf6e3"), 0, false, QStringLiteral("mark"));
+    verify::GrayPicture own;
+    QVERIFY(verify::ownPngPicture(original, &own));
+    const qsizetype plte = original.indexOf("PLTE") - 4;
+    QVERIFY(plte > 8);
+    const quint32 length = quint32(qFromBigEndian<quint32>(original.constData() + plte));
+    const QByteArray palette = original.mid(plte + 8, length);
+    const QByteArray chunk = original.mid(plte, qsizetype(length) + 12);
+    QByteArray bytes = original;
+    const qsizetype afterPalette = plte + chunk.size();
+    if (change == QLatin1String("short palette")) {
+        bytes.replace(plte, chunk.size(), pngChunk("PLTE", palette.left(6)));
+    } else if (change == QLatin1String("second palette")) {
+        bytes.insert(afterPalette, chunk);
+    } else if (change == QLatin1String("late palette")) {
+        bytes.remove(plte, chunk.size());
+        bytes.insert(bytes.size() - 12, chunk);
+    } else if (change == QLatin1String("long tRNS")) {
+        bytes.insert(afterPalette, pngChunk("tRNS", QByteArray(palette.size() / 3 + 1, '\xff')));
+    } else {
+        bytes.insert(plte, pngChunk("tRNS", QByteArray(2, '\x80')));
+    }
+    QVERIFY(!verify::ownPngPicture(bytes, &own));
+    const verify::GrayPicture general = libpngPicture(bytes);
+    const Outcome expected =
+        general.isValid()
+            ? verify::readBackGray(general.pixels.data(), general.width, general.height,
+                                   general.width, kExpected.toUtf8())
+                  .outcome
+            : Outcome::Unreadable;
+    QCOMPARE(verify::readBackBytes(bytes, ImageFormat::Png, kExpected.toUtf8()).outcome, expected);
 }
 
 #include "test_read_back.moc"

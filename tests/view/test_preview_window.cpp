@@ -13,10 +13,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -76,6 +79,17 @@ struct Window : WindowFixture
                    .outcome == verify::ReadBack::Outcome::Match;
     }
 };
+
+// The red pixels in the middle third of the picture's middle row.
+int redAcrossTheCentre(const QImage& picture)
+{
+    int red = 0;
+    for (int x = picture.width() / 3; x < picture.width() * 2 / 3; ++x) {
+        const QColor pixel = picture.pixelColor(x, picture.height() / 2);
+        red += pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 110;
+    }
+    return red;
+}
 
 const QString kVersion7 = QStringLiteral(
     "JPEG, version 7 (45 × 45 modules), 212 × 212 px, no printed size without a resolution");
@@ -249,6 +263,57 @@ private slots:
         w.form->Combo1->setCurrentText(QStringLiteral("Binary/byte"));
         QTRY_VERIFY(w.shows(QStringLiteral("X-1")));
         QVERIFY(w.picture()->text().isEmpty());
+    }
+
+    // The stored logo is drawn as the run draws it; a logo file that cannot
+    // be read gives the run's message.
+    void previewDrawsTheLogo()
+    {
+        QTemporaryDir dir;
+        const QString logo = dir.filePath(QStringLiteral("mark.png"));
+        QImage mark(200, 200, QImage::Format_ARGB32);
+        mark.fill(Qt::transparent);
+        {
+            QPainter painter(&mark);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(200, 30, 60));
+            painter.drawEllipse(QRectF(10, 10, 180, 180));
+        }
+        QVERIFY(mark.save(logo));
+
+        Window w;
+        const QString text = QStringLiteral("https://shop.example.com/p/40021-blue");
+        w.form->items->append(text);
+        w.form->Combo2->setCurrentText(QStringLiteral("H"));
+        w.form->Combo3->setCurrentText(QStringLiteral("14"));
+        w.showWithPreview();
+        w.trigger("actionFormatPng");
+        QTRY_VERIFY(w.info().startsWith(QStringLiteral("PNG, version 14")));
+        QTRY_VERIFY(!w.preview()->busy());
+        const QImage plain = w.picture()->pixmap().toImage();
+        QVERIFY(w.shows(text));
+        QCOMPARE(redAcrossTheCentre(plain), 0);
+
+        options::storeLogoFile(logo);
+        options::storeLogoPercent(20);
+        w.trigger("actionFormatPng"); // any menu command refreshes the preview
+        QTRY_VERIFY(redAcrossTheCentre(w.picture()->pixmap().toImage()) > 10);
+        const QImage withLogo = w.picture()->pixmap().toImage();
+        QCOMPARE(withLogo.size(), plain.size());
+        QVERIFY(w.shows(text));
+        // Away from the centre the code is the same.
+        QCOMPARE(withLogo.copy(0, 0, withLogo.width(), withLogo.height() / 4),
+                 plain.copy(0, 0, plain.width(), plain.height() / 4));
+
+        // The file gone, the preview says so as the run would.
+        QVERIFY(QFile::remove(logo));
+        w.trigger("actionFormatPng");
+        QTRY_VERIFY(w.picture()->pixmap().isNull());
+        QCOMPARE(w.picture()->text(),
+                 QStringLiteral("The logo file \"%1\" does not exist. Please choose another "
+                                "logo in Output ▸ Design…")
+                     .arg(logo));
     }
 
     void longItemDoesNotBlockTheWindow()
