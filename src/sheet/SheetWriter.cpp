@@ -31,14 +31,27 @@ namespace sheet {
 
 namespace {
 
-// The check renders pages smoothed (each edge pixel as dark as the share of
-// it the module covers, as a camera's sensor takes it) so that the smallest
-// module takes exactly this many pixels: enough for a sure read, few enough
-// to keep it quick. Unsmoothed, poppler darkens every pixel a module
-// touches: at 4 pixels a module, dark modules came out 5 pixels wide and
-// light ones 3, a print gain under which plain codes failed print damage
-// and pale ones (#999999) did not even read clean.
-constexpr double kCheckPixelsPerModule = 5;
+// The clean check renders pages so that the smallest module takes at least
+// this many pixels, unsmoothed: enough for a sure read of most codes, and
+// quick. Unsmoothed, poppler darkens every pixel a module touches, so that
+// dark modules come out about 5 pixels wide and light ones 3: a print gain
+// under which plain codes failed print damage and pale ones (#999999) did
+// not always read clean.
+constexpr double kQuickPixelsPerModule = 4;
+// So the codes read under print damage, and those the quick rendering did
+// not read, are read on the page rendered smoothed (each edge pixel as dark
+// as the share of it a module covers, as a camera's sensor takes it) at
+// exactly this many pixels a module, not rounded to a whole dpi, so that
+// every edge falls at the same place within its pixel across a code.
+constexpr double kExactPixelsPerModule = 5;
+
+// The dpi a page is rendered at for a plan: quick, or exact.
+double checkDpi(const SheetPlan& plan, bool exact)
+{
+    return exact ? std::clamp(kExactPixelsPerModule / plan.smallestModule * 25.4, 72.0, 1200.0)
+                 : std::clamp(std::ceil(kQuickPixelsPerModule / plan.smallestModule * 25.4),
+                              72.0, 1200.0);
+}
 
 // A failed read of one code: its position in the list and what was found.
 struct Misread
@@ -63,60 +76,78 @@ QString misreadText(const PlacedCode& code, const verify::ReadBack& read)
     return QStringLiteral("no code can be read where %1 should be").arg(text);
 }
 
-// Renders one page and reads every code on it, clean and then under print
-// damage up to stressLevel; what failed goes to misreads.
-void checkPage(PdfPages& document, const SheetPlan& plan, int page, double dpi, int stressLevel,
-               std::vector<Misread>& misreads)
+// Reads code `index` of a plan on its page's image rendered at `dpi`, clean and
+// then under print damage up to stressLevel: what failed, with no message when it read.
+Misread readCode(const GrayPage& image, const SheetPlan& plan, qsizetype index, double dpi,
+                 int stressLevel)
 {
-    const GrayPage image = document.draw(page, dpi, true);
-    if (!image.isValid()) {
-        misreads.push_back(
-            {0, QStringLiteral("Page %1 of the sheet cannot be drawn.").arg(page + 1)});
-        return;
-    }
     const double pixelsPerMm = dpi / 25.4;
-    const qsizetype end = plan.endOfPage(page);
-    for (qsizetype i = plan.firstOnPage(page); i < end; ++i) {
-        // Under print damage the symbol's exact size and place come from its modules.
-        const PlacedCode code = placedCode(plan, i, stressLevel > 0);
-        // The code with its quiet zone, kept within the page's pixels.
-        const int left = std::max(0, int(std::floor(code.code.left() * pixelsPerMm)));
-        const int top = std::max(0, int(std::floor(code.code.top() * pixelsPerMm)));
-        const int right = std::min(image.width, int(std::ceil(code.code.right() * pixelsPerMm)));
-        const int bottom =
-            std::min(image.height, int(std::ceil(code.code.bottom() * pixelsPerMm)));
-        const unsigned char* corner = image.pixels +
-                                      std::size_t(top) * std::size_t(image.bytesPerRow) +
-                                      std::size_t(left);
-        if (stressLevel <= 0) {
-            const verify::ReadBack read = verify::readBackGray(corner, right - left, bottom - top,
-                                                               image.bytesPerRow, code.data);
-            if (read.outcome != verify::ReadBack::Outcome::Match)
-                misreads.push_back({code.item + 1, misreadText(code, read)});
-            continue;
-        }
-        const double module = code.moduleSize() * pixelsPerMm;
-        const double quiet = code.quietZone * module;
-        const QRectF symbol(code.code.left() * pixelsPerMm + quiet - left,
-                            code.code.top() * pixelsPerMm + quiet - top,
-                            code.modules.width * module, code.modules.width * module);
-        const verify::StressRead read =
-            verify::readStressedGray(corner, right - left, bottom - top, image.bytesPerRow,
-                                     code.data, stressLevel, module, symbol);
-        if (read.clean.outcome != verify::ReadBack::Outcome::Match)
-            misreads.push_back({code.item + 1, misreadText(code, read.clean)});
-        else if (read.failedLevel > 0)
-            misreads.push_back(
-                {code.item + 1, QStringLiteral("its code ") + verify::stressClause(read.failedLevel)});
+    // Under print damage the symbol's exact size and place come from its modules.
+    const PlacedCode code = placedCode(plan, index, stressLevel > 0);
+    // The code with its quiet zone, kept within the page's pixels.
+    const int left = std::max(0, int(std::floor(code.code.left() * pixelsPerMm)));
+    const int top = std::max(0, int(std::floor(code.code.top() * pixelsPerMm)));
+    const int right = std::min(image.width, int(std::ceil(code.code.right() * pixelsPerMm)));
+    const int bottom = std::min(image.height, int(std::ceil(code.code.bottom() * pixelsPerMm)));
+    const unsigned char* corner =
+        image.pixels + std::size_t(top) * std::size_t(image.bytesPerRow) + std::size_t(left);
+    if (stressLevel <= 0) {
+        const verify::ReadBack read = verify::readBackGray(corner, right - left, bottom - top,
+                                                           image.bytesPerRow, code.data);
+        return {code.item + 1, read.outcome == verify::ReadBack::Outcome::Match
+                                   ? QString()
+                                   : misreadText(code, read)};
     }
+    const double module = code.moduleSize() * pixelsPerMm;
+    const double quiet = code.quietZone * module;
+    const QRectF symbol(code.code.left() * pixelsPerMm + quiet - left,
+                        code.code.top() * pixelsPerMm + quiet - top, code.modules.width * module,
+                        code.modules.width * module);
+    const verify::StressRead read =
+        verify::readStressedGray(corner, right - left, bottom - top, image.bytesPerRow, code.data,
+                                 stressLevel, module, symbol);
+    if (read.clean.outcome != verify::ReadBack::Outcome::Match)
+        return {code.item + 1, misreadText(code, read.clean)};
+    if (read.failedLevel > 0)
+        return {code.item + 1, QStringLiteral("its code ") + verify::stressClause(read.failedLevel)};
+    return {code.item + 1, QString()};
 }
 
-// The dpi the check renders a plan's pages at: not rounded to a whole dpi,
-// so that every edge of a module falls at the same place within its pixel
-// across a code.
-double checkDpi(const SheetPlan& plan)
+// Renders one page and reads every code on it; what failed goes to misreads.
+// The clean check reads the quick rendering first, and the codes it did not
+// read again on the exact one; a check under print damage reads the exact one.
+void checkPage(PdfPages& document, const SheetPlan& plan, int page, int stressLevel,
+               std::vector<Misread>& misreads)
 {
-    return std::clamp(kCheckPixelsPerModule / plan.smallestModule * 25.4, 72.0, 1200.0);
+    const auto cannotDraw = [&] {
+        misreads.push_back(
+            {0, QStringLiteral("Page %1 of the sheet cannot be drawn.").arg(page + 1)});
+    };
+    std::vector<qsizetype> unread;
+    for (qsizetype i = plan.firstOnPage(page); i < plan.endOfPage(page); ++i)
+        unread.push_back(i);
+    if (stressLevel <= 0) {
+        const double dpi = checkDpi(plan, false);
+        const GrayPage quick = document.draw(page, dpi);
+        if (!quick.isValid())
+            return cannotDraw();
+        unread.erase(std::remove_if(unread.begin(), unread.end(),
+                                    [&](qsizetype i) {
+                                        return readCode(quick, plan, i, dpi, 0).message.isEmpty();
+                                    }),
+                     unread.end());
+        if (unread.empty())
+            return;
+    }
+    const double dpi = checkDpi(plan, true);
+    const GrayPage exact = document.draw(page, dpi, true);
+    if (!exact.isValid())
+        return cannotDraw();
+    for (const qsizetype i : unread) {
+        Misread failed = readCode(exact, plan, i, dpi, stressLevel);
+        if (!failed.message.isEmpty())
+            misreads.push_back(std::move(failed));
+    }
 }
 
 // The threads a check takes.
@@ -210,7 +241,7 @@ class PageChecks
 {
 public:
     PageChecks(const SheetPlan& plan, int stressLevel)
-        : m_plan(plan), m_dpi(checkDpi(plan)), m_stressLevel(stressLevel),
+        : m_plan(plan), m_stressLevel(stressLevel),
           m_found(std::size_t(std::max(plan.pages, 0)))
     {
     }
@@ -221,7 +252,7 @@ public:
     {
         std::vector<Misread>& found = m_found[std::size_t(page)];
         found.clear();
-        checkPage(document, m_plan, page, m_dpi, m_stressLevel, found);
+        checkPage(document, m_plan, page, m_stressLevel, found);
         return found.empty();
     }
 
@@ -229,7 +260,6 @@ public:
 
 private:
     const SheetPlan& m_plan;
-    const double m_dpi;
     const int m_stressLevel;
     std::vector<std::vector<Misread>> m_found;
 };
