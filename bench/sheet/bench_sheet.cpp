@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -50,6 +51,14 @@ double peakMb()
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kB on Linux
+}
+
+// The processor time of every thread of the process so far, in seconds.
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -118,7 +127,7 @@ int main(int argc, char** argv)
         std::printf("peak memory (ru_maxrss)           %.0f MB\n", peakMb());
         return made ? 0 : 1;
     }
-    std::vector<double> plan, draw, check, whole, unchecked;
+    std::vector<double> plan, draw, check, whole, unchecked, wholeCpu, uncheckedCpu;
     qint64 size = 0;
     int pages = 0;
     bool ok = true;
@@ -138,6 +147,7 @@ int main(int argc, char** argv)
         for (int turn = 0; turn < 2; ++turn) {
             const bool checkedTurn = (turn == 0) == (round % 2 == 0);
             timer.restart();
+            const double cpu = processorSeconds();
             try {
                 sheet::makeSheet(texts, {}, request, options, checkedTurn, path);
             } catch (const sheet::SheetError& error) {
@@ -145,6 +155,7 @@ int main(int argc, char** argv)
                 ok = false;
             }
             (checkedTurn ? whole : unchecked).push_back(timer.nsecsElapsed() / 1e9);
+            (checkedTurn ? wholeCpu : uncheckedCpu).push_back(processorSeconds() - cpu);
         }
         size = QFile(path).size();
         pages = planned.pages;
@@ -163,6 +174,11 @@ int main(int argc, char** argv)
     std::printf("  without the check          %.2f s  (plan + draw)\n", median(plan) + median(draw));
     std::printf("  makeSheet, unchecked       %.2f s\n", median(unchecked));
     std::printf("  checked / unchecked        %.2f  (goal <= 2)\n", median(whole) / median(unchecked));
+    std::printf("  processor time             %.2f s checked, %.2f s unchecked: %.2f\n",
+                median(wholeCpu), median(uncheckedCpu), median(wholeCpu) / median(uncheckedCpu));
+    double load = 0;
+    if (getloadavg(&load, 1) == 1)
+        std::printf("  load average               %.1f\n", load);
     std::printf("  file size                  %.1f MB  (goal < 30 MB)\n", size / 1048576.0);
     std::printf("  peak memory (ru_maxrss)    %.0f MB\n", peakMb());
     if (!ok)

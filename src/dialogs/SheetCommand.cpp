@@ -133,6 +133,7 @@ void printSheet(WindowControls& form)
             batch::ImageOptions image = batch::windowImageOptions(form, QString());
             image.colours = options::storedColours();
             image.eci = options::storedEci();
+            image.stress = options::storedStressLevel();
             // The logo, read once for the sheet, on every code.
             if (const QString logoFile = options::storedLogoFile(); !logoFile.isEmpty()) {
                 const logos::LoadedLogo logo = logos::loadLogoFile(logoFile);
