@@ -4,7 +4,8 @@
 // to 40 characters) on a label layout or product (default a4-3x7), version 2,
 // level M, captions of the texts, and times each step: planning (every symbol made),
 // drawing the PDF, reading every code back from poppler's rendering, and the
-// whole of makeSheet with the check (what the window and varnholt-batch do).
+// whole of makeSheet with the check (what the window and varnholt-batch do),
+// and without it, in turns; the goal is checked / unchecked at most 2.
 // Prints the medians over the rounds and the file's size; goal for 10,000
 // items: under 10 s and under 30 MB. Exits non-zero when a sheet fails.
 // --whole makes the sheet once with makeSheet alone (checked unless
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -49,6 +51,14 @@ double peakMb()
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kB on Linux
+}
+
+// The processor time of every thread of the process so far, in seconds.
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -117,7 +127,7 @@ int main(int argc, char** argv)
         std::printf("peak memory (ru_maxrss)           %.0f MB\n", peakMb());
         return made ? 0 : 1;
     }
-    std::vector<double> plan, draw, check, whole;
+    std::vector<double> plan, draw, check, whole, unchecked, wholeCpu, uncheckedCpu;
     qint64 size = 0;
     int pages = 0;
     bool ok = true;
@@ -132,18 +142,27 @@ int main(int argc, char** argv)
         timer.restart();
         ok = ok && sheet::checkSheetPdf(pdf, planned).isEmpty();
         check.push_back(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        try {
-            sheet::makeSheet(texts, {}, request, options, true, path);
-        } catch (const sheet::SheetError& error) {
-            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
-            ok = false;
+        // The whole sheet checked and unchecked, in turns first, so that the
+        // machine's load touches both alike.
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool checkedTurn = (turn == 0) == (round % 2 == 0);
+            timer.restart();
+            const double cpu = processorSeconds();
+            try {
+                sheet::makeSheet(texts, {}, request, options, checkedTurn, path);
+            } catch (const sheet::SheetError& error) {
+                std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+                ok = false;
+            }
+            (checkedTurn ? whole : unchecked).push_back(timer.nsecsElapsed() / 1e9);
+            (checkedTurn ? wholeCpu : uncheckedCpu).push_back(processorSeconds() - cpu);
         }
-        whole.push_back(timer.nsecsElapsed() / 1e9);
         size = QFile(path).size();
         pages = planned.pages;
-        std::printf("round %d: plan %.2f s, draw %.2f s, check %.2f s, makeSheet %.2f s\n",
-                    round + 1, plan.back(), draw.back(), check.back(), whole.back());
+        std::printf("round %d: plan %.2f s, draw %.2f s, check %.2f s, makeSheet %.2f s, "
+                    "unchecked %.2f s\n",
+                    round + 1, plan.back(), draw.back(), check.back(), whole.back(),
+                    unchecked.back());
         std::fflush(stdout);
     }
     std::printf("\n%d items on %d pages of %s, %d rounds, medians:\n", items, pages,
@@ -152,7 +171,14 @@ int main(int argc, char** argv)
     std::printf("  draw the PDF               %.2f s\n", median(draw));
     std::printf("  read every code back       %.2f s\n", median(check));
     std::printf("  makeSheet, checked, saved  %.2f s  (goal < 10 s)\n", median(whole));
-    std::printf("  without the check          %.2f s\n", median(plan) + median(draw));
+    std::printf("  without the check          %.2f s  (plan + draw)\n", median(plan) + median(draw));
+    std::printf("  makeSheet, unchecked       %.2f s\n", median(unchecked));
+    std::printf("  checked / unchecked        %.2f  (goal <= 2)\n", median(whole) / median(unchecked));
+    std::printf("  processor time             %.2f s checked, %.2f s unchecked: %.2f\n",
+                median(wholeCpu), median(uncheckedCpu), median(wholeCpu) / median(uncheckedCpu));
+    double load = 0;
+    if (getloadavg(&load, 1) == 1)
+        std::printf("  load average               %.1f\n", load);
     std::printf("  file size                  %.1f MB  (goal < 30 MB)\n", size / 1048576.0);
     std::printf("  peak memory (ru_maxrss)    %.0f MB\n", peakMb());
     if (!ok)

@@ -236,7 +236,8 @@ int runSheet(const BatchOptions& options, InputItems& input, std::FILE* err,
     sheet::SheetProgress progress(&stop);
     try {
         sheet::makeSheet(texts, names, batch::sheetRequestFor(options.run.image),
-                         options.sheetOptions, options.run.verify, options.sheet, &progress);
+                         options.sheetOptions, options.run.verify, options.sheet, &progress,
+                         batch::requiredStressLevel(options.run.image));
     } catch (const sheet::SheetStopped&) {
         return stopped();
     } catch (const sheet::SheetError& error) {

@@ -126,12 +126,14 @@ void printSheet(WindowControls& form)
     // The codes are made with the window's options as they are now; the
     // module size in pixels plays no part on paper.
     encoder::EncodeRequest request;
+    int stressLevel = 0; // the print damage the check reads each code under
     bool usable = false;
     guard.run(110, [&] {
         try {
             batch::ImageOptions image = batch::windowImageOptions(form, QString());
             image.colours = options::storedColours();
             image.eci = options::storedEci();
+            image.stress = options::storedStressLevel();
             // The logo, read once for the sheet, on every code.
             if (const QString logoFile = options::storedLogoFile(); !logoFile.isEmpty()) {
                 const logos::LoadedLogo logo = logos::loadLogoFile(logoFile);
@@ -145,6 +147,7 @@ void printSheet(WindowControls& form)
                 image.logoPercent = options::storedLogoPercent();
             }
             request = batch::sheetRequestFor(image);
+            stressLevel = batch::requiredStressLevel(image);
             usable = true;
         } catch (const encoder::Failure& failure) {
             warn(QStringLiteral("The encoding options cannot be used: %1\r\n")
@@ -196,7 +199,9 @@ void printSheet(WindowControls& form)
     QObject::connect(shown, &QProgressDialog::canceled, [&progress] { progress.requestStop(); });
     try {
         runWhileAnswering(
-            [&] { makeSheet(texts, names, request, options, check, target, &progress); },
+            [&] {
+                makeSheet(texts, names, request, options, check, target, &progress, stressLevel);
+            },
             [&] {
                 // A window closed meanwhile takes the progress with it.
                 if (!shown || form.unloaded()) {

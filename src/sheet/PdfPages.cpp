@@ -1,6 +1,7 @@
 #include "sheet/PdfPages.h"
 
 #include <QFile>
+#include <QFileDevice>
 
 #include <GlobalParams.h>
 #include <Object.h>
@@ -11,6 +12,7 @@
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <cstring>
 #include <mutex>
@@ -32,6 +34,13 @@ constexpr int kMaxTreeDepth = 32;
 // each page of a run ("1234567 0 R " at most), a cross-reference section
 // and a trailer.
 constexpr std::size_t kUpdateRoom = 4096 + std::size_t(PdfPages::kPagesPerOpening) * 24;
+// Room for each object number a file still being written lists in the
+// update: its entry, and a "null" object for a number not written yet.
+constexpr std::size_t kObjectRoom = 20 + 32;
+// A file still being written may already use numbers for objects it writes
+// later (its fonts, its page tree); the update's own objects take numbers
+// this far above the highest one found, so that they cannot meet.
+constexpr int kNumbersAhead = 256;
 
 void prepareLibrary()
 {
@@ -58,14 +67,17 @@ public:
             munmap(m_base, m_length);
     }
 
-    bool mapFile(const QString& path)
+    // Maps the file, or its first `limit` bytes when limit >= 0, with `room`
+    // bytes more for an update than kUpdateRoom.
+    bool mapFile(const QString& path, qint64 limit = -1, std::size_t room = 0)
     {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
         struct stat info {};
         const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-                        reserve(std::size_t(info.st_size)) &&
+                        info.st_size >= limit &&
+                        reserve(std::size_t(limit >= 0 ? limit : info.st_size), room) &&
                         mmap(m_base, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd,
                              0) != MAP_FAILED;
         ::close(fd);
@@ -106,10 +118,12 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
-    bool reserve(std::size_t size)
+    bool reserve(std::size_t size, std::size_t room = 0)
     {
+        if (size == 0)
+            return false;
         m_size = size;
-        m_length = size + kUpdateRoom;
+        m_length = size + kUpdateRoom + room;
         m_base = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         return m_base != MAP_FAILED;
     }
@@ -126,6 +140,9 @@ struct PdfPages::Document
     std::vector<Ref> pages;    // every page's object, in order
     int objectCount = 0;       // the file's /Size
     Goffset tableOffset = 0;   // where the file's last cross-reference table starts
+    // A file still being written: its objects, by number, which the update lists.
+    bool partial = false;
+    std::vector<std::pair<int, qint64>> objects;
     bool ok = false;
     bool rebuilt = false;
 
@@ -174,6 +191,50 @@ struct PdfPages::Document
         return Goffset(std::strtoll(end.c_str() + keyword + 9, nullptr, 10));
     }
 
+    // Takes a file still being written as soFar found it.
+    void loadPart(const PdfSoFar& soFar)
+    {
+        partial = true;
+        objects = soFar.objects;
+        std::sort(objects.begin(), objects.end());
+        objects.erase(std::unique(objects.begin(), objects.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      objects.end());
+        int highest = 0;
+        for (const auto& [number, offset] : objects) {
+            if (number <= 0 || offset < 0 || offset >= soFar.length)
+                return;
+            highest = std::max(highest, number);
+        }
+        for (const int page : soFar.pages)
+            pages.push_back(Ref{page, 0});
+        objectCount = highest + kNumbersAhead;
+        ok = !pages.empty();
+    }
+
+    // The cross-reference section of a file still being written, numbers 0 up to
+    // `end`: its own objects where they are, and every other number (an object
+    // not written yet, as a font) as an object "null" added to the update, since
+    // poppler rebuilds the whole table when a number it needs is missing.
+    std::string partTable(std::string& text, int end) const
+    {
+        std::string table = "0 " + std::to_string(end) + "\n0000000000 65535 f \n";
+        char entry[32];
+        std::size_t next = 0;
+        for (int number = 1; number < end; ++number) {
+            long long at = 0;
+            if (next < objects.size() && objects[next].first == number) {
+                at = objects[next++].second;
+            } else {
+                at = static_cast<long long>(file.size() + text.size());
+                text += std::to_string(number) + " 0 obj\nnull\nendobj\n";
+            }
+            std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", at);
+            table += entry;
+        }
+        return table;
+    }
+
     // Reads where every page is, without keeping any page.
     void load()
     {
@@ -199,6 +260,7 @@ struct PdfPages::Document
         const int catalog = objectCount;
         const int node = objectCount + 1;
         std::string text = "\n";
+        const std::string table = partial ? partTable(text, catalog) : std::string();
         const std::size_t catalogAt = file.size() + text.size();
         text += std::to_string(catalog) + " 0 obj\n<< /Type /Catalog /Pages " +
                 std::to_string(node) + " 0 R >>\nendobj\n";
@@ -214,10 +276,12 @@ struct PdfPages::Document
         char entries[64];
         std::snprintf(entries, sizeof entries, "%010zu 00000 n \n%010zu 00000 n \n", catalogAt,
                       nodeAt);
-        text += "xref\n" + std::to_string(catalog) + " 2\n" + entries;
+        text += "xref\n" + table + std::to_string(catalog) + " 2\n" + entries;
         text += "trailer\n<< /Size " + std::to_string(node + 1) + " /Root " +
-                std::to_string(catalog) + " 0 R /Prev " + std::to_string(tableOffset) +
-                " >>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
+                std::to_string(catalog) + " 0 R";
+        if (!partial)
+            text += " /Prev " + std::to_string(tableOffset);
+        text += " >>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
         return text;
     }
 
@@ -231,7 +295,8 @@ struct PdfPages::Document
         first = index / kPagesPerOpening * kPagesPerOpening;
         const int count = std::min(kPagesPerOpening, int(pages.size()) - first);
         open = openBytes(file.append(update(first, count)));
-        if (!open->isOk() || open->getNumPages() != count)
+        // A file still being written is read through the update as made, or not at all.
+        if (!open->isOk() || open->getNumPages() != count || (partial && rebuilt))
             open.reset();
         return open.get();
     }
@@ -241,12 +306,17 @@ PdfPages::PdfPages(std::unique_ptr<Document> document) : m_document(std::move(do
 
 PdfPages::~PdfPages() = default;
 
-std::unique_ptr<PdfPages> PdfPages::open(const std::function<bool(Mapping&)>& fill)
+std::unique_ptr<PdfPages> PdfPages::open(const std::function<bool(Mapping&)>& fill,
+                                         const PdfSoFar* soFar)
 {
     prepareLibrary();
     auto document = std::make_unique<Document>();
-    if (fill(document->file))
-        document->load();
+    if (fill(document->file)) {
+        if (soFar)
+            document->loadPart(*soFar);
+        else
+            document->load();
+    }
     return std::unique_ptr<PdfPages>(new PdfPages(std::move(document)));
 }
 
@@ -258,6 +328,29 @@ std::unique_ptr<PdfPages> PdfPages::openFile(const QString& path)
 std::unique_ptr<PdfPages> PdfPages::openData(const QByteArray& bytes)
 {
     return open([&bytes](Mapping& file) { return file.copyBytes(bytes); });
+}
+
+namespace {
+
+int highestNumber(const PdfSoFar& soFar)
+{
+    int highest = 0;
+    for (const auto& object : soFar.objects)
+        highest = std::max(highest, object.first);
+    return highest;
+}
+
+} // namespace
+
+std::unique_ptr<PdfPages> PdfPages::openPartFile(const QString& path, const PdfSoFar& soFar)
+{
+    return open(
+        [&](Mapping& file) {
+            return soFar.length > 0 &&
+                   file.mapFile(path, soFar.length,
+                                (std::size_t(highestNumber(soFar)) + kNumbersAhead) * kObjectRoom);
+        },
+        &soFar);
 }
 
 bool PdfPages::isOk() const
@@ -275,7 +368,7 @@ bool PdfPages::rebuiltTable() const
     return m_document->rebuilt;
 }
 
-GrayPage PdfPages::draw(int index, double dpi)
+GrayPage PdfPages::draw(int index, double dpi, bool smooth)
 {
     GrayPage drawn;
     if (!isOk() || index < 0 || index >= pageCount())
@@ -287,12 +380,13 @@ GrayPage PdfPages::draw(int index, double dpi)
     white[0] = 0xff;
     SplashOutputDev output(splashModeMono8, 4, false, white, true);
     output.setFontAntialias(false);
-    output.setVectorAntialias(false);
+    output.setVectorAntialias(smooth);
     output.startDoc(pdf);
     pdf->displayPageSlice(&output, index - m_document->first + 1, dpi, dpi, 0, false, true, false,
                           -1, -1, -1, -1);
     std::shared_ptr<SplashBitmap> bitmap(output.takeBitmap());
-    if (!bitmap || !bitmap->getDataPtr())
+    // A file still being written is read through the update as made, or not at all.
+    if (!bitmap || !bitmap->getDataPtr() || (m_document->partial && m_document->rebuilt))
         return drawn;
     drawn.pixels = bitmap->getDataPtr();
     drawn.width = bitmap->getWidth();
@@ -300,6 +394,59 @@ GrayPage PdfPages::draw(int index, double dpi)
     drawn.bytesPerRow = bitmap->getRowSize();
     drawn.owner = std::move(bitmap);
     return drawn;
+}
+
+WatchedPdf::WatchedPdf(QFileDevice& file) : m_file(file)
+{
+    open(QIODevice::WriteOnly);
+}
+
+bool WatchedPdf::takeNew(PdfSoFar& found)
+{
+    if (!m_file.flush())
+        return false;
+    found = std::move(m_new);
+    found.length = m_at;
+    m_new = PdfSoFar();
+    return true;
+}
+
+qint64 WatchedPdf::writeData(const char* data, qint64 size)
+{
+    const qint64 written = m_file.write(data, size);
+    if (written != size) {
+        setErrorString(m_file.errorString());
+        return -1;
+    }
+    note(QByteArrayView(data, size));
+    m_at += size;
+    return size;
+}
+
+void WatchedPdf::note(QByteArrayView bytes)
+{
+    const int opened = m_opened;
+    m_opened = -1;
+    if (bytes.size() <= 24 && bytes.endsWith(" 0 obj\n")) {
+        bool number = false;
+        const int object = bytes.chopped(7).toInt(&number);
+        if (number && object > 0) {
+            m_new.objects.push_back({object, m_at});
+            m_opened = object;
+        }
+        return;
+    }
+    if (opened < 0)
+        return;
+    const QByteArrayView body = bytes.trimmed();
+    if (!body.startsWith("<<"))
+        return;
+    const QByteArrayView type = body.sliced(2).trimmed();
+    constexpr QByteArrayView kPage("/Type /Page");
+    if (type.startsWith(kPage) &&
+        (type.size() == kPage.size() ||
+         !std::isalnum(static_cast<unsigned char>(type[kPage.size()]))))
+        m_new.pages.push_back(opened);
 }
 
 } // namespace sheet

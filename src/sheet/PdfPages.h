@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+
+class QFileDevice;
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace sheet {
 
@@ -18,6 +23,45 @@ struct GrayPage
     std::shared_ptr<const void> owner; // keeps the pixels
 
     bool isValid() const { return pixels != nullptr; }
+};
+
+// What is known of a PDF while it is still being written: the bytes written
+// so far, and the objects complete within them (each number with its
+// offset), among them the page objects, in page order.
+struct PdfSoFar
+{
+    qint64 length = 0;
+    std::vector<std::pair<int, qint64>> objects;
+    std::vector<int> pages;
+};
+
+// Passes what QPdfWriter writes on to a file and notes where each object
+// starts, so that the pages already written can be read (PdfPages::openPartFile)
+// while the next are drawn. QPdfWriter writes the "N 0 obj" line that opens
+// each object with a call of its own, and a page's dictionary ("<<" and
+// "/Type /Page") with the next; all else only goes through.
+class WatchedPdf : public QIODevice
+{
+public:
+    explicit WatchedPdf(QFileDevice& file);
+    bool isSequential() const override { return true; }
+
+    // The objects and pages found since the last call, with the length
+    // written so far, flushed to the file: to be called between pages, when
+    // every object begun is complete. False when the file cannot be written.
+    bool takeNew(PdfSoFar& found);
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    void note(QByteArrayView bytes);
+
+    QFileDevice& m_file;
+    qint64 m_at = 0;
+    int m_opened = -1; // the object whose opening line came last
+    PdfSoFar m_new;
 };
 
 // Reads the pages of a PDF and draws each in gray, in memory that does not
@@ -35,6 +79,12 @@ public:
     // Opens a file, or a copy of the bytes given.
     static std::unique_ptr<PdfPages> openFile(const QString& path);
     static std::unique_ptr<PdfPages> openData(const QByteArray& bytes);
+    // Opens the first soFar.length bytes of a file still being written, which
+    // has no cross-reference table yet: the update that shows each run of
+    // pages also lists the objects soFar found. Objects not written yet (a
+    // font, which is written last) read as none, so text may be missing;
+    // what such a reading finds is to be confirmed on the finished file.
+    static std::unique_ptr<PdfPages> openPartFile(const QString& path, const PdfSoFar& soFar);
     ~PdfPages();
     PdfPages(const PdfPages&) = delete;
     PdfPages& operator=(const PdfPages&) = delete;
@@ -42,10 +92,12 @@ public:
     // False when the file is not a PDF poppler can read.
     bool isOk() const;
     int pageCount() const;
-    // Draws page index (from 0) at dpi, without smoothing edges, on white.
-    // Quickest when pages are drawn in runs of kPagesPerOpening from a
-    // multiple of it.
-    GrayPage draw(int index, double dpi);
+    // Draws page index (from 0) at dpi on white. Quickest when pages are
+    // drawn in runs of kPagesPerOpening from a multiple of it. Without
+    // smoothing, every pixel a filled shape touches is dark, so that a run
+    // of dark modules comes out about a pixel wider than drawn; smoothed,
+    // each edge pixel is as dark as the share of it the shape covers.
+    GrayPage draw(int index, double dpi, bool smooth = false);
     // True when poppler had to rebuild a cross-reference table: a damaged
     // file, or an update it did not understand.
     bool rebuiltTable() const;
@@ -53,7 +105,8 @@ public:
 private:
     class Mapping;
     struct Document;
-    static std::unique_ptr<PdfPages> open(const std::function<bool(Mapping&)>& fill);
+    static std::unique_ptr<PdfPages> open(const std::function<bool(Mapping&)>& fill,
+                                          const PdfSoFar* soFar = nullptr);
     explicit PdfPages(std::unique_ptr<Document> document);
     std::unique_ptr<Document> m_document;
 };

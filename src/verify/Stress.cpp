@@ -15,17 +15,20 @@ constexpr double kMidGray = 127.5;
 // The largest damaged picture made, as large as the largest image the check reads.
 constexpr double kMaxStressPixels = 10000.0 * 10000.0;
 
-// For each pixel of a row `to` pixels long laid over one `from` pixels long: the source
-// pixels it covers and how much of each, so that resampling is an area average both when
-// shrinking and when enlarging (each source pixel a sharp square, as the image draws it).
-std::vector<std::vector<std::pair<int, double>>> coverage(int from, int to)
+// For each pixel of a row `to` pixels long laid over `length` pixels of one `from` pixels
+// long, from `first` on (a fraction of a pixel too): the source pixels it covers and how
+// much of each, so that resampling is an area average both when shrinking and when
+// enlarging (each source pixel a sharp square, as the image draws it).
+std::vector<std::vector<std::pair<int, double>>> coverage(int from, int to, double first,
+                                                          double length)
 {
     std::vector<std::vector<std::pair<int, double>>> weights(static_cast<std::size_t>(to));
-    const double step = double(from) / to;
+    const double step = length / to;
     for (int i = 0; i < to; ++i) {
-        const double start = i * step;
+        const double start = first + i * step;
         const double end = start + step;
-        for (int j = int(start); j < std::min(from, int(std::ceil(end))); ++j) {
+        for (int j = std::max(0, int(std::floor(start)));
+             j < std::min(from, int(std::ceil(end))); ++j) {
             const double covered = std::min(end, j + 1.0) - std::max(start, double(j));
             if (covered > 0)
                 weights[std::size_t(i)].push_back({j, covered / step});
@@ -34,16 +37,16 @@ std::vector<std::vector<std::pair<int, double>>> coverage(int from, int to)
     return weights;
 }
 
-// The picture at kStressModulePixels a module, each new pixel the average of the area
-// it covers, as a camera's sensor takes it.
-GrayPicture resampled(const GrayPicture& picture, double modulePixels)
+// The `window` of the picture (within it) as a picture `width` by `height` pixels, each
+// new pixel the average of the area it covers, as a camera's sensor takes it.
+GrayPicture resampledWindow(const GrayPicture& picture, const QRectF& window, int width,
+                            int height)
 {
-    const double scale = kStressModulePixels / modulePixels;
     GrayPicture result;
-    result.width = std::max(1, int(std::lround(picture.width * scale)));
-    result.height = std::max(1, int(std::lround(picture.height * scale)));
-    const auto across = coverage(picture.width, result.width);
-    const auto down = coverage(picture.height, result.height);
+    result.width = width;
+    result.height = height;
+    const auto across = coverage(picture.width, result.width, window.left(), window.width());
+    const auto down = coverage(picture.height, result.height, window.top(), window.height());
     std::vector<double> rows(std::size_t(result.width) * std::size_t(picture.height));
     for (int y = 0; y < picture.height; ++y) {
         const unsigned char* row =
@@ -67,6 +70,15 @@ GrayPicture resampled(const GrayPicture& picture, double modulePixels)
         }
     }
     return result;
+}
+
+// The picture at kStressModulePixels a module.
+GrayPicture resampled(const GrayPicture& picture, double modulePixels)
+{
+    const double scale = kStressModulePixels / modulePixels;
+    return resampledWindow(picture, QRectF(0, 0, picture.width, picture.height),
+                           std::max(1, int(std::lround(picture.width * scale))),
+                           std::max(1, int(std::lround(picture.height * scale))));
 }
 
 // One-module specks on `share` of the symbol's module cells (not on its finder patterns),
@@ -151,6 +163,23 @@ void blur(GrayPicture& picture, double sigma)
     }
 }
 
+// Specks, blur and contrast of the recipe on a picture already at kStressModulePixels a
+// module; `symbol` is the symbol's square in its pixels.
+void damage(GrayPicture& stressed, const StressRecipe& recipe, const QRectF& symbol)
+{
+    const auto [low, high] = std::minmax_element(stressed.pixels.begin(), stressed.pixels.end());
+    const unsigned char dark = *low;
+    const unsigned char light = *high;
+    if (recipe.speckShare > 0)
+        speckle(stressed, recipe.speckShare, symbol, dark, light);
+    blur(stressed, recipe.blurModules * kStressModulePixels);
+    // About mid-gray, as an image editor's contrast control cuts it: a dark ink stays on
+    // the dark side of the middle, a pale one ends up all on the light side.
+    for (unsigned char& pixel : stressed.pixels)
+        pixel = static_cast<unsigned char>(
+            std::lround(kMidGray + (double(pixel) - kMidGray) * recipe.contrast));
+}
+
 } // namespace
 
 StressRecipe stressRecipe(int level)
@@ -177,25 +206,46 @@ GrayPicture stressedPicture(const GrayPicture& picture, double modulePixels, int
     if (double(picture.width) * scale * double(picture.height) * scale > kMaxStressPixels)
         return picture;
     GrayPicture stressed = resampled(picture, modulePixels);
-    const auto [low, high] = std::minmax_element(stressed.pixels.begin(), stressed.pixels.end());
-    const unsigned char dark = *low;
-    const unsigned char light = *high;
-    if (recipe.speckShare > 0) {
-        const double scale = kStressModulePixels / modulePixels;
-        const QRectF area(symbol.left() * scale, symbol.top() * scale, symbol.width() * scale,
-                          symbol.height() * scale);
-        speckle(stressed, recipe.speckShare, area, dark, light);
-    }
-    blur(stressed, recipe.blurModules * kStressModulePixels);
-    // About mid-gray, as an image editor's contrast control cuts it: a dark ink stays on
-    // the dark side of the middle, a pale one ends up all on the light side.
-    for (unsigned char& pixel : stressed.pixels)
-        pixel = static_cast<unsigned char>(
-            std::lround(kMidGray + (double(pixel) - kMidGray) * recipe.contrast));
+    damage(stressed, recipe,
+           QRectF(symbol.left() * scale, symbol.top() * scale, symbol.width() * scale,
+                  symbol.height() * scale));
     return stressed;
 }
 
-StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, int level)
+namespace {
+
+// The picture at `level`, resampled on the grid of a symbol whose module size and square
+// (at any fraction of a pixel) are known, so that each module lands on the new pixels as
+// it does in an image drawn at whole pixels a module; the quiet zone kept is as many
+// whole modules as the picture holds around the symbol.
+GrayPicture alignedStressedPicture(const GrayPicture& picture, double modulePixels, int level,
+                                   const QRectF& symbol)
+{
+    const StressRecipe recipe = stressRecipe(level);
+    const int modules = int(std::lround(symbol.width() / modulePixels));
+    const double room = std::min({symbol.left(), symbol.top(), picture.width - symbol.right(),
+                                  picture.height - symbol.bottom()});
+    const int quiet = std::max(0, int(std::floor(room / modulePixels + 1e-6)));
+    const double scale = kStressModulePixels / modulePixels;
+    if (!picture.isValid() || recipe.blurModules <= 0 || modules < 21 ||
+        double(picture.width) * scale * double(picture.height) * scale > kMaxStressPixels)
+        return stressedPicture(picture, modulePixels, level, symbol);
+    const double margin = quiet * modulePixels;
+    const QRectF window = QRectF(symbol.left(), symbol.top(), modules * modulePixels,
+                                 modules * modulePixels)
+                              .adjusted(-margin, -margin, margin, margin);
+    const int side = int(std::lround((modules + 2 * quiet) * kStressModulePixels));
+    GrayPicture stressed = resampledWindow(picture, window, side, side);
+    damage(stressed, recipe,
+           QRectF(quiet * kStressModulePixels, quiet * kStressModulePixels,
+                  modules * kStressModulePixels, modules * kStressModulePixels));
+    return stressed;
+}
+
+} // namespace
+
+StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, int level,
+                        double modulePixels, const QRectF& symbol)
 {
     StressRead read;
     if (!picture.isValid()) {
@@ -207,9 +257,11 @@ StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, 
     if (read.clean.outcome != ReadBack::Outcome::Match)
         return read;
     read.margin = 0;
+    const bool known = modulePixels > 0;
     for (int next = 1; next <= std::min(level, kMaxStressLevel); ++next) {
         const GrayPicture stressed =
-            stressedPicture(picture, read.clean.modulePixels, next, read.clean.symbol);
+            known ? alignedStressedPicture(picture, modulePixels, next, symbol)
+                  : stressedPicture(picture, read.clean.modulePixels, next, read.clean.symbol);
         const ReadBack damaged = readBackGray(stressed.pixels.data(), stressed.width,
                                               stressed.height, stressed.width, expected,
                                               Split::MidGray);
@@ -220,6 +272,37 @@ StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, 
         read.margin = next;
     }
     return read;
+}
+
+namespace {
+
+// A copy of the pixels of `area`, which lies within the picture.
+GrayPicture copiedArea(const unsigned char* pixels, int stride, const QRect& area)
+{
+    GrayPicture crop;
+    crop.width = area.width();
+    crop.height = area.height();
+    crop.pixels.resize(std::size_t(crop.width) * std::size_t(crop.height));
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(crop.pixels.data() + std::size_t(y - area.top()) * std::size_t(crop.width),
+                    pixels + std::size_t(y) * std::size_t(stride) + std::size_t(area.left()),
+                    std::size_t(crop.width));
+    return crop;
+}
+
+} // namespace
+
+StressRead readStressedGray(const unsigned char* pixels, int width, int height, int stride,
+                            const QByteArray& expected, int level, double modulePixels,
+                            const QRectF& symbol)
+{
+    if (width <= 0 || height <= 0) {
+        StressRead none;
+        none.clean = readBackGray(pixels, width, height, stride, expected);
+        return none;
+    }
+    return readStressed(copiedArea(pixels, stride, QRect(0, 0, width, height)), expected, level,
+                        modulePixels, symbol);
 }
 
 int marginOfArea(const unsigned char* pixels, int width, int height, int stride,
@@ -236,15 +319,7 @@ int marginOfArea(const unsigned char* pixels, int width, int height, int stride,
     const QRect copied = area.adjusted(-quiet, -quiet, quiet, quiet) & QRect(0, 0, width, height);
     if (copied.isEmpty())
         return -1;
-    GrayPicture crop;
-    crop.width = copied.width();
-    crop.height = copied.height();
-    crop.pixels.resize(std::size_t(crop.width) * std::size_t(crop.height));
-    for (int y = copied.top(); y <= copied.bottom(); ++y)
-        std::memcpy(crop.pixels.data() + std::size_t(y - copied.top()) * std::size_t(crop.width),
-                    pixels + std::size_t(y) * std::size_t(stride) + std::size_t(copied.left()),
-                    std::size_t(crop.width));
-    return readStressed(crop, expected, kMaxStressLevel).margin;
+    return readStressed(copiedArea(pixels, stride, copied), expected, kMaxStressLevel).margin;
 }
 
 GrayPicture checkedPicture(const QByteArray& bytes, ImageFormat format)
@@ -273,13 +348,18 @@ QString stressLevelWords(int level)
     return words;
 }
 
+QString stressClause(int failedLevel)
+{
+    return QStringLiteral("does not read under print damage at stress level %1 (%2)")
+        .arg(failedLevel)
+        .arg(stressLevelWords(failedLevel));
+}
+
 QString stressMessage(const QString& itemText, int failedLevel)
 {
     return QStringLiteral("String ") + shortenedForDisplay(itemText) +
-           QStringLiteral(" was encoded, but it does not read under print damage at stress "
-                          "level %1 (%2). It was not saved.")
-               .arg(failedLevel)
-               .arg(stressLevelWords(failedLevel));
+           QStringLiteral(" was encoded, but it ") + stressClause(failedLevel) +
+           QStringLiteral(". It was not saved.");
 }
 
 } // namespace verify

@@ -53,8 +53,17 @@ struct StressRead
 };
 
 // Reads the clean picture, then each level from 1 up to `level` until one fails.
-// The module size is measured on the symbol the clean read found.
-StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, int level);
+// The module size is measured on the symbol the clean read found, unless it is
+// known: `modulePixels` > 0, with `symbol` the symbol's square in the picture's
+// pixels (a code drawn where a plan put it, at any fraction of a pixel).
+StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, int level,
+                        double modulePixels = 0, const QRectF& symbol = QRectF());
+
+// The same reading of 8-bit gray pixels already in memory (rows `stride` bytes apart),
+// e.g. one code's square on a rendered page: read on a copy of them.
+StressRead readStressedGray(const unsigned char* pixels, int width, int height, int stride,
+                            const QByteArray& expected, int level, double modulePixels = 0,
+                            const QRectF& symbol = QRectF());
 
 // The margin (StressRead::margin) of a code found in a bigger picture (8-bit gray, rows
 // `stride` bytes apart) within `area` (its bounding box, as FoundSymbol::area): read on a
@@ -72,6 +81,9 @@ GrayPicture checkedPicture(const QByteArray& bytes, ImageFormat format);
 // encoded, but it does not read under print damage at stress level 1 (blurred, contrast
 // halved). It was not saved."
 QString stressMessage(const QString& itemText, int failedLevel);
+// The refusal's clause for a code that read clean but not at `failedLevel`: "does not
+// read under print damage at stress level 1 (blurred 0.4 module, contrast halved)".
+QString stressClause(int failedLevel);
 // The level's damage in words: "blurred, contrast halved".
 QString stressLevelWords(int level);
 

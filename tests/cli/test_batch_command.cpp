@@ -1744,6 +1744,31 @@ void TestBatchCommand::sheetInsteadOfImages_data()
         << QStringList{"--sheet", "{pdf}", "--report", "r.csv", "{items}"} << 2
         << say + "--report belongs to a run that writes images" << QString() << QStringList{}
         << QString();
+    // The sheet's check reads every code under the print damage a run of images
+    // would ask: styled codes at level 1 unless --stress says otherwise. Gray
+    // #808080 reads clean, but halving its contrast leaves it at mid-gray.
+    QTest::newRow("plain codes, clean check only")
+        << QStringList{"--sheet", "{pdf}", "--stress", "0", "{items}"} << 0
+        << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << QString();
+    QTest::newRow("plain codes at stress level 1")
+        << QStringList{"--sheet", "{pdf}", "--stress", "1", "{items}"} << 0
+        << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << QString();
+    QTest::newRow("plain codes at stress level 2")
+        << QStringList{"--sheet", "{pdf}", "--stress", "2", "{items}"} << 0
+        << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << QString();
+    QTest::newRow("pale codes refused at level 1 by default")
+        << QStringList{"--sheet", "{pdf}", "--foreground", "#808080", "{items}"} << 1
+        << say + "Item 1 does not read back from the sheet: its code does not read under print "
+                 "damage at stress level 1 (blurred 0.4 module, contrast halved). 2 codes in all "
+                 "failed the check. The sheet was not saved. Nothing was written."
+        << QString() << QStringList{} << QString();
+    QTest::newRow("pale codes, clean check only")
+        << QStringList{"--sheet", "{pdf}", "--foreground", "#808080", "--stress", "0", "{items}"}
+        << 0 << say + "2 items on 1 page of a4-3x7: {pdf}" << "595 x 842 pts (A4)"
+        << QStringList{"one", "two"} << QString();
     QTest::newRow("sheet in a missing folder")
         << QStringList{"--sheet", "{missing}/s.pdf", "{items}"} << 2
         << say + "cannot write the sheet \"{missing}/s.pdf\"" << QString() << QStringList{}

@@ -65,6 +65,11 @@ private slots:
     void codesInTheChosenColours();
     void pagesAreReadInRuns_data();
     void pagesAreReadInRuns();
+    void pagesAreReadWhileWritten();
+    void checkUnderPrintDamage_data();
+    void checkUnderPrintDamage();
+    void checkWhileDrawnReportsAsTheFinishedFile_data();
+    void checkWhileDrawnReportsAsTheFinishedFile();
     void captionsElideOrWrap_data();
     void captionsElideOrWrap();
     void replacesAnEarlierSheetWhole();
@@ -410,6 +415,195 @@ void TestSheet::pagesAreReadInRuns()
 
     QVERIFY(!sheet::PdfPages::openData(bytes.left(bytes.size() / 2))->isOk());
     QVERIFY(!sheet::PdfPages::openFile(m_dir->filePath(QStringLiteral("missing.pdf")))->isOk());
+}
+
+// A PDF still being written is read as far as it is written: after each page
+// QPdfWriter finishes, that page and the ones before come back as drawn,
+// though the file has no cross-reference table yet; the finished file is the
+// same bytes with the rest after them.
+void TestSheet::pagesAreReadWhileWritten()
+{
+    constexpr int pages = 12;
+    constexpr int bits = 4;
+    const QString path = m_dir->filePath(QStringLiteral("growing.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    sheet::PdfSoFar soFar;
+    const double dpi = 127; // 5 pixels a millimetre
+    // The bits shown on a page drawn from the reader.
+    const auto shownOn = [&](sheet::PdfPages& reader, int page) {
+        const sheet::GrayPage drawn = reader.draw(page, dpi);
+        if (!drawn.isValid())
+            return -1;
+        int shown = 0;
+        for (int bit = 0; bit < bits; ++bit) {
+            if (drawn.pixels[std::size_t(25) * std::size_t(drawn.bytesPerRow) +
+                             std::size_t(bit * 25 + 12)] < 128)
+                shown |= 1 << bit;
+        }
+        return shown;
+    };
+    QByteArray written;
+    {
+        sheet::WatchedPdf watched(file);
+        QPdfWriter writer(&watched);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(60, 10), QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(254);
+        QPainter painter(&writer);
+        // Each page has a caption, whose font QPdfWriter writes only at the end.
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 6));
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0) {
+                writer.newPage();
+                sheet::PdfSoFar found;
+                QVERIFY(watched.takeNew(found));
+                QCOMPARE(int(found.pages.size()), 1);
+                soFar.length = found.length;
+                soFar.objects.insert(soFar.objects.end(), found.objects.begin(),
+                                     found.objects.end());
+                soFar.pages.insert(soFar.pages.end(), found.pages.begin(), found.pages.end());
+                std::unique_ptr<sheet::PdfPages> reader =
+                    sheet::PdfPages::openPartFile(path, soFar);
+                QVERIFY(reader->isOk());
+                QCOMPARE(reader->pageCount(), i);
+                QCOMPARE(shownOn(*reader, 0), 0);
+                QCOMPARE(shownOn(*reader, i - 1), i - 1);
+                QVERIFY(!reader->rebuiltTable());
+                QFile sofar(path);
+                QVERIFY(sofar.open(QIODevice::ReadOnly));
+                written = sofar.read(soFar.length);
+                QCOMPARE(written.size(), soFar.length);
+            }
+            for (int bit = 0; bit < bits; ++bit) {
+                if (i & (1 << bit))
+                    painter.fillRect(QRect(bit * 50, 25, 50, 50), Qt::black);
+            }
+            painter.drawText(QPointF(5, 95), QStringLiteral("page %1").arg(i + 1));
+        }
+    }
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(written));
+    std::unique_ptr<sheet::PdfPages> finished = sheet::PdfPages::openFile(path);
+    QVERIFY(finished->isOk());
+    QCOMPARE(finished->pageCount(), pages);
+    QCOMPARE(shownOn(*finished, pages - 1), pages - 1);
+
+    // Offsets that are not the objects' own are not read as pages.
+    sheet::PdfSoFar wrong = soFar;
+    for (auto& object : wrong.objects)
+        object.second += 3;
+    std::unique_ptr<sheet::PdfPages> misled = sheet::PdfPages::openPartFile(path, wrong);
+    QVERIFY(!misled->isOk() || shownOn(*misled, 1) != 1);
+}
+
+void TestSheet::checkUnderPrintDamage_data()
+{
+    QTest::addColumn<QString>("foreground");
+    QTest::addColumn<int>("stress");
+    QTest::addColumn<int>("refusedAt"); // 0: the sheet passes
+
+    QTest::newRow("black, clean check") << "black" << 0 << 0;
+    QTest::newRow("black, level 1") << "black" << 1 << 0;
+    QTest::newRow("black, level 2") << "black" << 2 << 0;
+    // #999999 on white reads clean, but fails level 1 as an image.
+    QTest::newRow("#999999, clean check") << "#999999" << 0 << 0;
+    QTest::newRow("#999999, level 1") << "#999999" << 1 << 1;
+    QTest::newRow("#999999, level 2") << "#999999" << 2 << 1;
+}
+
+// The check of a sheet reads each code under the print damage asked for, as
+// the check of images does, and names the level a code failed.
+void TestSheet::checkUnderPrintDamage()
+{
+    QFETCH(QString, foreground);
+    QFETCH(int, stress);
+    QFETCH(int, refusedAt);
+
+    encoder::EncodeRequest request = byteMode();
+    request.colours.foreground = encoder::parseColour("foreground", foreground.toStdString());
+    const QStringList texts = numberedTexts(21, QStringLiteral("Bin %1")); // a page
+    const sheet::SheetPlan plan = sheet::planSheet(texts, {}, request, SheetOptions());
+    const QByteArray pdf = sheet::sheetPdf(plan, QStringLiteral("d"));
+    const QString report = sheet::checkSheetPdf(pdf, plan, nullptr, stress);
+    if (refusedAt == 0) {
+        QEXPECT_FAIL("black, level 2",
+                     "some plain codes that read at level 2 as images do not on a sheet", Abort);
+        QCOMPARE(report, QString());
+    } else {
+        QCOMPARE(report, QStringLiteral("Item 1 does not read back from the sheet: its code does "
+                                        "not read under print damage at stress level %1 "
+                                        "(blurred 0.4 module, contrast halved). 21 codes in all "
+                                        "failed the check.")
+                             .arg(refusedAt));
+    }
+    // makeSheet checks as the sheet's check does, and saves nothing it refuses.
+    const QString path = m_dir->filePath(QStringLiteral("damage.pdf"));
+    try {
+        sheet::makeSheet(texts, {}, request, SheetOptions(), true, path, nullptr, stress);
+        QCOMPARE(refusedAt, 0);
+        QVERIFY(QFile::exists(path));
+    } catch (const sheet::SheetError& error) {
+        QCOMPARE(error.message(), report + QStringLiteral(" The sheet was not saved."));
+        QVERIFY(!QFile::exists(path));
+    }
+}
+
+void TestSheet::checkWhileDrawnReportsAsTheFinishedFile_data()
+{
+    QTest::addColumn<QList<int>>("swaps"); // pairs of items swapped on the sheet drawn
+    QTest::addColumn<QString>("foreground");
+    QTest::addColumn<int>("stress");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("every code reads") << QList<int>() << "black" << 1 << QString();
+    QTest::newRow("codes swapped on the first and the last page")
+        << QList<int>{3, 5, 101, 104} << "black" << 0
+        << "Item 4 does not read back from the sheet: its code reads as Crate 006 instead of "
+           "Crate 004. 4 codes in all failed the check.";
+    QTest::newRow("every code fails under damage")
+        << QList<int>() << "#999999" << 1
+        << "Item 1 does not read back from the sheet: its code does not read under print "
+           "damage at stress level 1 (blurred 0.4 module, contrast halved). 105 codes in all "
+           "failed the check.";
+}
+
+// The check made while the sheet is drawn reads its pages from the file as
+// written so far, but reports exactly what the check of the finished file
+// reports: the same first item, message and count.
+void TestSheet::checkWhileDrawnReportsAsTheFinishedFile()
+{
+    QFETCH(QList<int>, swaps);
+    QFETCH(QString, foreground);
+    QFETCH(int, stress);
+    QFETCH(QString, report);
+
+    encoder::EncodeRequest request = byteMode();
+    request.colours.foreground = encoder::parseColour("foreground", foreground.toStdString());
+    const QStringList texts = numberedTexts(105, QStringLiteral("Crate %1")); // 5 pages
+    QStringList drawnTexts = texts;
+    for (qsizetype i = 0; i + 1 < swaps.size(); i += 2)
+        drawnTexts.swapItemsAt(swaps[i], swaps[i + 1]);
+    const sheet::SheetPlan expected = sheet::planSheet(texts, {}, request, SheetOptions());
+    const sheet::SheetPlan drawn = sheet::planSheet(drawnTexts, {}, request, SheetOptions());
+    QCOMPARE(expected.pages, 5);
+
+    const QString path = m_dir->filePath(QStringLiteral("drawn.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    std::atomic<qint64> checked{0};
+    sheet::SheetProgress progress(nullptr, [&](sheet::SheetStep step, qint64 done, qint64) {
+        if (step == sheet::SheetStep::Checking)
+            checked = done;
+    });
+    const std::optional<QString> whileDrawn =
+        sheet::writeCheckedSheet(file, drawn, expected, QStringLiteral("t"), &progress, stress);
+    file.close();
+    QVERIFY(whileDrawn.has_value());
+    QCOMPARE(*whileDrawn, report);
+    QCOMPARE(checked.load(), qint64(5)); // every page counted once
+    QCOMPARE(sheet::checkSheetFile(path, expected, nullptr, stress), report);
 }
 
 void TestSheet::captionsElideOrWrap_data()

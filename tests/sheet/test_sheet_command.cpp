@@ -11,6 +11,7 @@
 #include "pipeline/OutputOptions.h"
 #include "settings/SettingsStore.h"
 #include "dialogs/SheetDialog.h"
+#include "encoder/colour.h"
 #include "sheet/SheetSettings.h"
 
 #include <QAction>
@@ -329,6 +330,45 @@ private slots:
             QVERIFY2(warnings.first().contains(w.out.filePath(chosen)), qPrintable(warnings.first()));
         QCOMPARE(w.files(), QStringList{QStringLiteral("sheet.pdf")});
         QCOMPARE(contentsOf(earlier), kEarlierSheet);
+    }
+
+    void styledSheetIsCheckedUnderPrintDamage_data()
+    {
+        QTest::addColumn<QString>("stress"); // the Output ▸ Print Damage Check command
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("styled codes at level 1") << "actionStressDefault" << false;
+        QTest::newRow("clean check only") << "actionStress0" << true;
+    }
+    // The window's sheet is checked under the print damage its runs of images
+    // ask for: gray #808080 reads clean but not at level 1, which styled codes
+    // must pass unless the clean check alone is chosen.
+    void styledSheetIsCheckedUnderPrintDamage()
+    {
+        QFETCH(QString, stress);
+        QFETCH(bool, saved);
+        Window w({QStringLiteral("one"), QStringLiteral("two")});
+        encoder::Colours colours;
+        colours.foreground = encoder::parseColour("foreground", "#808080");
+        options::storeColours(colours);
+        w.WindowFixture::trigger(stress.toLatin1().constData());
+        QCOMPARE(options::storedStressLevel(),
+                 stress == QLatin1String("actionStress0") ? 0 : options::kStressDefault);
+        const QString target = w.out.filePath(QStringLiteral("gray.pdf"));
+        w.print({}, target);
+
+        const QStringList warnings = w.env.platform.texts(Kind::Warning);
+        if (saved) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('|'))));
+            QVERIFY(QFile::exists(target));
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains(
+                         QStringLiteral("Item 1 does not read back from the sheet: its code does "
+                                        "not read under print damage at stress level 1 (blurred "
+                                        "0.4 module, contrast halved).")),
+                     qPrintable(warnings.first()));
+            QVERIFY(!QFile::exists(target));
+        }
     }
 
     // Items the window's options cannot encode stop at the sheet dialog: OK
