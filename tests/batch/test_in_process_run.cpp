@@ -26,6 +26,10 @@ using Choices = QMap<QString, QString>;
 
 namespace {
 
+// The items of the runs stopped or closed midway: at most 66, so that the first item's
+// report moves the bar, which is what the tests wait for.
+constexpr int kStopItems = 60;
+
 // What a run of the window left behind, with its output folder written as
 // "<out>" so that two runs into two folders compare.
 struct Outcome
@@ -328,9 +332,11 @@ void TestInProcessRun::stopRunInMessageEndsRun()
 
 void TestInProcessRun::stopFromMenuEndsRunAfterItem()
 {
-    Run run(Choices{{"CheckReadBack", "1"}}, true);
+    // Few items, so that the first one moves the bar (to 2 %) and the stop comes while
+    // the run is young; large symbols, so that the run is far from its end by then.
+    Run run(Choices{{"CheckReadBack", "1"}, {"Combo3", "40"}}, true);
     QStringList items;
-    for (int i = 1; i <= 300; ++i)
+    for (int i = 1; i <= kStopItems; ++i)
         items.append(QStringLiteral("item %1").arg(i));
     bool asked = false;
     QObject::connect(run.form->ProgressBar1, &QProgressBar::valueChanged, run.form, [&] {
@@ -344,12 +350,13 @@ void TestInProcessRun::stopFromMenuEndsRunAfterItem()
     const QStringList messages = run.env.platform.texts(Kind::Message);
     QCOMPARE(messages.size(), 1);
     const QRegularExpressionMatch stopped =
-        QRegularExpression(QStringLiteral("^Stopped after (\\d+) of 300 items\\.$"))
+        QRegularExpression(QStringLiteral("^Stopped after (\\d+) of %1 items\\.$")
+                               .arg(kStopItems))
             .match(messages.first());
     QVERIFY2(stopped.hasMatch(), qPrintable(messages.first()));
     // Every item counted is saved whole; none after it.
     const int done = stopped.captured(1).toInt();
-    QVERIFY(done >= 1 && done < 300);
+    QVERIFY(done >= 1 && done < kStopItems);
     const QStringList files = run.files();
     QCOMPARE(files.size(), done);
     for (int i = 1; i <= done; ++i) {
@@ -367,9 +374,9 @@ void TestInProcessRun::windowClosedMidRunLeavesNothing()
 {
     QTemporaryDir temp;
     ScopedVariable tmpdir("TMPDIR", temp.path().toLocal8Bit());
-    Run run(Choices{{"CheckReadBack", "1"}, {"ImageFormat", "PNG"}}, true);
+    Run run(Choices{{"CheckReadBack", "1"}, {"ImageFormat", "PNG"}, {"Combo3", "40"}}, true);
     QStringList items;
-    for (int i = 1; i <= 300; ++i)
+    for (int i = 1; i <= kStopItems; ++i)
         items.append(QStringLiteral("item %1").arg(i));
     QStringList runFoldersAtEnd{QStringLiteral("<not closed>")};
     QStringList filesAtEnd;
@@ -392,7 +399,7 @@ void TestInProcessRun::windowClosedMidRunLeavesNothing()
     // Nothing half written, and nothing saved after the close.
     QCOMPARE(run.files(), filesAtEnd);
     QVERIFY(!filesAtEnd.isEmpty());
-    QVERIFY(filesAtEnd.size() < 300);
+    QVERIFY(filesAtEnd.size() < kStopItems);
     for (const QString& name : std::as_const(filesAtEnd)) {
         QVERIFY2(name.endsWith(QStringLiteral(".png")) && !name.startsWith(u'.'),
                  qPrintable(name));
