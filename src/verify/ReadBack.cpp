@@ -96,21 +96,27 @@ ReadBack tooLarge(qint64 width, qint64 height)
                                QLocale(QLocale::English).toString(height)));
 }
 
-// Pure reading (one axis-aligned symbol on a plain ground, as the encoder draws it) is
-// several times faster than searching the picture. The pixels are split at mid-gray: the
-// encoder draws black on white, and the local averaging of the search mistakes the soft
-// edges of an SVG image drawn at a fractional scale. Only when this finds nothing is the
-// picture searched as a general reader would, so that a readable image never fails on the
-// shortcut.
+// Pure reading: one axis-aligned symbol on a plain ground, as the encoder draws it, the
+// pixels split by `binarizer`.
+ZXing::DecodeHints pureReading(ZXing::Binarizer binarizer)
+{
+    return ZXing::DecodeHints()
+        .setFormats(ZXing::BarcodeFormat::QRCode)
+        .setIsPure(true)
+        .setBinarizer(binarizer)
+        .setTryHarder(false)
+        .setTryRotate(false)
+        .setTryDownscale(false);
+}
+
+// Pure reading is several times faster than searching the picture. The pixels are split
+// at mid-gray: the encoder draws black on white, and the local averaging of the search
+// mistakes the soft edges of an SVG image drawn at a fractional scale. Only when this
+// finds nothing is the picture searched as a general reader would, so that a readable
+// image never fails on the shortcut.
 const ZXing::DecodeHints& pureHints()
 {
-    static const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                                .setFormats(ZXing::BarcodeFormat::QRCode)
-                                                .setIsPure(true)
-                                                .setBinarizer(ZXing::Binarizer::FixedThreshold)
-                                                .setTryHarder(false)
-                                                .setTryRotate(false)
-                                                .setTryDownscale(false);
+    static const ZXing::DecodeHints hints = pureReading(ZXing::Binarizer::FixedThreshold);
     return hints;
 }
 
@@ -127,13 +133,7 @@ const ZXing::DecodeHints& searchHints()
 // other readers (zbar) do.
 const ZXing::DecodeHints& paleHints()
 {
-    static const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                                .setFormats(ZXing::BarcodeFormat::QRCode)
-                                                .setIsPure(true)
-                                                .setBinarizer(ZXing::Binarizer::GlobalHistogram)
-                                                .setTryHarder(false)
-                                                .setTryRotate(false)
-                                                .setTryDownscale(false);
+    static const ZXing::DecodeHints hints = pureReading(ZXing::Binarizer::GlobalHistogram);
     return hints;
 }
 

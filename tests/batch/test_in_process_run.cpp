@@ -1,6 +1,7 @@
 // Run ▸ Make Images Inside the Program on the real window: the same files,
 // bytes, messages, marks and reports as the run with the encoder program.
 #include "BatchTestSupport.h"
+#include "BrandMark.h"
 #include "NamingTexts.h"
 #include "TestEnvironment.h"
 #include "WindowFixture.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -133,19 +133,8 @@ QString logoFile()
 {
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("logo.png"));
-    if (!QFileInfo::exists(path)) {
-        QImage mark(120, 120, QImage::Format_ARGB32);
-        mark.fill(Qt::transparent);
-        QPainter painter(&mark);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(200, 30, 60));
-        painter.drawEllipse(QRectF(6, 6, 108, 108));
-        painter.setBrush(QColor(20, 40, 140));
-        painter.drawRect(QRectF(36, 36, 48, 48));
-        painter.end();
-        mark.save(path);
-    }
+    if (!QFileInfo::exists(path))
+        brandMark().save(path);
     return path;
 }
 

@@ -1,6 +1,7 @@
 // The read-back check against real images, from the built QRCode encoder and from the
 // qrencode command (an independent producer of PNG and SVG), and against damaged, blank,
 // foreign and missing files.
+#include "BrandMark.h"
 #include "batch/CommandLine.h"
 #include "pipeline/ItemImage.h"
 #include "util/DisplayText.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -195,16 +195,10 @@ QByteArray pngChunk(const char* type, const QByteArray& content)
 std::shared_ptr<const encoder::LogoPicture> logoPicture(const QString& kind)
 {
     QImage image(120, 120, QImage::Format_ARGB32);
-    image.fill(kind == QLatin1String("flat") ? QColor(200, 30, 60) : QColor(Qt::transparent));
-    if (kind == QLatin1String("mark")) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(200, 30, 60));
-        painter.drawEllipse(QRectF(6, 6, 108, 108));
-        painter.setBrush(QColor(20, 40, 140));
-        painter.drawRect(QRectF(36, 36, 48, 48));
-    }
+    if (kind == QLatin1String("mark"))
+        image = brandMark();
+    else
+        image.fill(QColor(200, 30, 60));
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     std::vector<unsigned char> pixels(std::size_t(rgba.width()) * std::size_t(rgba.height()) * 4);
     for (int y = 0; y < rgba.height(); ++y)
