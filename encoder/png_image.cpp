@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -21,8 +22,8 @@ namespace encoder {
 namespace {
 
 // Rows of a 1-bit image of this kind are runs of whole modules repeated row after row:
-// deflate finds each row again one row back at its fastest level. Level 6 makes a version 7
-// image at 4 pixels 16% smaller (581 bytes instead of 693) for 25% more instructions per call.
+// deflate finds each row again one row back at its fastest level, libdeflate's (the images
+// without a caption) as zlib's (libpng's, for captions).
 constexpr int kCompressionLevel = 1;
 // A smaller hash table than zlib's default (8): fewer fresh pages to touch in a process that
 // makes one small image, at the same size of file.
@@ -100,22 +101,54 @@ struct PackedRows
     std::size_t rowBytes = 0;
 };
 
-// Clears the bits of pixels first to end - 1 (dark) in a row packed 8 pixels to a byte.
-void clearBits(unsigned char* row, int first, int end)
+// Pixels appended to a row packed 8 to a byte, leftmost in the high bit; the last byte's
+// unused bits are light. Branch-free per module: a symbol's modules are as good as random,
+// and a branch on each one is mispredicted half the time. Bits gather in a 64-bit word and
+// leave it 32 at a time.
+class BitRow
 {
-    const auto mask = [](int from, int to) { // bits from..to-1 of one byte, leftmost high
-        return static_cast<unsigned char>((0xFFu >> from) & ~(0xFFu >> to));
-    };
-    const int firstByte = first >> 3;
-    const int lastByte = (end - 1) >> 3;
-    if (firstByte == lastByte) {
-        row[firstByte] &= static_cast<unsigned char>(~mask(first & 7, ((end - 1) & 7) + 1));
-        return;
+public:
+    explicit BitRow(unsigned char* out) : out_(out) {}
+    // Appends `count` pixels, light when bit 0 of `light` is 1, dark when it is 0.
+    void put(unsigned light, int count)
+    {
+        const std::uint64_t value = 0 - static_cast<std::uint64_t>(light & 1u);
+        for (; count > 32; count -= 32)
+            add(value, 32);
+        if (count > 0)
+            add(value, count);
     }
-    row[firstByte] &= static_cast<unsigned char>(~mask(first & 7, 8));
-    std::fill(row + firstByte + 1, row + lastByte, static_cast<unsigned char>(0));
-    row[lastByte] &= static_cast<unsigned char>(~mask(0, ((end - 1) & 7) + 1));
-}
+    void finish()
+    {
+        while (held_ >= 8) {
+            held_ -= 8;
+            *out_++ = static_cast<unsigned char>(bits_ >> held_);
+        }
+        if (held_ > 0)
+            *out_ = static_cast<unsigned char>((bits_ << (8 - held_)) | (0xFFu >> held_));
+    }
+
+private:
+    // 1 to 32 pixels of one value (all ones or all zeros).
+    void add(std::uint64_t value, int count)
+    {
+        bits_ = (bits_ << count) | (value >> (64 - count));
+        held_ += count;
+        if (held_ >= 32) {
+            held_ -= 32;
+            const auto word = static_cast<std::uint32_t>(bits_ >> held_);
+            out_[0] = static_cast<unsigned char>(word >> 24);
+            out_[1] = static_cast<unsigned char>(word >> 16);
+            out_[2] = static_cast<unsigned char>(word >> 8);
+            out_[3] = static_cast<unsigned char>(word);
+            out_ += 4;
+        }
+    }
+
+    unsigned char* out_;
+    std::uint64_t bits_ = 0;
+    int held_ = 0;
+};
 
 PackedRows packRows(const QRcode& symbol, int moduleSize, int quietZone)
 {
@@ -124,22 +157,16 @@ PackedRows packRows(const QRcode& symbol, int moduleSize, int quietZone)
     rows.rowBytes = (static_cast<std::size_t>(rows.side) + 7) / 8;
     rows.light.assign(rows.rowBytes, kLightByte);
     rows.modules.assign(rows.rowBytes * symbol.width, kLightByte);
+    const int margin = quietZone * moduleSize;
     for (int y = 0; y < symbol.width; ++y) {
-        unsigned char* row = rows.modules.data() + rows.rowBytes * y;
+        BitRow row(rows.modules.data() + rows.rowBytes * static_cast<std::size_t>(y));
+        row.put(1, margin);
         const unsigned char* modules = symbol.data + static_cast<std::size_t>(y) * symbol.width;
-        // Each run of dark modules clears its pixels' bits a byte at a time.
-        for (int x = 0; x < symbol.width;) {
-            // Bit 0 of each libqrencode module is set for a dark module.
-            if (!(modules[x] & 1)) {
-                ++x;
-                continue;
-            }
-            int end = x + 1;
-            while (end < symbol.width && (modules[end] & 1))
-                ++end;
-            clearBits(row, (quietZone + x) * moduleSize, (quietZone + end) * moduleSize);
-            x = end;
-        }
+        // Bit 0 of each libqrencode module is set for a dark module.
+        for (int x = 0; x < symbol.width; ++x)
+            row.put(~modules[x], moduleSize);
+        row.put(1, margin);
+        row.finish();
     }
     return rows;
 }
@@ -247,21 +274,30 @@ bool writeImage(png_structp png, png_infop info, const PackedRows& rows, int mod
 }
 
 
-// The plain 1-bit gray image written straight through zlib, byte for byte as libpng writes
-// it (writeImage): the same header chunks, deflate with the same settings and zlib header,
-// and the stream cut into IDAT chunks where libpng's 8 KB buffer fills. It skips libpng's
-// per-row work: copying, transforming and handing each 28-byte row to deflate on its own.
+// A deflate compressor kept for the thread: making one (and touching its tables) costs more
+// than compressing one small image, so a run's images share it.
+libdeflate_compressor* threadCompressor()
+{
+    struct Owned
+    {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressionLevel);
+        ~Owned() { libdeflate_free_compressor(compressor); }
+    };
+    thread_local const Owned owned;
+    return owned.compressor;
+}
+
+// A PNG written chunk by chunk without libpng: the header chunks, then the filtered rows,
+// deflated whole by libdeflate (several times faster than zlib's stream at its fastest level,
+// and smaller) and cut into IDAT chunks of 8 KB, as libpng's buffer cuts them.
 class DirectPng
 {
 public:
-    explicit DirectPng(std::vector<unsigned char>& out) : out_(out) {}
-    ~DirectPng()
+    explicit DirectPng(std::vector<unsigned char>& out) : out_(out)
     {
-        if (started_)
-            deflateEnd(&zlib_);
+        static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        out_.insert(out_.end(), signature, signature + sizeof signature);
     }
-    DirectPng(const DirectPng&) = delete;
-    DirectPng& operator=(const DirectPng&) = delete;
 
     void chunk(const char* type, const unsigned char* data, std::size_t size)
     {
@@ -284,6 +320,20 @@ public:
         chunk("IHDR", content, sizeof content);
     }
 
+    // The PLTE chunk, and the tRNS chunk where an entry is not opaque.
+    void palette(const PaletteEntries& palette)
+    {
+        unsigned char colours[3 * 256];
+        for (int entry = 0; entry < palette.count; ++entry) {
+            colours[3 * entry] = palette.colours[entry].red;
+            colours[3 * entry + 1] = palette.colours[entry].green;
+            colours[3 * entry + 2] = palette.colours[entry].blue;
+        }
+        chunk("PLTE", colours, std::size_t(3 * palette.count));
+        if (palette.transparent)
+            chunk("tRNS", palette.alpha, std::size_t(palette.count));
+    }
+
     // The pHYs chunk of a dpi above 0, in dots per metre; none for 0.
     void resolution(int dpi)
     {
@@ -296,55 +346,26 @@ public:
         chunk("pHYs", physical, sizeof physical);
     }
 
-    // libpng's deflate settings for `dataSize` bytes of filtered rows: its window made as
-    // small as the data allow (png_deflate_claim).
-    bool start(std::size_t dataSize)
+    // The IDAT chunks of the filtered rows (each row its filter byte, then its bytes), and IEND.
+    void finish(const std::vector<unsigned char>& filtered)
     {
-        dataSize_ = dataSize;
-        int windowBits = 15;
-        if (dataSize <= 16384) {
-            unsigned halfWindow = 1u << (windowBits - 1);
-            while (dataSize + 262 <= halfWindow) {
-                halfWindow >>= 1;
-                --windowBits;
-            }
-        }
-        if (windowBits == 8)
-            windowBits = 9;
-        if (deflateInit2(&zlib_, kCompressionLevel, Z_DEFLATED, windowBits, kCompressionMemLevel,
-                         Z_DEFAULT_STRATEGY) != Z_OK)
-            return false;
-        started_ = true;
-        zlib_.next_out = buffer_;
-        zlib_.avail_out = sizeof buffer_;
-        return true;
-    }
-
-    bool add(const unsigned char* data, std::size_t size, bool last)
-    {
-        zlib_.next_in = const_cast<unsigned char*>(data);
-        zlib_.avail_in = static_cast<uInt>(size);
-        for (;;) {
-            const int status = deflate(&zlib_, last ? Z_FINISH : Z_NO_FLUSH);
-            if (zlib_.avail_out == 0) {
-                writeIdat(sizeof buffer_);
-                if (status == Z_OK)
-                    continue;
-            }
-            if (status == Z_STREAM_END && last) {
-                const std::size_t size = sizeof buffer_ - zlib_.avail_out;
-                if (size > 0)
-                    writeIdat(size);
-                return true;
-            }
-            if (status != Z_OK && status != Z_BUF_ERROR)
-                return false;
-            if (zlib_.avail_in == 0 && !last)
-                return true;
-        }
+        libdeflate_compressor* compressor = threadCompressor();
+        if (!compressor)
+            throw Failure(ExitStatus::Internal, "output: cannot start the PNG compressor");
+        std::vector<unsigned char> stream(
+            libdeflate_zlib_compress_bound(compressor, filtered.size()));
+        const std::size_t size = libdeflate_zlib_compress(
+            compressor, filtered.data(), filtered.size(), stream.data(), stream.size());
+        if (size == 0)
+            throw Failure(ExitStatus::Internal, "output: cannot compress the PNG image");
+        for (std::size_t at = 0; at < size; at += kIdatBytes)
+            chunk("IDAT", stream.data() + at, std::min(kIdatBytes, size - at));
+        chunk("IEND", nullptr, 0);
     }
 
 private:
+    static constexpr std::size_t kIdatBytes = 8192;
+
     static void putAt(unsigned char* at, std::uint32_t n)
     {
         for (int i = 0; i < 4; ++i)
@@ -353,82 +374,51 @@ private:
 
     void put32(std::uint32_t n)
     {
-        const unsigned char bytes[4] = {static_cast<unsigned char>(n >> 24),
-                                        static_cast<unsigned char>(n >> 16),
-                                        static_cast<unsigned char>(n >> 8),
-                                        static_cast<unsigned char>(n)};
+        unsigned char bytes[4];
+        putAt(bytes, n);
         out_.insert(out_.end(), bytes, bytes + 4);
     }
 
-    // The first IDAT's zlib header states the smallest window the data allow, as libpng's
-    // optimize_cmf makes it.
-    void writeIdat(std::size_t size)
-    {
-        if (!idatWritten_ && dataSize_ <= 16384 && (buffer_[0] & 0x0F) == 8 &&
-            (buffer_[0] & 0xF0) <= 0x70) {
-            unsigned info = buffer_[0] >> 4u;
-            unsigned halfWindow = 1u << (info + 7);
-            if (dataSize_ <= halfWindow) {
-                do {
-                    halfWindow >>= 1;
-                    --info;
-                } while (info > 0 && dataSize_ <= halfWindow);
-                const unsigned cmf = (buffer_[0] & 0x0Fu) | (info << 4);
-                buffer_[0] = static_cast<unsigned char>(cmf);
-                unsigned flags = buffer_[1] & 0xE0u;
-                flags += 0x1F - ((cmf << 8) + flags) % 0x1F;
-                buffer_[1] = static_cast<unsigned char>(flags);
-            }
-        }
-        idatWritten_ = true;
-        chunk("IDAT", buffer_, size);
-        zlib_.next_out = buffer_;
-        zlib_.avail_out = sizeof buffer_;
-    }
-
     std::vector<unsigned char>& out_;
-    z_stream zlib_{};
-    bool started_ = false;
-    bool idatWritten_ = false;
-    std::size_t dataSize_ = 0;
-    unsigned char buffer_[8192]; // libpng's zlib buffer (PNG_ZBUF_SIZE)
 };
 
+// The image of 1-bit rows without libpng (DirectPng): gray, or a palette of the two colours,
+// in the very chunks libpng writes for it (writeImage). Rows are not filtered: filters predict
+// bytes of 8-bit samples and on packed bits only cost time.
 std::vector<unsigned char> writePlainDirect(const PackedRows& rows, int moduleSize, int dpi,
-                                            int quietZone)
+                                            int quietZone, const Colours& colours)
 {
     std::vector<unsigned char> out;
-    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.insert(out.end(), signature, signature + sizeof signature);
     DirectPng png(out);
-    png.header(rows.side, rows.side, 1, PNG_COLOR_TYPE_GRAY);
+    if (colours.plain()) {
+        png.header(rows.side, rows.side, 1, PNG_COLOR_TYPE_GRAY);
+    } else {
+        png.header(rows.side, rows.side, 1, PNG_COLOR_TYPE_PALETTE);
+        PaletteEntries palette;
+        addSteps(palette, 1, colours);
+        png.palette(palette);
+    }
     png.resolution(dpi);
 
-    // Each row with its filter byte (none); a module row's rows go to deflate together.
+    // Each row with its filter byte (none), each module row's row repeated.
     const std::size_t line = rows.rowBytes + 1;
-    if (!png.start(line * static_cast<std::size_t>(rows.side)))
-        throw Failure(ExitStatus::Internal, "output: cannot start the PNG compressor");
+    std::vector<unsigned char> filtered(line * static_cast<std::size_t>(rows.side));
+    unsigned char* to = filtered.data();
+    const auto repeated = [&](const unsigned char* row, int count) {
+        for (int r = 0; r < count; ++r, to += line) {
+            to[0] = 0;
+            std::copy_n(row, rows.rowBytes, to + 1);
+        }
+    };
     const int quietRows = quietZone * moduleSize;
     const int moduleRows = rows.side / moduleSize - 2 * quietZone;
-    std::vector<unsigned char> block(line * static_cast<std::size_t>(std::max(quietRows, moduleSize)));
-    const auto repeated = [&](const unsigned char* row, int count) {
-        for (int r = 0; r < count; ++r) {
-            block[line * static_cast<std::size_t>(r)] = 0;
-            std::copy_n(row, rows.rowBytes, block.data() + line * static_cast<std::size_t>(r) + 1);
-        }
-        return line * static_cast<std::size_t>(count);
-    };
-    bool ok = png.add(block.data(), repeated(rows.light.data(), quietRows), false);
-    for (int y = 0; ok && y < moduleRows; ++y)
-        ok = png.add(block.data(), repeated(rows.modules.data() + rows.rowBytes * y, moduleSize),
-                     false);
-    ok = ok && png.add(block.data(), repeated(rows.light.data(), quietRows), true);
-    if (!ok)
-        throw Failure(ExitStatus::Internal, "output: cannot compress the PNG image");
-    png.chunk("IEND", nullptr, 0);
+    repeated(rows.light.data(), quietRows);
+    for (int y = 0; y < moduleRows; ++y)
+        repeated(rows.modules.data() + rows.rowBytes * static_cast<std::size_t>(y), moduleSize);
+    repeated(rows.light.data(), quietRows);
+    png.finish(filtered);
     return out;
 }
-
 
 // The rows of a captioned image, one byte a pixel of 0 to kGrayLight (libpng packs them):
 // the light quiet zone row, one row per module row of the symbol, and the caption band's rows.
@@ -562,27 +552,16 @@ IndexedImage indexedImage(const QRcode& symbol, int moduleSize, int quietZone,
     return image;
 }
 
-// An image with a logo straight through zlib (DirectPng): its palette, each row packed to
-// the image's depth and Up-filtered. A row like the one above (each pixel row of a module
-// row after its first) is all zeros without a subtraction, and zlib's default matching
-// takes such rows as long matches; libpng's row writer would copy and filter every row.
+// An image with a logo without libpng (DirectPng): its palette, each row packed to the
+// image's depth and Up-filtered. A row like the one above (each pixel row of a module row
+// after its first) is all zeros without a subtraction, which deflate takes as long matches;
+// libpng's row writer would copy and filter every row.
 std::vector<unsigned char> writeIndexedDirect(const IndexedImage& image, int dpi)
 {
     std::vector<unsigned char> out;
-    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.insert(out.end(), signature, signature + sizeof signature);
     DirectPng png(out);
     png.header(image.side, image.height, image.depth, PNG_COLOR_TYPE_PALETTE);
-    const PaletteEntries& palette = image.palette;
-    unsigned char colours[3 * 256];
-    for (int entry = 0; entry < palette.count; ++entry) {
-        colours[3 * entry] = palette.colours[entry].red;
-        colours[3 * entry + 1] = palette.colours[entry].green;
-        colours[3 * entry + 2] = palette.colours[entry].blue;
-    }
-    png.chunk("PLTE", colours, std::size_t(3 * palette.count));
-    if (palette.transparent)
-        png.chunk("tRNS", palette.alpha, std::size_t(palette.count));
+    png.palette(image.palette);
     png.resolution(dpi);
 
     const auto side = std::size_t(image.side);
@@ -611,9 +590,7 @@ std::vector<unsigned char> writeIndexedDirect(const IndexedImage& image, int dpi
             row.swap(above);
         }
     }
-    if (!png.start(filtered.size()) || !png.add(filtered.data(), filtered.size(), true))
-        throw Failure(ExitStatus::Internal, "output: cannot compress the PNG image");
-    png.chunk("IEND", nullptr, 0);
+    png.finish(filtered);
     return out;
 }
 
@@ -720,10 +697,10 @@ std::vector<unsigned char> renderPng(const QRcode& symbol, int moduleSize, int d
         return writeIndexedDirect(
             indexedImage(symbol, moduleSize, quietZone, colours, caption, logo), dpi);
     }
-    if (caption.empty() && colours.plain()) {
+    if (caption.empty()) {
         checkCaptionBand(caption, (symbol.width + 2 * quietZone) * moduleSize, true);
         return writePlainDirect(packRows(symbol, moduleSize, quietZone), moduleSize, dpi,
-                                quietZone);
+                                quietZone, colours);
     }
     return renderPngThroughLibpng(symbol, moduleSize, dpi, quietZone, colours, caption);
 }

@@ -37,8 +37,8 @@ bool decodeRgbaPng(const std::vector<unsigned char>& png, int maxSide, int& widt
                    std::vector<unsigned char>& rgba);
 
 // The same image without a logo written through libpng's row writer throughout. renderPng
-// writes the plain black-on-white image without a caption straight through zlib, in the
-// very bytes this gives, and an image with a logo straight through zlib too.
+// writes an image without a caption itself, in the chunks this gives and with the same
+// rows, deflated by libdeflate instead of zlib; and an image with a logo itself too.
 std::vector<unsigned char> renderPngThroughLibpng(const QRcode& symbol, int moduleSize, int dpi,
                                                   int quietZone, const Colours& colours,
                                                   const CaptionBand& caption);

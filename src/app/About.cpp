@@ -56,7 +56,11 @@ QList<Library> libraries()
         {"libpng", "PNG Reference Library licence",
          QStringLiteral("writes and reads PNG images; %1.").arg(images)},
         {"zlib", "zlib licence",
-         QStringLiteral("compresses PNG images, for libpng; %1.").arg(images)},
+         QStringLiteral("compresses captioned PNG images, for libpng; %1.").arg(images)},
+        {"libdeflate", "MIT",
+         QStringLiteral("compresses the other PNG images, and inflates them again for the "
+                        "check; %1.")
+             .arg(images)},
         {"ZXing-C++", "Apache 2.0",
          QStringLiteral("reads every image back for the check; a shared library.")},
         {"poppler", "GPL 2 or GPL 3",

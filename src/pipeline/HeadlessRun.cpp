@@ -22,6 +22,11 @@ namespace {
 // and so cannot wake anyone.
 constexpr std::chrono::milliseconds kStopPoll(50);
 
+// Threads hand items to each other this many at a time: a thread that waits
+// is woken once a batch is ready rather than for every item, since waking a
+// thread costs about as much as saving a small image.
+constexpr qsizetype kBatch = 16;
+
 // One item on its way: made by a worker, then saved by the run's own thread.
 struct Slot
 {
@@ -58,7 +63,16 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
     std::deque<Slot> inFlight;         // inFlight[i] is the item at position first + i
     std::deque<qsizetype> work;        // positions waiting for a worker
     qsizetype first = 1;               // the next position to save
+    qsizetype wanted = 0;              // the saver waits until this many first items are made
     bool closing = false;
+    // Whether the first `count` items in flight are all made. Called with the lock held.
+    const auto frontMade = [&](qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!inFlight[std::size_t(i)].made)
+                return false;
+        }
+        return true;
+    };
 
     auto worker = [&] {
         std::unique_lock<std::mutex> held(lock);
@@ -86,7 +100,7 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
             slot.readReversed = readReversed;
             slot.margin = margin;
             slot.made = true;
-            if (position == first)
+            if (wanted > 0 && position - first < wanted && frontMade(wanted))
                 itemMade.notify_one();
         }
     };
@@ -99,21 +113,30 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
         step.reserve(m_settings.reserved);
     qsizetype next = 1; // the next position to take from the source
     bool sourceDone = false;
+    std::vector<Slot> taken; // items read from the source, on their way to the workers
     while (!stop) {
-        while (!sourceDone && next - first < window && !stop) {
-            QString text;
-            QString name;
-            if (!source(text, name)) {
-                sourceDone = true;
-                break;
+        // The window is topped up a batch at a time, once a batch has left it.
+        if (!sourceDone && (first == next || next - first <= window - kBatch)) {
+            while (next + qsizetype(taken.size()) - first < window && !stop) {
+                QString text;
+                QString name;
+                if (!source(text, name)) {
+                    sourceDone = true;
+                    break;
+                }
+                taken.push_back(Slot{std::move(text), std::move(name), {}, {}, false});
             }
-            {
-                const std::lock_guard<std::mutex> held(lock);
-                inFlight.push_back(Slot{std::move(text), std::move(name), {}, {}, false});
-                work.push_back(next);
+            if (!taken.empty()) {
+                {
+                    const std::lock_guard<std::mutex> held(lock);
+                    for (Slot& slot : taken) {
+                        inFlight.push_back(std::move(slot));
+                        work.push_back(next++);
+                    }
+                }
+                taken.clear();
+                workReady.notify_all();
             }
-            workReady.notify_one();
-            ++next;
         }
         if (first == next || stop)
             break;
@@ -121,8 +144,12 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
         Slot slot;
         {
             std::unique_lock<std::mutex> held(lock);
-            while (!inFlight.front().made && !stop)
-                itemMade.wait_for(held, kStopPoll);
+            if (!inFlight.front().made) {
+                wanted = std::min(kBatch, qsizetype(inFlight.size()));
+                while (!frontMade(wanted) && !stop)
+                    itemMade.wait_for(held, kStopPoll);
+                wanted = 0;
+            }
             if (!inFlight.front().made)
                 break;
             slot = std::move(inFlight.front());

@@ -1,5 +1,6 @@
 #include "verify/OwnImages.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -68,44 +69,56 @@ bool unfilterRow(unsigned char filter, unsigned char* row, const unsigned char* 
     return false;
 }
 
-// The zlib stream of a PNG's IDAT chunks, inflated into exactly the bytes its header asks.
+// A decompressor kept for the thread: making one costs more than inflating a small image.
+libdeflate_decompressor* threadDecompressor()
+{
+    struct Owned
+    {
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        ~Owned() { libdeflate_free_decompressor(decompressor); }
+    };
+    thread_local const Owned owned;
+    return owned.decompressor;
+}
+
+// The zlib stream of a PNG's IDAT chunks, inflated whole (libdeflate checks its Adler-32)
+// into exactly the bytes its header asks: no fewer, no more, nothing after the stream.
 class IdatStream
 {
 public:
-    explicit IdatStream(std::size_t size) : m_raw(size)
-    {
-        m_ok = inflateInit(&m_zlib) == Z_OK;
-        m_zlib.next_out = m_raw.data();
-        m_zlib.avail_out = uInt(size);
-    }
-    ~IdatStream() { inflateEnd(&m_zlib); }
-    IdatStream(const IdatStream&) = delete;
-    IdatStream& operator=(const IdatStream&) = delete;
+    explicit IdatStream(std::size_t size) : m_raw(size) {}
 
-    bool add(const unsigned char* data, quint32 size)
+    void add(const unsigned char* data, quint32 size)
     {
-        if (!m_ok || m_ended)
-            return m_ok = false;
-        m_zlib.next_in = const_cast<unsigned char*>(data);
-        m_zlib.avail_in = size;
-        const int status = inflate(&m_zlib, Z_NO_FLUSH);
-        if (status == Z_STREAM_END)
-            m_ended = true;
-        // More data than the pixels need, data after the stream or a fault.
-        else if (status != Z_OK || m_zlib.avail_in != 0)
-            m_ok = false;
-        if (m_ended && m_zlib.avail_in != 0)
-            m_ok = false;
-        return m_ok;
+        // One chunk, the common case, is inflated where it lies.
+        if (m_chunks++ == 0) {
+            m_first = data;
+            m_firstSize = size;
+            return;
+        }
+        if (m_chunks == 2)
+            m_joined.assign(m_first, m_first + m_firstSize);
+        m_joined.insert(m_joined.end(), data, data + size);
     }
-    bool complete() const { return m_ok && m_ended && m_zlib.avail_out == 0; }
+    bool complete()
+    {
+        libdeflate_decompressor* decompressor = threadDecompressor();
+        const unsigned char* data = m_chunks > 1 ? m_joined.data() : m_first;
+        const std::size_t size = m_chunks > 1 ? m_joined.size() : m_firstSize;
+        std::size_t used = 0;
+        return decompressor && m_chunks > 0 &&
+               libdeflate_zlib_decompress_ex(decompressor, data, size, m_raw.data(), m_raw.size(),
+                                             &used, nullptr) == LIBDEFLATE_SUCCESS &&
+               used == size;
+    }
     std::vector<unsigned char>& raw() { return m_raw; }
 
 private:
-    z_stream m_zlib{};
     std::vector<unsigned char> m_raw;
-    bool m_ok = false;
-    bool m_ended = false;
+    const unsigned char* m_first = nullptr;
+    std::size_t m_firstSize = 0;
+    std::vector<unsigned char> m_joined;
+    int m_chunks = 0;
 };
 
 // The pixels of each packed byte of samples `depth` bits deep: gray samples scaled to
@@ -279,8 +292,9 @@ bool ownPngPicture(const QByteArray& bytes, GrayPicture* picture)
             if (length != 9 || idatSeen)
                 return false;
         } else if (name == "IDAT") {
-            if (idatDone || (paletted && plte.empty()) || !stream->add(content, length))
+            if (idatDone || (paletted && plte.empty()))
                 return false;
+            stream->add(content, length);
             idatSeen = true;
         } else if (name == "IEND") {
             if (length != 0)

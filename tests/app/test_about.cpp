@@ -36,6 +36,7 @@ QString aboutEntryFor(const QString& soname)
         {"libjpeg", "libjpeg-turbo"},
         {"libpng", "libpng"},
         {"libz.", "zlib"},
+        {"libdeflate", "libdeflate"},
         {"libZXing", "ZXing-C++"},
         {"libpoppler", "poppler"},
         {"librsvg", "librsvg"},
@@ -79,6 +80,7 @@ private slots:
         QTest::newRow("libjpeg-turbo") << "libjpeg-turbo" << "IJG licence, BSD 3-clause, zlib licence";
         QTest::newRow("libpng") << "libpng" << "PNG Reference Library licence";
         QTest::newRow("zlib") << "zlib" << "zlib licence";
+        QTest::newRow("libdeflate") << "libdeflate" << "MIT";
         QTest::newRow("ZXing-C++") << "ZXing-C++" << "Apache 2.0";
         QTest::newRow("poppler") << "poppler" << "GPL 2 or GPL 3";
         QTest::newRow("librsvg") << "librsvg" << "LGPL 2 or later";
