@@ -175,11 +175,13 @@ ItemModules makeItemModules(const encoder::EncodeRequest& options, const QString
 
 namespace {
 
-// The clean check's message, then the stress levels on the image's bytes, given
-// when the clean check passed (read from a file only then).
+// The clean check's message, then the stress levels. A JPEG or PNG image's levels are
+// drawn from the pixels the clean check read (`picture`); an SVG image's from its bytes,
+// given when the clean check passed (read from a file only then), drawn as the check first
+// draws it.
 QString checked(const QString& itemText, const verify::ReadBack& result,
-                const std::function<QByteArray()>& bytes, options::ImageFormat format,
-                bool* reversed, int stressLevel, int* margin)
+                const verify::GrayPicture& picture, const std::function<QByteArray()>& bytes,
+                options::ImageFormat format, bool* reversed, int stressLevel, int* margin)
 {
     if (reversed)
         *reversed = result.reversed;
@@ -191,13 +193,22 @@ QString checked(const QString& itemText, const verify::ReadBack& result,
         return message;
     }
     const verify::StressRead read =
-        verify::readStressed(verify::checkedPicture(bytes(), format), itemText.toUtf8(), tried);
+        picture.isValid()
+            ? verify::readStressedAfter(picture, result, itemText.toUtf8(), tried)
+            : verify::readStressed(verify::checkedPicture(bytes(), format), itemText.toUtf8(),
+                                   tried);
     // The clean check passed; a picture whose own clean reading fails (an SVG image the
     // check had to draw again larger) counts as failing the first level.
     const int reached = std::max(read.margin, 0);
     if (margin)
         *margin = reached;
     return reached < stressLevel ? verify::stressMessage(itemText, reached + 1) : QString();
+}
+
+// Whether the check goes on to the stress levels, and so keeps the pixels it read.
+bool stressed(int stressLevel, const int* margin)
+{
+    return stressLevel > 0 || margin;
 }
 
 } // namespace
@@ -217,16 +228,22 @@ int requiredStressLevel(const ImageOptions& options)
 QString checkItemImage(const QByteArray& image, options::ImageFormat format,
                        const QString& itemText, bool* reversed, int stressLevel, int* margin)
 {
+    verify::GrayPicture picture;
+    const verify::ReadBack result = verify::readBackBytes(
+        image, format, itemText.toUtf8(), stressed(stressLevel, margin) ? &picture : nullptr);
     return checked(
-        itemText, verify::readBackBytes(image, format, itemText.toUtf8()),
-        [&image] { return image; }, format, reversed, stressLevel, margin);
+        itemText, result, picture, [&image] { return image; }, format, reversed, stressLevel,
+        margin);
 }
 
 QString checkItemFile(const QString& imageFile, options::ImageFormat format,
                       const QString& itemText, bool* reversed, int stressLevel, int* margin)
 {
+    verify::GrayPicture picture;
+    const verify::ReadBack result = verify::readBack(
+        imageFile, format, itemText.toUtf8(), stressed(stressLevel, margin) ? &picture : nullptr);
     return checked(
-        itemText, verify::readBack(imageFile, format, itemText.toUtf8()),
+        itemText, result, picture,
         [&imageFile] {
             QFile file(imageFile);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

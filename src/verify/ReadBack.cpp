@@ -543,7 +543,8 @@ ReadBack readBackGray(const unsigned char* pixels, int width, int height, int st
                         expected, split);
 }
 
-ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected)
+ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected,
+                  GrayPicture* picture)
 {
     const QFileInfo info(imagePath);
     if (!info.exists())
@@ -563,21 +564,29 @@ ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray
     if (file.error() != QFileDevice::NoError)
         return unreadable(
             QStringLiteral("the file could not be read (%1)").arg(file.errorString()));
-    return readBackBytes(bytes, format, expected);
+    return readBackBytes(bytes, format, expected, picture);
 }
 
-ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteArray& expected)
+ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteArray& expected,
+                       GrayPicture* picture)
 {
     if (bytes.isEmpty())
         return unreadable(QStringLiteral("the file is empty"));
     if (bytes.size() > kMaxFileBytes)
         return unreadable(QStringLiteral("the file is too large to check (%1 bytes)")
                               .arg(QLocale(QLocale::English).toString(bytes.size())));
+    // The pixels read, kept where the caller asks for them.
+    const auto decoded = [&](GrayPicture pixels) {
+        const ReadBack result = decodePicture(pixels, expected);
+        if (picture)
+            *picture = std::move(pixels);
+        return result;
+    };
     switch (format) {
     case ImageFormat::Jpeg:
-        return decodePicture(jpegPicture(bytes), expected);
+        return decoded(jpegPicture(bytes));
     case ImageFormat::Png:
-        return decodePicture(pngPicture(bytes), expected);
+        return decoded(pngPicture(bytes));
     case ImageFormat::Svg:
         return readSvg(bytes, expected);
     }

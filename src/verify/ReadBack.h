@@ -45,10 +45,15 @@ struct ReadBack
 // A picture in which no symbol is found is read once more with light and dark swapped
 // (see ReadBack::reversed). Transparent pixels are laid on white. Safe to call from several
 // threads at once.
-ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected);
+// With `picture`, a JPEG or PNG image's decoded pixels are handed there, so that a later
+// reading of the same pixels (the print damage check) need not decode them again.
+struct GrayPicture;
+ReadBack readBack(const QString& imagePath, ImageFormat format, const QByteArray& expected,
+                  GrayPicture* picture = nullptr);
 
 // The same check on the bytes of an image file already in memory.
-ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteArray& expected);
+ReadBack readBackBytes(const QByteArray& bytes, ImageFormat format, const QByteArray& expected,
+                       GrayPicture* picture = nullptr);
 
 // How far the reader goes for a picture that reads neither split at mid-gray nor by local
 // averages: `OwnLevels` reads it once more split at its own gray levels, as a pale ink on

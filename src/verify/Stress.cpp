@@ -244,6 +244,35 @@ GrayPicture alignedStressedPicture(const GrayPicture& picture, double modulePixe
 
 } // namespace
 
+namespace {
+
+// The levels of a picture whose clean reading matched.
+StressRead stressLevels(const GrayPicture& picture, const ReadBack& clean,
+                        const QByteArray& expected, int level, double modulePixels,
+                        const QRectF& symbol)
+{
+    StressRead read;
+    read.clean = clean;
+    read.margin = 0;
+    const bool known = modulePixels > 0;
+    for (int next = 1; next <= std::min(level, kMaxStressLevel); ++next) {
+        const GrayPicture stressed =
+            known ? alignedStressedPicture(picture, modulePixels, next, symbol)
+                  : stressedPicture(picture, clean.modulePixels, next, clean.symbol);
+        const ReadBack damaged = readBackGray(stressed.pixels.data(), stressed.width,
+                                              stressed.height, stressed.width, expected,
+                                              Split::MidGray);
+        if (damaged.outcome != ReadBack::Outcome::Match) {
+            read.failedLevel = next;
+            break;
+        }
+        read.margin = next;
+    }
+    return read;
+}
+
+} // namespace
+
 StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, int level,
                         double modulePixels, const QRectF& symbol)
 {
@@ -256,22 +285,15 @@ StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, 
         readBackGray(picture.pixels.data(), picture.width, picture.height, picture.width, expected);
     if (read.clean.outcome != ReadBack::Outcome::Match)
         return read;
-    read.margin = 0;
-    const bool known = modulePixels > 0;
-    for (int next = 1; next <= std::min(level, kMaxStressLevel); ++next) {
-        const GrayPicture stressed =
-            known ? alignedStressedPicture(picture, modulePixels, next, symbol)
-                  : stressedPicture(picture, read.clean.modulePixels, next, read.clean.symbol);
-        const ReadBack damaged = readBackGray(stressed.pixels.data(), stressed.width,
-                                              stressed.height, stressed.width, expected,
-                                              Split::MidGray);
-        if (damaged.outcome != ReadBack::Outcome::Match) {
-            read.failedLevel = next;
-            break;
-        }
-        read.margin = next;
-    }
-    return read;
+    return stressLevels(picture, read.clean, expected, level, modulePixels, symbol);
+}
+
+StressRead readStressedAfter(const GrayPicture& picture, const ReadBack& clean,
+                             const QByteArray& expected, int level)
+{
+    if (!picture.isValid() || clean.outcome != ReadBack::Outcome::Match)
+        return readStressed(picture, expected, level);
+    return stressLevels(picture, clean, expected, level, 0, QRectF());
 }
 
 namespace {

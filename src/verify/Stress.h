@@ -59,6 +59,11 @@ struct StressRead
 StressRead readStressed(const GrayPicture& picture, const QByteArray& expected, int level,
                         double modulePixels = 0, const QRectF& symbol = QRectF());
 
+// The levels from 1 up to `level` of a picture whose clean reading, `clean`, is a Match
+// (as readBack found it on these very pixels): readStressed without reading it clean again.
+StressRead readStressedAfter(const GrayPicture& picture, const ReadBack& clean,
+                             const QByteArray& expected, int level);
+
 // The same reading of 8-bit gray pixels already in memory (rows `stride` bytes apart),
 // e.g. one code's square on a rendered page: read on a copy of them.
 StressRead readStressedGray(const unsigned char* pixels, int width, int height, int stride,
