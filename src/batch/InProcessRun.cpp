@@ -56,17 +56,12 @@ struct Exchange
 
 bool storedInProcessRun()
 {
-    return readOwnSettingQuietly(kInProcessRunKey) == QLatin1String("1");
+    return readOwnFlagQuietly(kInProcessRunKey);
 }
 
 void storeInProcessRun(bool on)
 {
-    try {
-        writeOwnSetting(kInProcessRunKey, on ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const StatementFailure& failure) {
-        qWarning("Could not save %s: %s", qPrintable(kInProcessRunKey),
-                 qPrintable(failure.description()));
-    }
+    writeOwnFlagQuietly(kInProcessRunKey, on);
 }
 
 QString inProcessReason(const ImageOptions& options, const QString& itemText,
