@@ -47,6 +47,15 @@ QRcode* encodeInput(const EncodeRequest& request, QRencodeMode mode, bool utf8Ec
     return QRcode_encodeInput(input.get());
 }
 
+// The refusal of a text that no version holds at the request's level and mode.
+Failure doesNotFit(const EncodeRequest& request)
+{
+    return Failure(ExitStatus::CannotEncode,
+                   "data: the text (" + std::to_string(request.text.size()) +
+                       " bytes) does not fit a version 40 symbol at level " +
+                       levelName(request.level) + " in " + modeName(request.mode) + " mode");
+}
+
 } // namespace
 
 bool takesEciHeader(const EncodeRequest& request, const std::string& text)
@@ -72,6 +81,11 @@ QRecLevel libraryLevel(Level level)
 
 Symbol encodeSymbol(const EncodeRequest& request)
 {
+    // No symbol holds more bytes in any mode: such a text is refused in the
+    // same words without the library's work on it, so that a caller can have
+    // the refusal of a text of any length at no cost.
+    if (request.text.size() > std::size_t(kMaxTextBytes))
+        throw doesNotFit(request);
     const QRecLevel level = libraryLevel(request.level);
     errno = 0;
     QRcode* symbol = nullptr;
@@ -107,10 +121,7 @@ Symbol encodeSymbol(const EncodeRequest& request)
 
     const int error = errno;
     if (error == ERANGE)
-        throw Failure(ExitStatus::CannotEncode,
-                      "data: the text (" + std::to_string(request.text.size()) +
-                          " bytes) does not fit a version 40 symbol at level " +
-                          levelName(request.level) + " in " + modeName(request.mode) + " mode");
+        throw doesNotFit(request);
     if (error == ENOMEM)
         throw Failure(ExitStatus::Internal, "data: out of memory while encoding the text");
     throw Failure(ExitStatus::Internal, std::string("data: the QR library refused the text (") +

@@ -24,7 +24,8 @@ bool takesEciHeader(const EncodeRequest& request, const std::string& text);
 QRecLevel libraryLevel(Level level);
 
 // Encodes the text in the requested mode at the smallest version from request.minVersion up
-// that holds it. Throws Failure when no version holds it.
+// that holds it. Throws Failure when no version holds it; a text of more than
+// kMaxTextBytes bytes is refused at once, unencoded.
 Symbol encodeSymbol(const EncodeRequest& request);
 
 } // namespace encoder

@@ -4,7 +4,6 @@
 #include "util/ApplicationInfo.h"
 #include "app/CursorFile.h"
 #include "report/ProcedureError.h"
-#include "util/StatementFailure.h"
 #include "batch/BatchRun.h"
 #include "batch/OutputFolder.h"
 #include "batch/RunFolder.h"
@@ -70,11 +69,7 @@ void setBackground(QWidget* widget, const QColor& colour)
 // no report: the control keeps its new text and the stored value stays.
 void saveControlText(const QString& key, const QString& text)
 {
-    try {
-        writeOwnSetting(key, text);
-    } catch (const StatementFailure& failure) {
-        qWarning("Could not save %s: %s", qPrintable(key), qPrintable(failure.description()));
-    }
+    writeOwnSettingQuietly(key, text);
 }
 
 } // namespace

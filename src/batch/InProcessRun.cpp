@@ -17,7 +17,6 @@
 #include "view/WindowControls.h"
 
 #include "encoder/failure.h"
-#include "encoder/image.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,7 +28,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <thread>
 
 namespace batch {
@@ -56,41 +54,24 @@ struct Exchange
 
 bool storedInProcessRun()
 {
-    return readOwnSettingQuietly(kInProcessRunKey) == QLatin1String("1");
+    return readOwnFlagQuietly(kInProcessRunKey);
 }
 
 void storeInProcessRun(bool on)
 {
-    try {
-        writeOwnSetting(kInProcessRunKey, on ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const StatementFailure& failure) {
-        qWarning("Could not save %s: %s", qPrintable(kInProcessRunKey),
-                 qPrintable(failure.description()));
-    }
+    writeOwnFlagQuietly(kInProcessRunKey, on);
 }
 
-QString inProcessReason(const ImageOptions& options, const QString& itemText,
-                        const QString& madeReason)
+QString inProcessReason(const ItemReport& report)
 {
     EncoderOutcome outcome;
-    outcome.handOver = handOverProblem(itemText);
+    outcome.handOver = handOverProblem(report.text);
     if (outcome.handOver != HandOver::Possible)
         return notEncodedReason(outcome);
-    // The encoder program checks the options, then makes the symbol; its
-    // first refusal is its one line. The in-process image refuses a text too
-    // long for any symbol before it is encoded: the symbol is tried again
-    // here for the encoder's own words.
-    try {
-        encoder::EncodeRequest request = encoderRequestFor(options);
-        request.text = itemText.toStdString();
-        const encoder::SymbolImage symbol(request);
-    } catch (const encoder::Failure& failure) {
-        return shortenedForDisplay(
-            inWindowWords(QStringLiteral("QRCode: ") + QString::fromUtf8(failure.what())));
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("QRCode: out of memory");
-    }
-    return madeReason;
+    // The encoder program's first refusal is its one line.
+    if (!report.refusal.isEmpty())
+        return shortenedForDisplay(inWindowWords(QStringLiteral("QRCode: ") + report.refusal));
+    return report.reason;
 }
 
 bool runItemsInProcess(WindowControls& form, GuardedHandler& guard,
@@ -110,7 +91,6 @@ bool runItemsInProcess(WindowControls& form, GuardedHandler& guard,
     settings.folder = expandedFolder(form.Text2->text());
     settings.verify = options::storedReadBackCheck();
     settings.jobs = std::max(1, QThread::idealThreadCount());
-    const ImageOptions& image = settings.image;
     const qsizetype count = texts.size();
 
     Exchange exchange;
@@ -120,7 +100,7 @@ bool runItemsInProcess(WindowControls& form, GuardedHandler& guard,
     auto sink = [&](const ItemReport& item) {
         ItemReport report = item;
         if (report.failedAt == ItemReport::Step::Make)
-            report.reason = inProcessReason(image, report.text, report.reason);
+            report.reason = inProcessReason(report);
         std::unique_lock<std::mutex> held(exchange.lock);
         exchange.reports.push_back(std::move(report));
         exchange.changed.notify_all();
@@ -149,7 +129,8 @@ bool runItemsInProcess(WindowControls& form, GuardedHandler& guard,
             // Options the encoder refuses fail every item, each with the
             // encoder's reason, as the encoder program's run tells them.
             ItemReport report;
-            report.reason = QString::fromUtf8(refused.what());
+            report.refusal = QString::fromUtf8(refused.what());
+            report.reason = report.refusal;
             report.failedAt = ItemReport::Step::Make;
             QString name;
             while (!stop && source(report.text, name)) {

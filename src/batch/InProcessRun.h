@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/ItemImage.h"
+#include "pipeline/HeadlessRun.h"
 
 #include <QString>
 
@@ -23,13 +23,12 @@ inline const QString kInProcessRunKey = QStringLiteral("ImagesInProcess");
 bool storedInProcessRun();
 void storeInProcessRun(bool on);
 
-// Why an item got no image, in the words the encoder program's run gives: the
-// hand-over problems the window would have met, the encoder's own refusal of
-// the options or the text ("QRCode: ...", a mode named as the window's list
-// names it), else the reason the image was not made (a caption that does not
-// fit).
-QString inProcessReason(const ImageOptions& options, const QString& itemText,
-                        const QString& madeReason);
+// Why an item the in-process run could not make got no image, in the words the
+// encoder program's run gives: the hand-over problems the window would have
+// met, the encoder's own refusal of the options or the text ("QRCode: ...", a
+// mode named as the window's list names it), else the reason the image was not
+// made (a caption that does not fit).
+QString inProcessReason(const ItemReport& report);
 
 // What the window's run lends the in-process loop: how it tells an item's
 // failure (with Stop Run) and how it counts a finished item.

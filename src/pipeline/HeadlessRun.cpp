@@ -160,9 +160,10 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
 
         // Named and saved in item order, as the window does: a name taken by
         // an earlier item's image is known before a later item is named.
-        ItemReport report{position, slot.text, {}, {}, slot.margin};
+        ItemReport report{position, slot.text, {}, {}, {}, slot.margin};
         if (!slot.image.made()) {
             report.reason = slot.image.reason;
+            report.refusal = slot.image.refusal;
             report.failedAt = ItemReport::Step::Make;
         } else if (!slot.checkMessage.isEmpty()) {
             report.reason = slot.checkMessage;

@@ -16,6 +16,7 @@ struct ItemReport
     QString text;
     QString target; // the image file written; empty when none was
     QString reason; // why there is no image; for an image, a note (readReversedNote) or empty
+    QString refusal; // the encoder's own words for an item it refused (ItemImage::refusal)
     // The hardest print-damage level the image read at (verify/Stress.h; 0: clean
     // only), -1 when not measured or not read.
     int margin = -1;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <optional>
 
 namespace batch {
 
@@ -25,39 +26,50 @@ QString tooLongReason()
         .arg(QLocale(QLocale::English).toString(encoder::kMaxTextBytes));
 }
 
+// Why a text (UTF-8, as the program's argument arrives) is not handed to the
+// encoder here, or the empty text when it is. A text the window could not hand
+// to the encoder program is not made here either, so that both make the same
+// images; no program is started here, so the reason names none.
+QString refusedBeforeEncoding(const std::string& text)
+{
+    // No symbol holds more bytes. A reader may have kept only the text's
+    // start, so the reason names no length.
+    if (text.size() > std::size_t(encoder::kMaxTextBytes))
+        return tooLongReason();
+    // The window cuts such a text short where it hands it over: neither makes it.
+    if (text.find('\0') != std::string::npos)
+        return QStringLiteral("The text holds a NUL character, which cannot be encoded.");
+    return QString();
+}
+
+// Runs make, giving the encoder's refusal in its own words, as the QRCode
+// program gives them after "QRCode: "; the empty text when it refused nothing.
+template <typename Make>
+QString encoderRefusal(Make make)
+{
+    try {
+        make();
+    } catch (const encoder::Failure& failure) {
+        return QString::fromStdString(failure.what());
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("out of memory");
+    }
+    return QString();
+}
+
 // Runs make on the request for the text, giving the encoder's refusal as the
-// reason. A text the window could not hand to the encoder program is not made
-// here either, so that both make the same images; no program is started here,
-// so the reason names none.
+// reason, unless the text is refused before it is handed to the encoder.
 template <typename Result, typename Make>
 Result madeInProcess(const encoder::EncodeRequest& options, const QString& itemText, Make make)
 {
     Result result;
-    // Each character takes at least one byte: a text of more characters than
-    // any symbol holds bytes is refused before it is converted (a reader may
-    // have kept only its start).
-    if (itemText.size() > encoder::kMaxTextBytes) {
-        result.reason = tooLongReason();
-        return result;
-    }
     encoder::EncodeRequest request = options;
-    request.text = itemText.toStdString(); // UTF-8, as the program's argument arrives
-    if (request.text.size() > std::size_t(encoder::kMaxTextBytes)) {
-        result.reason = tooLongReason();
+    request.text = itemText.toStdString();
+    result.reason = refusedBeforeEncoding(request.text);
+    if (!result.reason.isEmpty())
         return result;
-    }
-    // The window cuts such a text short where it hands it over: neither makes it.
-    if (request.text.find('\0') != std::string::npos) {
-        result.reason = QStringLiteral("The text holds a NUL character, which cannot be encoded.");
-        return result;
-    }
-    try {
-        make(request, result);
-    } catch (const encoder::Failure& failure) {
-        result.reason = QString::fromStdString(failure.what());
-    } catch (const std::bad_alloc&) {
-        result.reason = QStringLiteral("out of memory");
-    }
+    if (const QString refusal = encoderRefusal([&] { make(request, result); }); !refusal.isEmpty())
+        result.reason = refusal;
     return result;
 }
 
@@ -132,18 +144,34 @@ encoder::EncodeRequest sheetRequestFor(ImageOptions options)
 ItemImage makeItemImage(const encoder::EncodeRequest& options, const QString& itemText,
                         const ItemCaption& caption)
 {
-    return madeInProcess<ItemImage>(
-        options, itemText, [&caption](const encoder::EncodeRequest& request, ItemImage& result) {
-            const encoder::SymbolImage symbol(request);
-            const captions::CaptionBandResult band = bandUnder(symbol, request, caption);
-            if (!band.reason.isEmpty()) {
-                result.reason = band.reason;
-                return;
-            }
-            const std::vector<unsigned char> image = symbol.draw(band.band);
-            result.bytes = QByteArray(reinterpret_cast<const char*>(image.data()),
-                                      qsizetype(image.size()));
-        });
+    ItemImage result;
+    encoder::EncodeRequest request = options;
+    request.text = itemText.toStdString();
+    result.reason = refusedBeforeEncoding(request.text);
+    // The encoder refuses a text too long for any symbol at once, unencoded:
+    // its words are kept for it too. A text with a NUL never reaches it.
+    std::optional<encoder::SymbolImage> symbol;
+    if (result.reason.isEmpty() || request.text.find('\0') == std::string::npos)
+        result.refusal = encoderRefusal([&] { symbol.emplace(request); });
+    if (!result.reason.isEmpty())
+        return result;
+    if (!symbol) {
+        result.reason = result.refusal;
+        return result;
+    }
+    const QString failure = encoderRefusal([&] {
+        const captions::CaptionBandResult band = bandUnder(*symbol, request, caption);
+        if (!band.reason.isEmpty()) {
+            result.reason = band.reason;
+            return;
+        }
+        const std::vector<unsigned char> image = symbol->draw(band.band);
+        result.bytes =
+            QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+    });
+    if (!failure.isEmpty())
+        result.reason = failure;
+    return result;
 }
 
 ItemBand makeItemBand(const encoder::EncodeRequest& options, const QString& itemText,

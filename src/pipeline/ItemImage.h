@@ -80,6 +80,11 @@ struct ItemImage
 {
     QByteArray bytes;   // the image file's bytes; empty when the item failed
     QString reason;     // why there is no image
+    // The encoder's refusal of the text or the options in its own words, as the
+    // QRCode program gives them after "QRCode: " ("data: ..."); empty when the
+    // symbol was made or the text was not handed to the encoder (a NUL in it).
+    // The reason may word a refusal otherwise (a text too long for any symbol).
+    QString refusal = {};
     bool made() const { return !bytes.isEmpty(); }
 };
 

@@ -3,7 +3,6 @@
 #include "verify/Stress.h"
 
 #include "settings/SettingsStore.h"
-#include "util/StatementFailure.h"
 
 #include "encoder/failure.h"
 #include "encoder/logo.h"
@@ -59,11 +58,7 @@ QString storedWord(const QString& key)
 void store(const QString& key, const QString& value)
 {
     snapshot().values.clear();
-    try {
-        writeOwnSetting(key, value);
-    } catch (const StatementFailure& failure) {
-        qWarning("Could not save %s: %s", qPrintable(key), qPrintable(failure.description()));
-    }
+    writeOwnSettingQuietly(key, value);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "settings/FileHistory.h"
 
 #include "settings/SettingsStore.h"
-#include "util/StatementFailure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,20 +26,9 @@ QString folderKey(DialogFolder dialog)
     return QStringLiteral("LastTextFolder");
 }
 
-// A value that cannot be stored stays as it was: the next dialog starts
-// elsewhere, which is all that is lost.
-void storeQuietly(const QString& key, const QString& value)
-{
-    try {
-        writeOwnSetting(key, value);
-    } catch (const StatementFailure& failure) {
-        qWarning("Could not save %s: %s", qPrintable(key), qPrintable(failure.description()));
-    }
-}
-
 void storeRecentFiles(const QList<RecentFile>& files)
 {
-    storeQuietly(kRecentFilesKey, recentFilesText(files));
+    writeOwnSettingQuietly(kRecentFilesKey, recentFilesText(files));
 }
 
 } // namespace
@@ -59,7 +47,7 @@ void rememberFolderOf(DialogFolder dialog, const QString& chosenFile)
         return;
     const QString folder = QFileInfo(chosenFile).absolutePath();
     if (readOwnSettingQuietly(folderKey(dialog)) != folder)
-        storeQuietly(folderKey(dialog), folder);
+        writeOwnSettingQuietly(folderKey(dialog), folder);
 }
 
 QString recentFilesText(const QList<RecentFile>& files)
@@ -113,5 +101,5 @@ void forgetRecentFile(const QString& path)
 
 void clearRecentFiles()
 {
-    storeQuietly(kRecentFilesKey, QString());
+    writeOwnSettingQuietly(kRecentFilesKey, QString());
 }

@@ -296,3 +296,22 @@ void writeOwnSetting(const QString& key, const QString& value)
 {
     WriteSetting(kSettingsApplication, kSettingsSection, key, value);
 }
+
+void writeOwnSettingQuietly(const QString& key, const QString& value)
+{
+    try {
+        writeOwnSetting(key, value);
+    } catch (const StatementFailure& failure) {
+        qWarning("Could not save %s: %s", qPrintable(key), qPrintable(failure.description()));
+    }
+}
+
+bool readOwnFlagQuietly(const QString& key)
+{
+    return readOwnSettingQuietly(key) == QLatin1String("1");
+}
+
+void writeOwnFlagQuietly(const QString& key, bool on)
+{
+    writeOwnSettingQuietly(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}

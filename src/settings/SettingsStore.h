@@ -37,3 +37,12 @@ void writeOwnSetting(const QString& key, const QString& value);
 // falls back to the default when it cannot be used: a store that cannot be
 // read gives the empty text, without a report.
 QString readOwnSettingQuietly(const QString& key);
+// Stores one of the program's values where a failed write needs no report:
+// the store keeps its old value and a warning says why ("Could not save KEY:
+// ...").
+void writeOwnSettingQuietly(const QString& key, const QString& value);
+
+// An on/off choice among those additions, stored as "1" (on) or "0": anything
+// else, nothing stored or a store that cannot be read is off.
+bool readOwnFlagQuietly(const QString& key);
+void writeOwnFlagQuietly(const QString& key, bool on);

@@ -58,7 +58,7 @@ SheetOptions storedSheetOptions()
         options.captionPoints = points;
     if (readOwnSettingQuietly(kSheetLongCaptionKey) == QLatin1String("wrap"))
         options.longCaption = LongCaption::Wrap;
-    options.cutGuides = readOwnSettingQuietly(kSheetCutGuidesKey) == QLatin1String("1");
+    options.cutGuides = readOwnFlagQuietly(kSheetCutGuidesKey);
     const int startAt = readOwnSettingQuietly(kSheetStartAtKey).toInt(&ok);
     if (ok && startAt >= 1 && startAt <= options.layout.labelsPerPage())
         options.startAt = startAt;

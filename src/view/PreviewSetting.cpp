@@ -1,23 +1,17 @@
 #include "view/PreviewSetting.h"
 
 #include "settings/SettingsStore.h"
-#include "util/StatementFailure.h"
 
 namespace preview {
 
 bool storedPreviewShown()
 {
-    return readOwnSettingQuietly(kPreviewShownKey) == QLatin1String("1");
+    return readOwnFlagQuietly(kPreviewShownKey);
 }
 
 void storePreviewShown(bool shown)
 {
-    try {
-        writeOwnSetting(kPreviewShownKey, shown ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const StatementFailure& failure) {
-        qWarning("Could not save %s: %s", qPrintable(kPreviewShownKey),
-                 qPrintable(failure.description()));
-    }
+    writeOwnFlagQuietly(kPreviewShownKey, shown);
 }
 
 } // namespace preview

@@ -163,6 +163,88 @@ private slots:
         QDir().mkpath(env.settingsDir());
     }
 
+    // A value whose failed write needs no report: the write warns in the
+    // store's own words and returns, and once the store can be written again
+    // the next write stores its value without a warning.
+    void quietWriteWarnsAndTheNextWriteStores_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("reason"); // FILE stands for the settings file
+        QTest::newRow("folder in the file's place")
+            << "folder" << "Cannot read the settings file FILE: it is a folder";
+        QTest::newRow("named pipe in the file's place")
+            << "pipe"
+            << "Cannot read the settings file FILE: it is a named pipe, not a file, and is "
+               "never replaced";
+        QTest::newRow("settings folder is a file")
+            << "folder is a file" << "Cannot access the settings file FILE";
+    }
+    void quietWriteWarnsAndTheNextWriteStores()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, reason);
+        TestEnvironment env;
+        const QString file = env.settingsFile();
+        if (blocker == "folder") {
+            QVERIFY(QDir().mkpath(file));
+        } else if (blocker == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else {
+            QVERIFY(QDir(env.settingsDir()).removeRecursively());
+            QVERIFY(writeBytes(env.settingsDir(), QByteArray()));
+        }
+        reason.replace("FILE", QDir::toNativeSeparators(file));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("Could not save LastTextFolder: " + reason));
+        writeOwnSettingQuietly("LastTextFolder", "/data/in");
+
+        if (blocker == "folder") {
+            QVERIFY(QDir(file).removeRecursively());
+        } else if (blocker == "pipe") {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QVERIFY(QFile::remove(env.settingsDir()));
+            QVERIFY(QDir().mkpath(env.settingsDir()));
+        }
+        QCOMPARE(stored("LastTextFolder"), kNoValue);
+        QTest::failOnWarning(QRegularExpression("."));
+        writeOwnSettingQuietly("LastTextFolder", "/data/in");
+        QCOMPARE(stored("LastTextFolder"), QString("/data/in"));
+    }
+
+    // An on/off choice is on only when stored as "1", and is stored as "1" or "0".
+    void flagIsOnOnlyWhenStoredAsOne_data()
+    {
+        QTest::addColumn<QString>("word"); // kNoValue: nothing stored
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("nothing stored") << kNoValue << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blanks around 1") << " 1 " << false;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("2") << "2" << false;
+    }
+    void flagIsOnOnlyWhenStoredAsOne()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, on);
+        TestEnvironment env;
+        if (word != kNoValue)
+            writeOwnSetting("ShowPreview", word);
+        QCOMPARE(readOwnFlagQuietly("ShowPreview"), on);
+        writeOwnFlagQuietly("ShowPreview", !on);
+        QCOMPARE(stored("ShowPreview"), on ? QString("0") : QString("1"));
+        QCOMPARE(readOwnFlagQuietly("ShowPreview"), !on);
+    }
+
+    void damagedStoreReadsEveryFlagAsOff()
+    {
+        TestEnvironment env;
+        writeOwnFlagQuietly("ShowPreview", true);
+        QVERIFY(writeBytes(env.settingsFile(), QByteArray("[Varnholt\nShowPreview=1\n")));
+        QCOMPARE(readOwnFlagQuietly("ShowPreview"), false);
+    }
+
     void damagedFileIsReportedAndKeptAside()
     {
         TestEnvironment env;
