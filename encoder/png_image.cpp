@@ -287,6 +287,39 @@ libdeflate_compressor* threadCompressor()
     return owned.compressor;
 }
 
+// How the rows are deflated. Matches: libdeflate's fastest level, which finds each row of a
+// 1-bit image again one row back. Runs: zlib's run-length matching only, for the 8-bit rows
+// of an image with a logo, whose Up filter leaves most rows all zeros: as small a file and
+// a third faster than looking for matches over its many bytes.
+enum class Deflate { Matches, Runs };
+
+bool deflateMatches(const std::vector<unsigned char>& filtered, std::vector<unsigned char>& stream)
+{
+    libdeflate_compressor* compressor = threadCompressor();
+    if (!compressor)
+        return false;
+    stream.resize(libdeflate_zlib_compress_bound(compressor, filtered.size()));
+    stream.resize(libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(),
+                                           stream.data(), stream.size()));
+    return !stream.empty();
+}
+
+bool deflateRuns(const std::vector<unsigned char>& filtered, std::vector<unsigned char>& stream)
+{
+    z_stream zlib{};
+    if (deflateInit2(&zlib, kCompressionLevel, Z_DEFLATED, 15, 9, Z_RLE) != Z_OK)
+        return false;
+    stream.resize(deflateBound(&zlib, static_cast<uLong>(filtered.size())));
+    zlib.next_in = const_cast<unsigned char*>(filtered.data());
+    zlib.avail_in = static_cast<uInt>(filtered.size());
+    zlib.next_out = stream.data();
+    zlib.avail_out = static_cast<uInt>(stream.size());
+    const bool done = deflate(&zlib, Z_FINISH) == Z_STREAM_END;
+    stream.resize(zlib.total_out);
+    deflateEnd(&zlib);
+    return done;
+}
+
 // A PNG written chunk by chunk without libpng: the header chunks, then the filtered rows,
 // deflated whole by libdeflate (several times faster than zlib's stream at its fastest level,
 // and smaller) and cut into IDAT chunks of 8 KB, as libpng's buffer cuts them.
@@ -347,19 +380,15 @@ public:
     }
 
     // The IDAT chunks of the filtered rows (each row its filter byte, then its bytes), and IEND.
-    void finish(const std::vector<unsigned char>& filtered)
+    void finish(const std::vector<unsigned char>& filtered, Deflate deflate = Deflate::Matches)
     {
-        libdeflate_compressor* compressor = threadCompressor();
-        if (!compressor)
-            throw Failure(ExitStatus::Internal, "output: cannot start the PNG compressor");
-        std::vector<unsigned char> stream(
-            libdeflate_zlib_compress_bound(compressor, filtered.size()));
-        const std::size_t size = libdeflate_zlib_compress(
-            compressor, filtered.data(), filtered.size(), stream.data(), stream.size());
-        if (size == 0)
+        std::vector<unsigned char> stream;
+        const bool done = deflate == Deflate::Runs ? deflateRuns(filtered, stream)
+                                                   : deflateMatches(filtered, stream);
+        if (!done)
             throw Failure(ExitStatus::Internal, "output: cannot compress the PNG image");
-        for (std::size_t at = 0; at < size; at += kIdatBytes)
-            chunk("IDAT", stream.data() + at, std::min(kIdatBytes, size - at));
+        for (std::size_t at = 0; at < stream.size(); at += kIdatBytes)
+            chunk("IDAT", stream.data() + at, std::min(kIdatBytes, stream.size() - at));
         chunk("IEND", nullptr, 0);
     }
 
@@ -590,7 +619,7 @@ std::vector<unsigned char> writeIndexedDirect(const IndexedImage& image, int dpi
             row.swap(above);
         }
     }
-    png.finish(filtered);
+    png.finish(filtered, Deflate::Runs);
     return out;
 }
 
