@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QThreadPool>
 
 #include <exception>
 #include <future>
@@ -160,13 +161,18 @@ struct CheckedItem
     std::future<QString> refusal; // empty when the image reads back as the text
 };
 
-// Starts the read-back check of an image file on a thread of its own.
+// Starts the read-back check of an image file on a thread of the program's pool, which
+// stays ready between items: a new thread for every image cost more than its check.
 std::future<QString> startItemCheck(const QString& imageFile, options::ImageFormat format,
                                     const QString& text, int stressLevel)
 {
-    return std::async(std::launch::async, [imageFile, format, text, stressLevel] {
-        return checkItemFile(imageFile, format, text, nullptr, stressLevel);
-    });
+    auto check = std::make_shared<std::packaged_task<QString()>>(
+        [imageFile, format, text, stressLevel] {
+            return checkItemFile(imageFile, format, text, nullptr, stressLevel);
+        });
+    std::future<QString> refusal = check->get_future();
+    QThreadPool::globalInstance()->start([check] { (*check)(); });
+    return refusal;
 }
 
 std::unique_ptr<RunFolder> makeRunFolder()
