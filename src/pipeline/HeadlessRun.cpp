@@ -145,9 +145,14 @@ void HeadlessRun::run(const ItemSource& source, const ItemSink& sink,
         {
             std::unique_lock<std::mutex> held(lock);
             if (!inFlight.front().made) {
+                // A batch, or what is made once a wait has passed, so that slow items
+                // are still told as they come.
                 wanted = std::min(kBatch, qsizetype(inFlight.size()));
-                while (!frontMade(wanted) && !stop)
-                    itemMade.wait_for(held, kStopPoll);
+                while (!frontMade(wanted) && !stop) {
+                    if (itemMade.wait_for(held, kStopPoll) == std::cv_status::timeout &&
+                        inFlight.front().made)
+                        break;
+                }
                 wanted = 0;
             }
             if (!inFlight.front().made)
