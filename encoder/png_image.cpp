@@ -288,9 +288,10 @@ libdeflate_compressor* threadCompressor()
 }
 
 // How the rows are deflated. Matches: libdeflate's fastest level, which finds each row of a
-// 1-bit image again one row back. Runs: zlib's run-length matching only, for the 8-bit rows
-// of an image with a logo, whose Up filter leaves most rows all zeros: as small a file and
-// a third faster than looking for matches over its many bytes.
+// 1-bit image again one row back, in about half the time of zlib's fastest level. Runs:
+// zlib's run-length matching only, for the 8-bit rows of an image with a logo, whose Up
+// filter leaves most rows all zeros: a smaller file in less time than looking for matches
+// over its many bytes.
 enum class Deflate { Matches, Runs };
 
 bool deflateMatches(const std::vector<unsigned char>& filtered, std::vector<unsigned char>& stream)
@@ -321,8 +322,7 @@ bool deflateRuns(const std::vector<unsigned char>& filtered, std::vector<unsigne
 }
 
 // A PNG written chunk by chunk without libpng: the header chunks, then the filtered rows,
-// deflated whole by libdeflate (several times faster than zlib's stream at its fastest level,
-// and smaller) and cut into IDAT chunks of 8 KB, as libpng's buffer cuts them.
+// deflated whole (Deflate) and cut into IDAT chunks of 8 KB, as libpng's buffer cuts them.
 class DirectPng
 {
 public:
