@@ -87,6 +87,16 @@ QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& te
     return action;
 }
 
+QAction* MainWindow::addSwitch(QMenu* menu, const char* name, const QString& text, bool checked,
+                               const std::function<void(bool)>& store)
+{
+    QAction* action = addCommand(menu, name, text, {}, nullptr);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    connect(action, &QAction::toggled, this, store);
+    return action;
+}
+
 void MainWindow::createMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -128,11 +138,8 @@ void MainWindow::createMenus()
     addCommand(run, "actionStop", tr("S&top"), QKeySequence(Qt::Key_Escape),
                [](WindowControls& form) { form.stopRequested = form.busy; });
     run->addSeparator();
-    QAction* inProcess = addCommand(run, "actionImagesInProcess",
-                                    tr("Make Images &Inside the Program"), {}, nullptr);
-    inProcess->setCheckable(true);
-    inProcess->setChecked(batch::storedInProcessRun());
-    connect(inProcess, &QAction::toggled, this, [](bool on) { batch::storeInProcessRun(on); });
+    addSwitch(run, "actionImagesInProcess", tr("Make Images &Inside the Program"),
+              batch::storedInProcessRun(), &batch::storeInProcessRun);
 
     QMenu* output = menuBar()->addMenu(tr("&Output"));
     QMenu* formats = output->addMenu(tr("Image &Format"));
@@ -158,18 +165,12 @@ void MainWindow::createMenus()
     QAction* colours = addCommand(output, "actionColours", tr("&Design…"), {}, nullptr);
     connect(colours, &QAction::triggered, this, &MainWindow::chooseColours);
     output->addSeparator();
-    QAction* check = addCommand(output, "actionCheckReadBack",
-                                tr("&Check Every Image Reads Back"), {}, nullptr);
-    check->setCheckable(true);
-    check->setChecked(options::storedReadBackCheck());
-    connect(check, &QAction::toggled, this, [](bool on) { options::storeReadBackCheck(on); });
-    QAction* eci =
-        addCommand(output, "actionMarkUtf8", tr("Mark &UTF-8 Texts (ECI)"), {}, nullptr);
-    eci->setCheckable(true);
-    eci->setChecked(options::storedEci() == encoder::Eci::Utf8);
-    connect(eci, &QAction::toggled, this, [](bool on) {
-        options::storeEci(on ? encoder::Eci::Utf8 : encoder::Eci::None);
-    });
+    addSwitch(output, "actionCheckReadBack", tr("&Check Every Image Reads Back"),
+              options::storedReadBackCheck(), &options::storeReadBackCheck);
+    addSwitch(output, "actionMarkUtf8", tr("Mark &UTF-8 Texts (ECI)"),
+              options::storedEci() == encoder::Eci::Utf8, [](bool on) {
+                  options::storeEci(on ? encoder::Eci::Utf8 : encoder::Eci::None);
+              });
     createStressMenu(output);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -182,13 +183,10 @@ void MainWindow::createMenus()
 void MainWindow::createViewMenu()
 {
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    QAction* shown = addCommand(view, "actionPreview", tr("&Preview"), {}, nullptr);
-    shown->setCheckable(true);
     m_preview = new preview::PreviewWindow(*m_form, this);
     const bool wanted = preview::storedPreviewShown();
-    shown->setChecked(wanted);
     m_preview->setWanted(wanted);
-    connect(shown, &QAction::toggled, this, [this](bool on) {
+    QAction* shown = addSwitch(view, "actionPreview", tr("&Preview"), wanted, [this](bool on) {
         preview::storePreviewShown(on);
         m_preview->setWanted(on);
     });

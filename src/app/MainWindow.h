@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class Form1;
 class WindowControls;
 class QAction;
@@ -38,6 +40,9 @@ private:
     void followRuns();
     QAction* addCommand(QMenu* menu, const char* name, const QString& text,
                         const QKeySequence& shortcut, void (*command)(WindowControls&));
+    // An on/off command showing `checked`, which calls `store` with each change.
+    QAction* addSwitch(QMenu* menu, const char* name, const QString& text, bool checked,
+                       const std::function<void(bool)>& store);
     void chooseResolution();
     void chooseQuietZone();
     // Output ▸ Caption and Caption Size…: the text inside each image.
