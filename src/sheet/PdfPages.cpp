@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <cstring>
 #include <mutex>
@@ -368,7 +369,41 @@ bool PdfPages::rebuiltTable() const
     return m_document->rebuilt;
 }
 
-GrayPage PdfPages::draw(int index, double dpi, bool smooth)
+void GrayPage::putOnWhite(int left, int top, int right, int bottom) const
+{
+    if (!coverage)
+        return;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    for (int y = top; y < bottom; ++y) {
+        unsigned char* row = pixels + std::size_t(y) * std::size_t(bytesPerRow);
+        unsigned char* drawn = coverage + std::size_t(y) * std::size_t(width);
+        for (int x = left; x < right; ++x) {
+            // Most of a code is wholly drawn (left as it is) or not drawn at
+            // all (white), in runs that are taken eight pixels at a time.
+            std::uint64_t eight = 1;
+            if (x + 8 <= right)
+                std::memcpy(&eight, drawn + x, 8);
+            if (eight == ~std::uint64_t(0) || eight == 0) {
+                if (eight == 0) {
+                    std::memset(row + x, 0xff, 8);
+                    std::memset(drawn + x, 0xff, 8);
+                }
+                x += 7;
+                continue;
+            }
+            // The drawn gray over white by its coverage, rounded as poppler
+            // itself puts a page on paper.
+            const unsigned mixed = unsigned(row[x]) * drawn[x] + 255u * (255u - drawn[x]);
+            row[x] = static_cast<unsigned char>((mixed + (mixed >> 8) + 0x80) >> 8);
+            drawn[x] = 255;
+        }
+    }
+}
+
+GrayPage PdfPages::draw(int index, double dpi, bool smooth, bool onWhite)
 {
     GrayPage drawn;
     if (!isOk() || index < 0 || index >= pageCount())
@@ -376,9 +411,10 @@ GrayPage PdfPages::draw(int index, double dpi, bool smooth)
     PDFDoc* pdf = m_document->runFor(index);
     if (!pdf)
         return drawn;
-    SplashColor white;
-    white[0] = 0xff;
-    SplashOutputDev output(splashModeMono8, 4, false, white, true);
+    // Without a paper colour poppler keeps what it drew apart from the paper
+    // (its alpha channel), so that the caller can put on paper only the parts
+    // it reads.
+    SplashOutputDev output(splashModeMono8, 4, false, nullptr, true);
     output.setFontAntialias(false);
     output.setVectorAntialias(smooth);
     output.startDoc(pdf);
@@ -392,7 +428,10 @@ GrayPage PdfPages::draw(int index, double dpi, bool smooth)
     drawn.width = bitmap->getWidth();
     drawn.height = bitmap->getHeight();
     drawn.bytesPerRow = bitmap->getRowSize();
+    drawn.coverage = bitmap->getAlphaPtr();
     drawn.owner = std::move(bitmap);
+    if (onWhite)
+        drawn.putOnWhite(0, 0, drawn.width, drawn.height);
     return drawn;
 }
 

@@ -16,13 +16,20 @@ namespace sheet {
 // A page drawn in 8-bit gray, top row first; invalid when it could not be drawn.
 struct GrayPage
 {
-    const unsigned char* pixels = nullptr;
+    unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
     int bytesPerRow = 0;
+    // How much of each pixel was drawn on (rows of width bytes), while parts
+    // of the page are not yet on paper; null once all of it is.
+    unsigned char* coverage = nullptr;
     std::shared_ptr<const void> owner; // keeps the pixels
 
     bool isValid() const { return pixels != nullptr; }
+    // Puts the pixels from (left, top) to before (right, bottom) on white
+    // paper, as printed: what was drawn over white, white where nothing was.
+    // Each pixel is put on paper once, however often it is asked for.
+    void putOnWhite(int left, int top, int right, int bottom) const;
 };
 
 // What is known of a PDF while it is still being written: the bytes written
@@ -97,7 +104,10 @@ public:
     // smoothing, every pixel a filled shape touches is dark, so that a run
     // of dark modules comes out about a pixel wider than drawn; smoothed,
     // each edge pixel is as dark as the share of it the shape covers.
-    GrayPage draw(int index, double dpi, bool smooth = false);
+    // With onWhite false, the page comes back as drawn, and only what the
+    // caller puts on white (GrayPage::putOnWhite) reads as on paper: the
+    // quickest way to read a few parts of a page.
+    GrayPage draw(int index, double dpi, bool smooth = false, bool onWhite = true);
     // True when poppler had to rebuild a cross-reference table: a damaged
     // file, or an update it did not understand.
     bool rebuiltTable() const;

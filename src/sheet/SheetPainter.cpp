@@ -104,9 +104,11 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         painter.scale(module, module);
         painter.setPen(Qt::NoPen);
         // The chosen colours: the background under the symbol and its quiet zone,
-        // unless it is transparent, then the dark modules.
+        // unless it is transparent or white (paper is white, and no printer
+        // prints white: a white square would only cost every reader of the
+        // file its drawing), then the dark modules.
         const encoder::Colours& colours = plan.request.colours;
-        if (!colours.transparent) {
+        if (!colours.transparent && qColour(colours.background) != QColor(Qt::white)) {
             painter.setBrush(qColour(colours.background));
             const int side = code.modules.width + 2 * code.quietZone;
             painter.drawRect(QRectF(0, 0, side, side));

@@ -32,12 +32,12 @@ namespace sheet {
 namespace {
 
 // The clean check renders pages so that the smallest module takes at least
-// this many pixels, unsmoothed: enough for a sure read of most codes, and
-// quick. Unsmoothed, poppler darkens every pixel a module touches, so that
-// dark modules come out about 5 pixels wide and light ones 3: a print gain
-// under which plain codes failed print damage and pale ones (#999999) did
-// not always read clean.
-constexpr double kQuickPixelsPerModule = 4;
+// this many pixels, unsmoothed: the fewest at which every layout, version,
+// colour and logo tried still read, since drawing the pixels is most of a
+// check's time. Unsmoothed, poppler darkens every pixel a module touches, so
+// that dark modules come out about a pixel wider than drawn and light ones a
+// pixel narrower: a print gain under which plain codes failed print damage.
+constexpr double kQuickPixelsPerModule = 3;
 // So the codes read under print damage, and those the quick rendering did
 // not read, are read on the page rendered smoothed (each edge pixel as dark
 // as the share of it a module covers, as a camera's sensor takes it) at
@@ -89,6 +89,7 @@ Misread readCode(const GrayPage& image, const SheetPlan& plan, qsizetype index, 
     const int top = std::max(0, int(std::floor(code.code.top() * pixelsPerMm)));
     const int right = std::min(image.width, int(std::ceil(code.code.right() * pixelsPerMm)));
     const int bottom = std::min(image.height, int(std::ceil(code.code.bottom() * pixelsPerMm)));
+    image.putOnWhite(left, top, right, bottom);
     const unsigned char* corner =
         image.pixels + std::size_t(top) * std::size_t(image.bytesPerRow) + std::size_t(left);
     if (stressLevel <= 0) {
@@ -114,6 +115,7 @@ Misread readCode(const GrayPage& image, const SheetPlan& plan, qsizetype index, 
 }
 
 // Renders one page and reads every code on it; what failed goes to misreads.
+// Only the codes are put on paper: the rest of the page is never read.
 // The clean check reads the quick rendering first, and the codes it did not
 // read again on the exact one; a check under print damage reads the exact one.
 void checkPage(PdfPages& document, const SheetPlan& plan, int page, int stressLevel,
@@ -128,7 +130,7 @@ void checkPage(PdfPages& document, const SheetPlan& plan, int page, int stressLe
         unread.push_back(i);
     if (stressLevel <= 0) {
         const double dpi = checkDpi(plan, false);
-        const GrayPage quick = document.draw(page, dpi);
+        const GrayPage quick = document.draw(page, dpi, false, false);
         if (!quick.isValid())
             return cannotDraw();
         unread.erase(std::remove_if(unread.begin(), unread.end(),
@@ -140,7 +142,7 @@ void checkPage(PdfPages& document, const SheetPlan& plan, int page, int stressLe
             return;
     }
     const double dpi = checkDpi(plan, true);
-    const GrayPage exact = document.draw(page, dpi, true);
+    const GrayPage exact = document.draw(page, dpi, true, false);
     if (!exact.isValid())
         return cannotDraw();
     for (const qsizetype i : unread) {

@@ -66,6 +66,8 @@ private slots:
     void pagesAreReadInRuns_data();
     void pagesAreReadInRuns();
     void pagesAreReadWhileWritten();
+    void partsPutOnWhiteAsTheWholePage_data();
+    void partsPutOnWhiteAsTheWholePage();
     void checkUnderPrintDamage_data();
     void checkUnderPrintDamage();
     void checkWhileDrawnReportsAsTheFinishedFile_data();
@@ -496,6 +498,69 @@ void TestSheet::pagesAreReadWhileWritten()
         object.second += 3;
     std::unique_ptr<sheet::PdfPages> misled = sheet::PdfPages::openPartFile(path, wrong);
     QVERIFY(!misled->isOk() || shownOn(*misled, 1) != 1);
+}
+
+void TestSheet::partsPutOnWhiteAsTheWholePage_data()
+{
+    QTest::addColumn<bool>("smooth");
+    QTest::newRow("unsmoothed") << false;
+    QTest::newRow("smoothed") << true;
+}
+
+// A page drawn apart from its paper and put on white part by part reads, in
+// those parts, exactly as the page drawn on white: gray fills, edges that cut
+// through pixels, and parts asked for twice or overlapping. The rest of the
+// page is left as drawn.
+void TestSheet::partsPutOnWhiteAsTheWholePage()
+{
+    QFETCH(bool, smooth);
+    const QString path = m_dir->filePath(QStringLiteral("parts.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(60, 20), QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(254); // 10 units a millimetre
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(13.3, 17.7, 151.1, 90.9), QColor(128, 128, 128));
+        painter.fillRect(QRectF(200.45, 30.2, 80.7, 120.35), Qt::black);
+        painter.setBrush(QColor(40, 90, 200));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(450, 100), 70.3, 60.6);
+    }
+    const std::unique_ptr<sheet::PdfPages> reader = sheet::PdfPages::openFile(path);
+    QVERIFY(reader->isOk());
+    const double dpi = 127.3; // edges fall within pixels
+    const sheet::GrayPage whole = reader->draw(0, dpi, smooth);
+    const sheet::GrayPage parts = reader->draw(0, dpi, smooth, false);
+    QVERIFY(whole.isValid() && parts.isValid());
+    QCOMPARE(parts.width, whole.width);
+    QCOMPARE(parts.height, whole.height);
+    const int split = parts.width * 2 / 3;
+    // Overlapping, the first asked for twice, one reaching over the page's edges.
+    parts.putOnWhite(5, 3, split, parts.height - 4);
+    parts.putOnWhite(5, 3, split, parts.height - 4);
+    parts.putOnWhite(split - 17, -10, split + 5, parts.height + 10);
+    const auto pixel = [](const sheet::GrayPage& page, int x, int y) {
+        return page.pixels[std::size_t(y) * std::size_t(page.bytesPerRow) + std::size_t(x)];
+    };
+    int gray = 0;
+    for (int y = 0; y < parts.height; ++y) {
+        for (int x = 0; x < parts.width; ++x) {
+            const bool inside = (x >= 5 && x < split && y >= 3 && y < parts.height - 4) ||
+                                (x >= split - 17 && x < split + 5);
+            if (inside) {
+                QVERIFY2(pixel(parts, x, y) == pixel(whole, x, y),
+                         qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+                gray += pixel(whole, x, y) > 0 && pixel(whole, x, y) < 255;
+            } else if (x > split + 5) {
+                // Nothing drawn there: not yet on white.
+                QVERIFY2(pixel(parts, x, y) != pixel(whole, x, y) || pixel(whole, x, y) < 255,
+                         qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+    QVERIFY(gray > 0); // the mixed pixels were compared too
 }
 
 void TestSheet::checkUnderPrintDamage_data()
