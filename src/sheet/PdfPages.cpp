@@ -381,18 +381,22 @@ void GrayPage::putOnWhite(int left, int top, int right, int bottom) const
         unsigned char* row = pixels + std::size_t(y) * std::size_t(bytesPerRow);
         unsigned char* drawn = coverage + std::size_t(y) * std::size_t(width);
         for (int x = left; x < right; ++x) {
-            // Most of a code is wholly drawn (left as it is) or not drawn at
-            // all (white), in runs that are taken eight pixels at a time.
-            std::uint64_t eight = 1;
-            if (x + 8 <= right)
+            // Most pixels are wholly drawn (left as they are) or not drawn at
+            // all (white), and are taken eight at a time: where each coverage
+            // byte is 0 or 255, the pixel ORed with the coverage's complement
+            // is the pixel on white.
+            if (x + 8 <= right) {
+                std::uint64_t eight;
                 std::memcpy(&eight, drawn + x, 8);
-            if (eight == ~std::uint64_t(0) || eight == 0) {
-                if (eight == 0) {
-                    std::memset(row + x, 0xff, 8);
+                if (((eight ^ (eight >> 1)) & 0x7f7f7f7f7f7f7f7fu) == 0) {
+                    std::uint64_t gray;
+                    std::memcpy(&gray, row + x, 8);
+                    gray |= ~eight;
+                    std::memcpy(row + x, &gray, 8);
                     std::memset(drawn + x, 0xff, 8);
+                    x += 7;
+                    continue;
                 }
-                x += 7;
-                continue;
             }
             // The drawn gray over white by its coverage, rounded as poppler
             // itself puts a page on paper.

@@ -31,26 +31,29 @@ namespace sheet {
 
 namespace {
 
-// The clean check renders pages so that the smallest module takes at least
-// this many pixels, unsmoothed: the fewest at which every layout, version,
-// colour and logo tried still read, since drawing the pixels is most of a
-// check's time. Unsmoothed, poppler darkens every pixel a module touches, so
-// that dark modules come out about a pixel wider than drawn and light ones a
-// pixel narrower: a print gain under which plain codes failed print damage.
+// The clean check renders pages unsmoothed at exactly this many pixels for
+// the smallest module, not rounded to a whole dpi: the fewest at which every
+// layout, version, colour and logo tried still read, since drawing the
+// pixels is most of a check's time. Unsmoothed, poppler darkens every pixel
+// a module touches, so that dark modules come out a pixel wider than drawn
+// and light ones a pixel narrower: a print gain under which plain codes
+// failed print damage. At a whole number of pixels a module that gain is the
+// same across a code, and the quick pure reading takes it; at a rounded dpi
+// it came and went, and one code in five had to be searched for.
 constexpr double kQuickPixelsPerModule = 3;
 // So the codes read under print damage, and those the quick rendering did
 // not read, are read on the page rendered smoothed (each edge pixel as dark
 // as the share of it a module covers, as a camera's sensor takes it) at
-// exactly this many pixels a module, not rounded to a whole dpi, so that
-// every edge falls at the same place within its pixel across a code.
+// exactly this many pixels a module, so that every edge falls at the same
+// place within its pixel across a code.
 constexpr double kExactPixelsPerModule = 5;
 
 // The dpi a page is rendered at for a plan: quick, or exact.
 double checkDpi(const SheetPlan& plan, bool exact)
 {
-    return exact ? std::clamp(kExactPixelsPerModule / plan.smallestModule * 25.4, 72.0, 1200.0)
-                 : std::clamp(std::ceil(kQuickPixelsPerModule / plan.smallestModule * 25.4),
-                              72.0, 1200.0);
+    return std::clamp((exact ? kExactPixelsPerModule : kQuickPixelsPerModule) /
+                          plan.smallestModule * 25.4,
+                      72.0, 1200.0);
 }
 
 // A failed read of one code: its position in the list and what was found.
