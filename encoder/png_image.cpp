@@ -305,20 +305,49 @@ bool deflateMatches(const std::vector<unsigned char>& filtered, std::vector<unsi
     return !stream.empty();
 }
 
+// zlib's run-length compressor kept for the thread, reset for each image: making one
+// allocates and clears more memory than an image's rows. It writes the bare deflate
+// stream; the zlib header and the Adler-32 around it are written here, the sum by
+// libdeflate, whose sum is several times faster than zlib's over an image's rows.
+z_stream* threadRunCompressor()
+{
+    struct Owned
+    {
+        z_stream zlib{};
+        bool ready = deflateInit2(&zlib, kCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+        ~Owned()
+        {
+            if (ready)
+                deflateEnd(&zlib);
+        }
+    };
+    thread_local Owned owned;
+    return owned.ready && deflateReset(&owned.zlib) == Z_OK ? &owned.zlib : nullptr;
+}
+
 bool deflateRuns(const std::vector<unsigned char>& filtered, std::vector<unsigned char>& stream)
 {
-    z_stream zlib{};
-    if (deflateInit2(&zlib, kCompressionLevel, Z_DEFLATED, 15, 9, Z_RLE) != Z_OK)
+    z_stream* zlib = threadRunCompressor();
+    if (!zlib)
         return false;
-    stream.resize(deflateBound(&zlib, static_cast<uLong>(filtered.size())));
-    zlib.next_in = const_cast<unsigned char*>(filtered.data());
-    zlib.avail_in = static_cast<uInt>(filtered.size());
-    zlib.next_out = stream.data();
-    zlib.avail_out = static_cast<uInt>(stream.size());
-    const bool done = deflate(&zlib, Z_FINISH) == Z_STREAM_END;
-    stream.resize(zlib.total_out);
-    deflateEnd(&zlib);
-    return done;
+    // The zlib header of a 32 KB window at the fastest level, as zlib writes it.
+    constexpr unsigned char header[] = {0x78, 0x01};
+    constexpr std::size_t kSumBytes = 4;
+    stream.resize(sizeof header + deflateBound(zlib, static_cast<uLong>(filtered.size())) +
+                  kSumBytes);
+    std::copy(header, header + sizeof header, stream.begin());
+    zlib->next_in = const_cast<unsigned char*>(filtered.data());
+    zlib->avail_in = static_cast<uInt>(filtered.size());
+    zlib->next_out = stream.data() + sizeof header;
+    zlib->avail_out = static_cast<uInt>(stream.size() - sizeof header - kSumBytes);
+    if (deflate(zlib, Z_FINISH) != Z_STREAM_END)
+        return false;
+    const std::uint32_t sum = libdeflate_adler32(1, filtered.data(), filtered.size());
+    std::size_t at = sizeof header + zlib->total_out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream[at++] = static_cast<unsigned char>(sum >> shift);
+    stream.resize(at);
+    return true;
 }
 
 // A PNG written chunk by chunk without libpng: the header chunks, then the filtered rows,
