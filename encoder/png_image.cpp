@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "logo.h"
 #include "request.h"
+#include "run_deflate.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -289,8 +290,8 @@ libdeflate_compressor* threadCompressor()
 
 // How the rows are deflated. Matches: libdeflate's fastest level, which finds each row of a
 // 1-bit image again one row back, in about half the time of zlib's fastest level. Runs:
-// zlib's run-length matching only, for the 8-bit rows of an image with a logo, whose Up
-// filter leaves most rows all zeros: a smaller file in less time than looking for matches
+// run-length matching only (zlibByRuns), for the 8-bit rows of an image with a logo, whose
+// Up filter leaves most rows all zeros: a smaller file in less time than looking for matches
 // over its many bytes.
 enum class Deflate { Matches, Runs };
 
@@ -305,48 +306,9 @@ bool deflateMatches(const std::vector<unsigned char>& filtered, std::vector<unsi
     return !stream.empty();
 }
 
-// zlib's run-length compressor kept for the thread, reset for each image: making one
-// allocates and clears more memory than an image's rows. It writes the bare deflate
-// stream; the zlib header and the Adler-32 around it are written here, the sum by
-// libdeflate, whose sum is several times faster than zlib's over an image's rows.
-z_stream* threadRunCompressor()
-{
-    struct Owned
-    {
-        z_stream zlib{};
-        bool ready = deflateInit2(&zlib, kCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
-        ~Owned()
-        {
-            if (ready)
-                deflateEnd(&zlib);
-        }
-    };
-    thread_local Owned owned;
-    return owned.ready && deflateReset(&owned.zlib) == Z_OK ? &owned.zlib : nullptr;
-}
-
 bool deflateRuns(const std::vector<unsigned char>& filtered, std::vector<unsigned char>& stream)
 {
-    z_stream* zlib = threadRunCompressor();
-    if (!zlib)
-        return false;
-    // The zlib header of a 32 KB window at the fastest level, as zlib writes it.
-    constexpr unsigned char header[] = {0x78, 0x01};
-    constexpr std::size_t kSumBytes = 4;
-    stream.resize(sizeof header + deflateBound(zlib, static_cast<uLong>(filtered.size())) +
-                  kSumBytes);
-    std::copy(header, header + sizeof header, stream.begin());
-    zlib->next_in = const_cast<unsigned char*>(filtered.data());
-    zlib->avail_in = static_cast<uInt>(filtered.size());
-    zlib->next_out = stream.data() + sizeof header;
-    zlib->avail_out = static_cast<uInt>(stream.size() - sizeof header - kSumBytes);
-    if (deflate(zlib, Z_FINISH) != Z_STREAM_END)
-        return false;
-    const std::uint32_t sum = libdeflate_adler32(1, filtered.data(), filtered.size());
-    std::size_t at = sizeof header + zlib->total_out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        stream[at++] = static_cast<unsigned char>(sum >> shift);
-    stream.resize(at);
+    stream = zlibByRuns(filtered.data(), filtered.size());
     return true;
 }
 
@@ -631,17 +593,22 @@ std::vector<unsigned char> writeIndexedDirect(const IndexedImage& image, int dpi
     const int perByte = 8 / image.depth;
     for (int y = 0; y < image.height; ++y) {
         const unsigned char* pixels = image.pixels.data() + side * std::size_t(y);
-        if (perByte == 1) {
-            std::copy_n(pixels, side, row.data());
-        } else {
-            // Leftmost pixel in the high bits.
-            std::fill(row.begin(), row.end(), static_cast<unsigned char>(0));
-            for (std::size_t x = 0; x < side; ++x)
-                row[x / std::size_t(perByte)] |= static_cast<unsigned char>(
-                    pixels[x] << (8 - image.depth * int(x % std::size_t(perByte) + 1)));
-        }
         unsigned char* to = filtered.data() + line * std::size_t(y);
         to[0] = 2; // Up
+        if (perByte == 1) {
+            // The pixels are the row's bytes: filtered straight from the image.
+            const unsigned char* up = y > 0 ? pixels - side : nullptr;
+            if (up && std::equal(pixels, pixels + side, up))
+                continue;
+            for (std::size_t i = 0; i < side; ++i)
+                to[1 + i] = static_cast<unsigned char>(pixels[i] - (up ? up[i] : 0));
+            continue;
+        }
+        // Packed, the leftmost pixel in the high bits.
+        std::fill(row.begin(), row.end(), static_cast<unsigned char>(0));
+        for (std::size_t x = 0; x < side; ++x)
+            row[x / std::size_t(perByte)] |= static_cast<unsigned char>(
+                pixels[x] << (8 - image.depth * int(x % std::size_t(perByte) + 1)));
         if (y == 0 || row != above) {
             for (std::size_t i = 0; i < rowBytes; ++i)
                 to[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
