@@ -30,6 +30,14 @@ Q_DECLARE_METATYPE(LabelLayout)
 
 namespace {
 
+// Pages of width by height mm, without margins, in units of a tenth of a millimetre.
+void tenthsOfMm(QPdfWriter& writer, double width, double height)
+{
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Millimeter),
+                                     QPageLayout::Portrait, QMarginsF()));
+    writer.setResolution(254);
+}
+
 encoder::EncodeRequest byteMode(int version = 2)
 {
     encoder::EncodeRequest request;
@@ -375,9 +383,7 @@ void TestSheet::pagesAreReadInRuns()
     {
         // Page i shows i in binary: a row of 5 mm squares, black for each bit set.
         QPdfWriter writer(path);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(60, 10), QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF()));
-        writer.setResolution(254); // 10 units a millimetre
+        tenthsOfMm(writer, 60, 10);
         QPainter painter(&writer);
         for (int i = 0; i < pages; ++i) {
             if (i > 0)
@@ -449,9 +455,7 @@ void TestSheet::pagesAreReadWhileWritten()
     {
         sheet::WatchedPdf watched(file);
         QPdfWriter writer(&watched);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(60, 10), QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF()));
-        writer.setResolution(254);
+        tenthsOfMm(writer, 60, 10);
         QPainter painter(&writer);
         // Each page has a caption, whose font QPdfWriter writes only at the end.
         painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 6));
@@ -517,9 +521,7 @@ void TestSheet::partsPutOnWhiteAsTheWholePage()
     const QString path = m_dir->filePath(QStringLiteral("parts.pdf"));
     {
         QPdfWriter writer(path);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(60, 20), QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF()));
-        writer.setResolution(254); // 10 units a millimetre
+        tenthsOfMm(writer, 60, 20);
         QPainter painter(&writer);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(QRectF(13.3, 17.7, 151.1, 90.9), QColor(128, 128, 128));
