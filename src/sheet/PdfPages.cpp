@@ -434,8 +434,10 @@ GrayPage PdfPages::draw(int index, double dpi, bool smooth, bool onWhite)
     drawn.bytesPerRow = bitmap->getRowSize();
     drawn.coverage = bitmap->getAlphaPtr();
     drawn.owner = std::move(bitmap);
-    if (onWhite)
+    if (onWhite) {
         drawn.putOnWhite(0, 0, drawn.width, drawn.height);
+        drawn.coverage = nullptr;
+    }
     return drawn;
 }
 
