@@ -306,12 +306,6 @@ bool deflateMatches(const std::vector<unsigned char>& filtered, std::vector<unsi
     return !stream.empty();
 }
 
-bool deflateRuns(const std::vector<unsigned char>& filtered, std::vector<unsigned char>& stream)
-{
-    stream = zlibByRuns(filtered.data(), filtered.size());
-    return true;
-}
-
 // A PNG written chunk by chunk without libpng: the header chunks, then the filtered rows,
 // deflated whole (Deflate) and cut into IDAT chunks of 8 KB, as libpng's buffer cuts them.
 class DirectPng
@@ -374,9 +368,9 @@ public:
     void finish(const std::vector<unsigned char>& filtered, Deflate deflate = Deflate::Matches)
     {
         std::vector<unsigned char> stream;
-        const bool done = deflate == Deflate::Runs ? deflateRuns(filtered, stream)
-                                                   : deflateMatches(filtered, stream);
-        if (!done)
+        if (deflate == Deflate::Runs)
+            stream = zlibByRuns(filtered.data(), filtered.size());
+        else if (!deflateMatches(filtered, stream))
             throw Failure(ExitStatus::Internal, "output: cannot compress the PNG image");
         for (std::size_t at = 0; at < stream.size(); at += kIdatBytes)
             chunk("IDAT", stream.data() + at, std::min(kIdatBytes, stream.size() - at));

@@ -1,5 +1,6 @@
 #include "sheet/SheetPainter.h"
 
+#include "encoder/colour.h"
 #include "encoder/logo.h"
 
 #include <QFontMetricsF>
@@ -108,7 +109,7 @@ void paintPage(QPainter& painter, const SheetPlan& plan, int page, double unitsP
         // prints white: a white square would only cost every reader of the
         // file its drawing), then the dark modules.
         const encoder::Colours& colours = plan.request.colours;
-        if (!colours.transparent && qColour(colours.background) != QColor(Qt::white)) {
+        if (!colours.transparent && colours.background != encoder::kWhite) {
             painter.setBrush(qColour(colours.background));
             const int side = code.modules.width + 2 * code.quietZone;
             painter.drawRect(QRectF(0, 0, side, side));
